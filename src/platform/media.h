@@ -1,0 +1,43 @@
+// What a device does to the world outside the element tree: sounds, named
+// animation states, vibration, links, screenshots, the share sheet, quitting.
+// Headless, each request is recorded with the time it was made so that tests
+// can assert it; recording can be switched off for long simulations.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace parvanta {
+
+// A sound asset, by name.
+struct Sound {
+    std::string name;
+};
+
+enum class MediaKind { PlaySound, StopSound, Animation, Trigger, Vibrate, OpenLink, Screenshot, Share, Quit, Volume };
+
+struct MediaEvent {
+    double time;
+    MediaKind kind;
+    std::string subject;  // sound, state, link or text
+    std::string target;   // element name for animations and triggers
+};
+
+class Media {
+public:
+    void record(double time, MediaKind kind, std::string subject, std::string target = {});
+
+    bool recording = true;
+    std::size_t capacity = 20000;
+    float volume = 1;
+
+    const std::vector<MediaEvent>& events() const { return events_; }
+    std::size_t count(MediaKind kind, const std::string& subject = {}) const;
+    void clear() { events_.clear(); }
+
+private:
+    std::vector<MediaEvent> events_;
+};
+
+}  // namespace parvanta

@@ -1,0 +1,74 @@
+// The player record: everything the game remembers about a player, as one
+// dictionary of string keys to string values (numbers as decimal integer
+// text). The local player's record is saved to "localData.save" after every
+// change; records of other seats are made up for the player-info window and
+// never saved.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/element.h"
+#include "player/string_dictionary.h"
+
+namespace parvanta {
+
+class MyPlayerData {
+public:
+    static inline const std::string TitleFirstLoginKey = "TitleFirstLogin";
+    static inline const std::string TotalEarningsKey = "TotalEarnings";
+    static inline const std::string GamesPlayedKey = "GamesPlayed";
+    static inline const std::string TwoPlayerWinsKey = "TwoPlayerWins";
+    static inline const std::string FourPlayerWinsKey = "FourPlayerWins";
+    static inline const std::string PlayerName = "PlayerName";
+    static inline const std::string CoinsKey = "Coins";
+    static inline const std::string DiamondsKey = "Diamonds";
+    static inline const std::string ChatsKey = "Chats";
+    static inline const std::string EmojiKey = "Emoji";
+    static inline const std::string MemeKey = "Meme";
+    static inline const std::string AvatarIndexKey = "AvatarIndex";
+    static inline const std::string FortuneWheelLastFreeKey = "FortuneWheelLastFreeTime";
+    static inline const std::string LoggedTypeKey = "LoggedType";
+    static inline const std::string SaveFileName = "localData.save";
+
+    // A record with a new empty dictionary.
+    MyPlayerData();
+    // A record around `data` (shared, not copied; may be null). For the local
+    // player's record (myData) it also refreshes the shown name and avatar.
+    MyPlayerData(std::shared_ptr<StringDictionary> data, bool myData);
+
+    // The creation values of a new record, in their fixed order.
+    static StringDictionary InitialUserData();
+
+    // Reads. Keys that every complete record holds are logged when absent and
+    // read as 0 or "" so that a damaged record never stops the game.
+    int GetCoins() const;
+    int GetDiamonds() const;
+    int GetTotalEarnings() const;
+    int GetTwoPlayerWins() const;
+    int GetFourPlayerWins() const;
+    int GetPlayedGamesCount() const;
+    std::string GetPlayerName() const;
+    std::string GetAvatarIndex() const;
+    std::string GetChats() const;
+    std::string GetEmoji() const;
+    std::string GetMeme() const;
+    // Stores the current time first when the record has none.
+    std::string GetLastFortuneTime();
+    // The picture an avatar index selects (any record can look up any index).
+    Picture GetAvatarSprite(const std::string& indexKey) const;
+
+    // Merges `data` into the record and saves the whole record. Returns false
+    // (and logs) when the save failed; the record in memory holds the new
+    // values either way, and the next change writes again. A null `data`
+    // changes and writes nothing.
+    bool UpdateUserData_local(const StringDictionary* data);
+    bool UpdateUserData_local(const StringDictionary& data) { return UpdateUserData_local(&data); }
+
+    const std::shared_ptr<StringDictionary>& localData() const { return localData_; }
+
+private:
+    std::shared_ptr<StringDictionary> localData_;
+};
+
+}  // namespace parvanta

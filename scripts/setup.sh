@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks to build and test Parvanta.
+# A second run finds everything in place and returns without touching apt.
+set -euo pipefail
+
+PACKAGES=(build-essential cmake libgtest-dev libbenchmark-dev emscripten nodejs)
+COMMANDS=(g++ make cmake node em++ emcmake)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  if [ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)" != "install ok installed" ]; then
+    missing+=("$pkg")
+  fi
+done
+for cmd in "${COMMANDS[@]}"; do
+  if ! command -v "$cmd" >/dev/null 2>&1; then
+    missing+=("command:$cmd")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "setup: missing ${missing[*]}; installing with apt-get"
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "setup: not root and no sudo; install as root: apt-get install -y ${PACKAGES[*]}" >&2
+  exit 1
+fi
+
+# Another apt run (unattended upgrades, a second terminal) may hold the
+# lock: wait for it instead of failing. dpkg's own lock has a timeout
+# option; the lists lock taken by 'update' does not, so retry on it too.
+apt_get() {
+  local log deadline=$((SECONDS + 1800))
+  log=$(mktemp)
+  while true; do
+    if "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$log"; then
+      rm -f "$log"
+      return 0
+    fi
+    if grep -q -i "could not get lock\|unable to lock" "$log" && [ $SECONDS -lt $deadline ]; then
+      echo "setup: apt is busy in another process; waiting"
+      sleep 5
+      continue
+    fi
+    rm -f "$log"
+    return 1
+  done
+}
+
+apt_get update
+apt_get install -y "${PACKAGES[@]}"
+echo "setup: done"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Sets the machine up, then builds and runs every test: the native build
+# with ctest, then the core under WebAssembly (smoke program and unit tests)
+# under node. Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+if [ "$jobs" -gt 4 ]; then jobs=4; fi
+ctest_jobs=${PARVANTA_CTEST_JOBS:-$jobs}
+
+step() { printf '\n== %s\n' "$*"; }
+started=$SECONDS
+
+step "native: configure and build (build/, RelWithDebInfo, -j$jobs)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+
+step "native: tests"
+ctest --test-dir build --output-on-failure -j"$ctest_jobs"
+
+# Debian's emscripten runs its JavaScript optimizer with the node on PATH,
+# which does not look in Debian's module folder (acorn and friends).
+export NODE_PATH=/usr/share/nodejs
+
+# Optimized but without debug info: DWARF makes the wasm links slow and the
+# modules large, and the native build already carries the debug build.
+step "wasm: configure and build (build-wasm/, Release, -j$jobs)"
+emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release
+cmake --build build-wasm -j"$jobs"
+
+step "wasm: tests under node"
+ctest --test-dir build-wasm --output-on-failure -j"$ctest_jobs"
+
+step "all tests passed in $((SECONDS - started)) s"

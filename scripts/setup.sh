@@ -8,9 +8,10 @@ COMMANDS=(g++ make cmake node em++ emcmake)
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-  if [ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)" != "install ok installed" ]; then
-    missing+=("$pkg")
-  fi
+  case "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)" in
+    *" ok installed") ;;
+    *) missing+=("$pkg") ;;
+  esac
 done
 for cmd in "${COMMANDS[@]}"; do
   if ! command -v "$cmd" >/dev/null 2>&1; then
@@ -39,8 +40,10 @@ apt_get() {
   local log deadline=$((SECONDS + 1800))
   log=$(mktemp)
   while true; do
-    if "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$log"; then
+    local rc=0
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$log" || rc=$?
+    if [ "$rc" -eq 0 ]; then
       rm -f "$log"
       return 0
     fi

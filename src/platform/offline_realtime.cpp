@@ -1,0 +1,119 @@
+#include "platform/offline_realtime.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+
+namespace parvanta {
+
+void OfflineRealtimeClient::setOfflineMode(bool offline) {
+    if (offline == offline_) return;
+    if (!offline && room_) leaveRoom(false);
+    offline_ = offline;
+    if (offline) post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
+}
+
+bool OfflineRealtimeClient::connectUsingSettings() {
+    if (offline_) return false;
+    // There is no server to reach.
+    post([](RealtimeCallbacks& t) { t.OnDisconnected(DisconnectCause::ConnectFailed); });
+    return true;
+}
+
+void OfflineRealtimeClient::disconnect() {
+    if (!offline_) return;
+    room_.reset();
+    offline_ = false;
+    post([](RealtimeCallbacks& t) { t.OnDisconnected(DisconnectCause::ClientDisconnect); });
+}
+
+void OfflineRealtimeClient::enterLocalRoom(const std::string& name, const RoomOptions& options) {
+    RoomState room;
+    room.name = name;
+    room.maxPlayers = options.maxPlayers;
+    room.isOpen = options.isOpen;
+    room.isVisible = options.isVisible;
+    room.masterActor = 1;
+    room.properties = options.customProperties;
+    room.players.push_back(RealtimePlayer{1, nickName_, userId_, properties_, false, true});
+    room_ = std::move(room);
+    post([](RealtimeCallbacks& t) { t.OnCreatedRoom(); });
+    post([](RealtimeCallbacks& t) { t.OnJoinedRoom(); });
+}
+
+bool OfflineRealtimeClient::joinRandomRoom(const PropertyTable& expected, int maxPlayers) {
+    if (!offline_ || room_) return false;
+    RoomOptions options;
+    options.maxPlayers = maxPlayers;
+    options.customProperties = expected;
+    enterLocalRoom("OfflineRoom", options);
+    return true;
+}
+
+bool OfflineRealtimeClient::createRoom(const std::string& name, const RoomOptions& options) {
+    if (!offline_ || room_) return false;
+    enterLocalRoom(name.empty() ? "OfflineRoom" : name, options);
+    return true;
+}
+
+bool OfflineRealtimeClient::joinRoom(const std::string&) {
+    if (!offline_ || room_) return false;
+    post([](RealtimeCallbacks& t) { t.OnJoinRoomFailed(32758, "Game does not exist"); });
+    return true;
+}
+
+bool OfflineRealtimeClient::joinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+    return createRoom(name, options);
+}
+
+bool OfflineRealtimeClient::leaveRoom(bool) {
+    if (!room_) return false;
+    room_.reset();
+    post([](RealtimeCallbacks& t) { t.OnLeftRoom(); });
+    return true;
+}
+
+void OfflineRealtimeClient::setRoomOpen(bool open) {
+    if (room_) room_->isOpen = open;
+}
+
+void OfflineRealtimeClient::setRoomVisible(bool visible) {
+    if (room_) room_->isVisible = visible;
+}
+
+void OfflineRealtimeClient::setRoomProperties(const PropertyTable& properties) {
+    if (!room_) return;
+    for (const auto& [key, value] : properties) room_->properties[key] = value;
+    post([properties](RealtimeCallbacks& t) { t.OnRoomPropertiesUpdate(properties); });
+}
+
+bool OfflineRealtimeClient::raiseEvent(std::uint8_t, const EventPayload&, bool) {
+    if (!room_) return false;
+    ++eventsRaised_;  // nobody else is in the room
+    return true;
+}
+
+void OfflineRealtimeClient::addCallbackTarget(RealtimeCallbacks* target) {
+    if (std::find(targets_.begin(), targets_.end(), target) == targets_.end()) targets_.push_back(target);
+}
+
+void OfflineRealtimeClient::removeCallbackTarget(RealtimeCallbacks* target) {
+    targets_.erase(std::remove(targets_.begin(), targets_.end(), target), targets_.end());
+}
+
+void OfflineRealtimeClient::post(std::function<void(RealtimeCallbacks&)> callback) {
+    pending_.push_back(std::move(callback));
+}
+
+void OfflineRealtimeClient::service() {
+    // Callbacks posted while delivering wait for the next frame.
+    for (std::size_t n = pending_.size(); n > 0 && !pending_.empty(); --n) {
+        auto callback = std::move(pending_.front());
+        pending_.pop_front();
+        const auto targets = targets_;
+        for (RealtimeCallbacks* target : targets)
+            if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) callback(*target);
+    }
+}
+
+}  // namespace parvanta

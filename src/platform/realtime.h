@@ -1,0 +1,143 @@
+// The room-based realtime multiplayer service, as the game relies on it:
+// a lobby, rooms with options and custom properties, players with nick names
+// and properties, a master client, events with a one-byte code, an offline
+// mode in which the room exists only on this device, and reconnection.
+// Callbacks reach every registered target on the main thread, from service(),
+// which the device's connection object calls once per frame.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace parvanta {
+
+using PropertyValue = std::variant<std::int32_t, std::string>;
+using PropertyTable = std::map<std::string, PropertyValue>;
+
+// Absent, one 32-bit integer, or one text.
+using EventPayload = std::variant<std::monostate, std::int32_t, std::string>;
+
+struct RealtimeEvent {
+    std::uint8_t code = 0;
+    EventPayload payload;
+    int senderActor = 0;
+    std::string senderUserId;
+};
+
+struct RoomOptions {
+    int maxPlayers = 0;
+    bool isVisible = true;
+    bool isOpen = true;
+    int playerTtlMs = 0;
+    int emptyRoomTtlMs = 0;
+    PropertyTable customProperties;
+    std::vector<std::string> lobbyProperties;
+    bool cleanupCacheOnLeave = true;
+    bool broadcastPropsChangeToAll = true;
+};
+
+struct RealtimePlayer {
+    int actorNumber = 0;
+    std::string nickName;
+    std::string userId;
+    PropertyTable properties;
+    bool isInactive = false;
+    bool isLocal = false;
+};
+
+struct RoomState {
+    std::string name;
+    int maxPlayers = 0;
+    bool isOpen = true;
+    bool isVisible = true;
+    int masterActor = 0;
+    PropertyTable properties;
+    std::vector<RealtimePlayer> players;  // in the order the service lists them
+
+    int playerCount() const { return static_cast<int>(players.size()); }
+    const PropertyValue* property(const std::string& key) const {
+        const auto it = properties.find(key);
+        return it == properties.end() ? nullptr : &it->second;
+    }
+};
+
+enum class DisconnectCause { None, ClientDisconnect, ServerDisconnect, Timeout, ConnectFailed, Kicked };
+
+class RealtimeCallbacks {
+public:
+    virtual ~RealtimeCallbacks() = default;
+    virtual void OnConnectedToMaster() {}
+    virtual void OnJoinedLobby() {}
+    virtual void OnLeftLobby() {}
+    virtual void OnDisconnected(DisconnectCause) {}
+    virtual void OnCreatedRoom() {}
+    virtual void OnCreateRoomFailed(short /*code*/, const std::string& /*message*/) {}
+    virtual void OnJoinedRoom() {}
+    virtual void OnJoinRoomFailed(short /*code*/, const std::string& /*message*/) {}
+    virtual void OnJoinRandomFailed(short /*code*/, const std::string& /*message*/) {}
+    virtual void OnLeftRoom() {}
+    virtual void OnPlayerEnteredRoom(const RealtimePlayer&) {}
+    virtual void OnPlayerLeftRoom(const RealtimePlayer&) {}
+    virtual void OnMasterClientSwitched(const RealtimePlayer&) {}
+    virtual void OnRoomPropertiesUpdate(const PropertyTable&) {}
+    virtual void OnEvent(const RealtimeEvent&) {}
+};
+
+class RealtimeClient {
+public:
+    virtual ~RealtimeClient() = default;
+
+    // --- connection
+    virtual bool offlineMode() const = 0;
+    virtual void setOfflineMode(bool offline) = 0;
+    virtual bool isConnected() const = 0;
+    virtual bool isConnectedAndReady() const = 0;
+    // True once the connection is fully closed (or was never opened).
+    virtual bool isDisconnected() const = 0;
+    virtual void setAuthUserId(const std::string& userId) = 0;
+    virtual void setGameVersion(const std::string& version) = 0;
+    virtual bool connectUsingSettings() = 0;
+    virtual void disconnect() = 0;
+    virtual bool reconnectAndRejoin() = 0;
+    virtual bool reconnect() = 0;
+    // How long the service keeps a silent connection while the app is paused.
+    virtual void setKeepAliveInBackground(float seconds) = 0;
+    virtual float keepAliveInBackground() const = 0;
+    virtual void sendOutgoingCommands() = 0;
+
+    // --- identity
+    virtual void setNickName(const std::string& nickName) = 0;
+    virtual const std::string& nickName() const = 0;
+    virtual void setLocalPlayerProperties(const PropertyTable& properties) = 0;
+    virtual int localActorNumber() const = 0;
+
+    // --- lobby and rooms
+    virtual bool joinLobby(const std::string& lobbyName) = 0;
+    virtual bool joinRandomRoom(const PropertyTable& expected, int maxPlayers) = 0;
+    virtual bool createRoom(const std::string& name, const RoomOptions& options) = 0;
+    virtual bool joinRoom(const std::string& name) = 0;
+    virtual bool joinOrCreateRoom(const std::string& name, const RoomOptions& options) = 0;
+    virtual bool leaveRoom(bool becomeInactive) = 0;
+    virtual bool inRoom() const = 0;
+    // The current room, or null outside a room.
+    virtual const RoomState* currentRoom() const = 0;
+    virtual void setRoomOpen(bool open) = 0;
+    virtual void setRoomVisible(bool visible) = 0;
+    virtual void setRoomProperties(const PropertyTable& properties) = 0;
+    virtual bool isMasterClient() const = 0;
+
+    // --- events to the other members of the room
+    virtual bool raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) = 0;
+
+    // --- callbacks
+    virtual void addCallbackTarget(RealtimeCallbacks* target) = 0;
+    virtual void removeCallbackTarget(RealtimeCallbacks* target) = 0;
+    // Delivers what has arrived; called once per frame on the main thread.
+    virtual void service() = 0;
+    virtual bool hasPendingCallbacks() const = 0;
+};
+
+}  // namespace parvanta

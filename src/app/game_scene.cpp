@@ -1,0 +1,7 @@
+#include "app/game_scene.h"
+
+namespace parvanta {
+
+void buildGameScene(Engine& engine) { (void)engine; }
+
+}  // namespace parvanta

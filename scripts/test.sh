@@ -25,10 +25,10 @@ ctest --test-dir build --output-on-failure -j"$ctest_jobs"
 # which does not look in Debian's module folder (acorn and friends).
 export NODE_PATH=/usr/share/nodejs
 
-# Optimized but without debug info: DWARF makes the wasm links slow and the
-# modules large, and the native build already carries the debug build.
-step "wasm: configure and build (build-wasm/, Release, -j$jobs)"
-emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release
+# -O2 as natively, but without debug info: DWARF makes the wasm links slow
+# and the modules large, and the native build already carries it.
+step "wasm: configure and build (build-wasm/, -O2, -j$jobs)"
+emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 cmake --build build-wasm -j"$jobs"
 
 step "wasm: tests under node"

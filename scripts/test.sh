@@ -10,6 +10,9 @@ bash scripts/setup.sh
 jobs=$(nproc)
 if [ "$jobs" -gt 4 ]; then jobs=4; fi
 ctest_jobs=${PARVANTA_CTEST_JOBS:-$jobs}
+# No test found means the build lost them: fail. A test that hangs fails
+# after ten minutes instead of eating the whole CI run.
+ctest_args=(--output-on-failure --no-tests=error --timeout 600 -j"$ctest_jobs")
 
 step() { printf '\n== %s\n' "$*"; }
 started=$SECONDS
@@ -19,7 +22,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 
 step "native: tests"
-ctest --test-dir build --output-on-failure -j"$ctest_jobs"
+ctest --test-dir build "${ctest_args[@]}"
 
 # Debian's emscripten runs its JavaScript optimizer with the node on PATH,
 # which does not look in Debian's module folder (acorn and friends).
@@ -32,6 +35,6 @@ emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_R
 cmake --build build-wasm -j"$jobs"
 
 step "wasm: tests under node"
-ctest --test-dir build-wasm --output-on-failure -j"$ctest_jobs"
+ctest --test-dir build-wasm "${ctest_args[@]}"
 
 step "all tests passed in $((SECONDS - started)) s"

@@ -13,7 +13,6 @@ inline constexpr const char* kGameScene = "GameScene";
 // Match screen, by screen slot 0..3 (slot 0 is the local player's).
 inline std::string dice(int slot) { return "Dice" + std::to_string(slot); }
 inline std::string pawn(int slot, int index) { return "Pawn" + std::to_string(slot) + "_" + std::to_string(index); }
-inline std::string timerRing(int slot) { return "Timer" + std::to_string(slot); }
 inline std::string avatarPanel(int slot) { return "Player" + std::to_string(slot); }
 inline constexpr const char* kHighlight = "Highlight";
 inline constexpr const char* kMatchController = "GameGui";

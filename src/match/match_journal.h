@@ -54,7 +54,7 @@ struct MatchEvent {
     int fromSquare = -1, toSquare = -1;
     int otherSeat = -1, otherPawn = -1;
     int place = 0;
-    std::vector<int> pawns;
+    std::vector<int> pawns = {};
 };
 
 class MatchListener {

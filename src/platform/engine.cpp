@@ -288,11 +288,11 @@ TweenId Engine::moveTo(Behaviour* owner, Element& element, Vec2 from, Vec2 to, d
                                   std::move(onComplete)});
 }
 
-void Engine::playAnimation(Behaviour* owner, Element& element, const std::string& state, std::function<void()> onEnd) {
+TweenId Engine::playAnimation(Behaviour* owner, Element& element, const std::string& state, std::function<void()> onEnd) {
     media_.record(now_, MediaKind::Animation, state, element.name());
     const auto clip = clipLengths_.find(state);
     const double length = clip == clipLengths_.end() ? 0.5 : clip->second;
-    tween(owner, TweenSpec{length, Ease::Linear, {}, std::move(onEnd)});
+    return tween(owner, TweenSpec{length, Ease::Linear, {}, std::move(onEnd)});
 }
 
 void Engine::setTrigger(Element& element, const std::string& trigger) {

@@ -84,7 +84,7 @@ public:
     TweenId moveTo(Behaviour* owner, Element& element, Vec2 from, Vec2 to, double duration, Ease ease,
                    std::function<void()> onComplete = {});
     // Plays a named animation state on an element; onEnd runs at its last frame.
-    void playAnimation(Behaviour* owner, Element& element, const std::string& state, std::function<void()> onEnd = {});
+    TweenId playAnimation(Behaviour* owner, Element& element, const std::string& state, std::function<void()> onEnd = {});
     void setTrigger(Element& element, const std::string& trigger);
     // Lengths of the animation clips (assets), by state name.
     void setClipLength(const std::string& state, double seconds) { clipLengths_[state] = seconds; }

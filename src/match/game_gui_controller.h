@@ -1,0 +1,166 @@
+// The match controller of the match scene. It turns the opponents left by
+// matchmaking into the seats of the match, in an order that is the same on
+// every device (sorted by id), seats the local player at the bottom, charges
+// the fee, works out the prizes, waits until every seat is ready, then keeps
+// the turn: each device advances past its own player's turn and past computer
+// seats by itself, and learns of another device's turn end from its message.
+// It places the seats as they finish or leave, pays the local player's prize
+// and opens the results window when the match is over for this device.
+//
+// Its work is split by concern: game_gui_setup.cpp, game_gui_turns.cpp and
+// game_gui_standings.cpp.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/element.h"
+#include "platform/media.h"
+#include "platform/realtime.h"
+
+namespace parvanta {
+
+class PlayerObject;
+class GameFinishScrpt;
+
+// A holder of a slot's screen elements.
+struct ElementList {
+    std::vector<Element*> objectsArray;
+};
+
+// The one order of seat ids on every device: byte order, except that "_"
+// sorts below every other character, so computer seats ("_BOT" + digit) come
+// before the players.
+bool seatIdLess(const std::string& a, const std::string& b);
+
+class GameGUIController : public Behaviour, public RealtimeCallbacks {
+public:
+    // --- screen
+    Element* TIPButtonObject = nullptr;
+    Element* TIPObject = nullptr;
+    Element* gameInfoClassic = nullptr;
+    Element* gameInfoQuick = nullptr;
+    Element* gameInfoMaster = nullptr;
+    Element* pauseMenu = nullptr;
+    Element* firstPrizeObject = nullptr;
+    Element* SecondPrizeObject = nullptr;
+    Element* firstPrizeText = nullptr;
+    Element* secondPrizeText = nullptr;
+    Sound WinSound{"win"};
+    Sound myTurnSource{"my-turn"};
+    Sound oppoTurnSource{"opponent-turn"};
+    bool AllPlayersReady = false;
+    std::vector<ElementList> PlayersPawns;
+    std::vector<Element*> PlayersDices;
+    std::vector<Element*> HomeLockObjects;
+    Element* ludoBoard = nullptr;
+    std::vector<Element*> diceBackgrounds;
+    std::vector<ElementList> playersPawnsColors;
+    Color colorRed = Color::rgb255(229, 7, 7);
+    Color colorBlue = Color::rgb255(0, 209, 251);
+    Color colorYellow = Color::rgb255(255, 204, 0);
+    Color colorGreen = Color::rgb255(0, 219, 4);
+    Element* GameFinishWindow = nullptr;
+    GameFinishScrpt* gameFinishScrpt = nullptr;
+    Element* ScreenShotController = nullptr;
+    Element* invitiationDialog = nullptr;
+    Element* addedFriendWindow = nullptr;
+    Element* PlayerInfoWindow = nullptr;
+    Element* ChatWindow = nullptr;
+    Element* leaveWindow = nullptr;
+    Element* pauseWindow = nullptr;
+    bool SecondPlayerOnDiagonal = true;
+    std::vector<Element*> Players;
+    std::vector<Element*> PlayersTimers;
+    std::vector<Element*> PlayersChatBubbles, PlayersChatBubblesText, PlayersChatBubblesEmoji, PlayersChatBubblesMeme;
+    std::vector<Element*> PlayersAvatarsButton;
+    std::vector<Element*> ActivePlayers;
+    Element* chatBtn = nullptr;
+    std::vector<Picture> emojiSprites, memeSprites;
+
+    // --- match state
+    std::vector<std::string> PlayersIDs;
+    std::vector<Picture> avatars;
+    std::vector<std::string> names;
+    std::vector<std::shared_ptr<PlayerObject>> playerObjects;
+    int myIndex = 0;
+    std::string myId;
+    int currentPlayerIndex = 0;
+    int ActivePlayersInRoom = 0;
+    std::vector<std::shared_ptr<PlayerObject>> playersFinished;
+    bool iFinished = false;
+    bool FinishWindowActive = false;
+    float firstPlacePrize = 0;
+    float secondPlacePrize = 0;
+    int requiredToStart = 0;
+    int rotationSyncVal = 10;
+
+    // --- lifecycle
+    void awake() override;
+    void start() override;
+    void update(double dt) override;
+    void onDestroy() override;
+
+    // --- setup
+    void boardRotationSet();
+    void waitForPlayersToStart();
+    void RequestBanner();
+
+    // --- turns
+    void SetTurn();
+    void SetMyTurn();
+    void BotTurn();
+    void SetOpponentTurn();
+    void SendFinishTurn();
+    void BotDelay();
+    void setCurrentPlayerIndex(int current);
+    int GetCurrentPlayerIndex() const { return currentPlayerIndex; }
+    void StartTimer();
+    void StopTimers();
+    void PauseTimers();
+    void restartTimer();
+
+    // --- standings and leaving
+    void FinishedGame();
+    void SetFinishGame(const std::string& id, bool me);
+    int GetPlayerPosition(const std::string& id) const;
+    void CheckPlayersIfShouldFinishGame();
+    bool CheckIfOtherPlayerIsBot();
+    void AddBotToListOfWinners();
+    void StopAndFinishGame();
+    void ShowGameFinishWindow();
+    void setPlayerDisconnected(int i);
+    void leaveBtnClicked(int ch);
+    void LeaveGame(bool finishWindow);
+    void ButtonClick(const std::string& id);
+    void TIPButton();
+    void gameInfoClick();
+    void ShowHideChatWindow();
+    void AddFriendButtonClick() {}
+    void ShareScreenShot();
+    void FacebookShare() {}
+
+    // --- room notices and messages
+    void OnPlayerLeftRoom(const RealtimePlayer& player) override;
+    void OnPlayerEnteredRoom(const RealtimePlayer&) override {}
+    void OnEvent(const RealtimeEvent& event) override;
+
+    bool isOfflineMatch() const;
+
+private:
+    void runSetup();
+    void seatPlayers();
+    void workOutPrizes();
+    void chooseRotation();
+    void applyBoardSet(const std::string& payload);
+    void chargeEntryFee();
+    void announceMatch();
+    void payPrize(int place);
+    bool seatActive(int seat) const;
+    bool seatPlaced(int seat) const;
+    int lastTurnSeat_ = -1;
+};
+
+}  // namespace parvanta

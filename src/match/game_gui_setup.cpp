@@ -1,0 +1,338 @@
+// Match setup and seating: from the opponent slots left by matchmaking to
+// seated players, a coloured and turned board, prizes, locks and the wait
+// until every seat is ready.
+#include <algorithm>
+
+#include "match/game_finish_scrpt.h"
+#include "match/game_gui_controller.h"
+#include "match/local_identity.h"
+#include "match/match_journal.h"
+#include "match/player_avatar_controller.h"
+#include "match/player_object.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/analytics_log.h"
+#include "player/game_manager.h"
+#include "player/number_text.h"
+#include "player/static_game_variables.h"
+#include "player/static_strings.h"
+#include "rules/board_layout.h"
+#include "rules/game_dice_controller.h"
+#include "rules/ludo_path_object_controller.h"
+#include "rules/ludo_pawn_controller.h"
+#include "rules/match_codes.h"
+#include "rules/mini_game.h"
+
+namespace parvanta {
+
+bool seatIdLess(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] == '_') return true;
+        if (b[i] == '_') return false;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+void GameGUIController::awake() {
+    if (auto* client = Device::current().find<RealtimeClient>()) client->addCallbackTarget(this);
+}
+
+void GameGUIController::onDestroy() {
+    if (auto* client = Device::current().find<RealtimeClient>()) client->removeCallbackTarget(this);
+    // The seats point into this scene: nobody may reach them once it is gone.
+    GameManager& gm = GameManager::Instance();
+    gm.playerObjects.clear();
+    gm.currentPlayer.reset();
+}
+
+void GameGUIController::start() { runSetup(); }
+
+void GameGUIController::update(double) {
+    if (engine().backKeyDown && pauseMenu) pauseMenu->setActive(true);
+}
+
+bool GameGUIController::isOfflineMatch() const {
+    auto* client = Device::current().find<RealtimeClient>();
+    return (client && client->offlineMode()) || GameManager::Instance().offLineActive;
+}
+
+void GameGUIController::runSetup() {
+    GameManager& gm = GameManager::Instance();
+    auto* client = Device::current().find<RealtimeClient>();
+    if (client) client->setKeepAliveInBackground(StaticStrings::photonDisconnectGameSceneTimeout);
+    requiredToStart = gm.requiredPlayers;
+
+    auto& analytics = Device::current().state<AnalyticsLog>();
+    const bool offline = isOfflineMatch();
+    if (offline) {
+        if (chatBtn) chatBtn->setActive(false);
+        analytics.logEvent("offlineGameStart");
+    } else if (gm.type == MyGameType::TwoPlayer) {
+        analytics.logEvent("online2PlayerGameStart");
+    } else if (gm.type == MyGameType::FourPlayer) {
+        analytics.logEvent("online4PlayerGameStart");
+    } else {
+        analytics.logEvent("onlinePrivateGameStart");
+    }
+    if (gm.type == MyGameType::Private) {
+        analytics.logEvent("privateGameStart");
+        requiredToStart = 2;
+    }
+
+    const bool master = client && client->isMasterClient();
+    raiseToOthers(code(EnumPhoton::ReadyToPlay), master ? static_cast<std::int32_t>(gm.mode) : 10);
+
+    // The opponents in slot order; names and avatars of the same slots.
+    PlayersIDs.clear();
+    names.clear();
+    avatars.clear();
+    for (std::size_t i = 0; i < gm.opponentsIDs.size(); ++i) {
+        if (gm.opponentsIDs[i].empty()) continue;
+        PlayersIDs.push_back(gm.opponentsIDs[i]);
+        names.push_back(i < gm.opponentsNames.size() ? gm.opponentsNames[i] : "");
+        avatars.push_back(i < gm.opponentsAvatars.size() ? gm.opponentsAvatars[i] : "");
+    }
+
+    chooseRotation();
+    chargeEntryFee();
+
+    currentPlayerIndex = 0;
+    if (auto* pictures = StaticGameVariablesController::find()) {
+        emojiSprites = pictures->emoji;
+        memeSprites = pictures->meme;
+    }
+    myId = localNickName();
+
+    PlayersIDs.insert(PlayersIDs.begin(), myId);
+    names.insert(names.begin(), gm.nameMy);
+    avatars.insert(avatars.begin(), gm.avatarMy);
+    playerObjects.clear();
+    for (std::size_t i = 0; i < PlayersIDs.size(); ++i)
+        playerObjects.push_back(std::make_shared<PlayerObject>(names[i], PlayersIDs[i], avatars[i]));
+    std::stable_sort(playerObjects.begin(), playerObjects.end(),
+                     [](const auto& a, const auto& b) { return seatIdLess(a->id, b->id); });
+    ActivePlayersInRoom = static_cast<int>(playerObjects.size());
+
+    myIndex = 0;
+    for (std::size_t i = 0; i < playerObjects.size(); ++i)
+        if (playerObjects[i]->id == myId) {
+            myIndex = static_cast<int>(i);
+            break;
+        }
+    gm.myPlayerIndex = myIndex;
+    seatPlayers();
+
+    const int seats = static_cast<int>(playerObjects.size());
+    currentPlayerIndex = gm.firstPlayerInGame;
+    if (currentPlayerIndex < 0 || currentPlayerIndex >= seats) {
+        logWarning("First seat " + std::to_string(currentPlayerIndex) + " is no seat of this match; seat 0 begins");
+        currentPlayerIndex = 0;
+    }
+    gm.currentPlayer = playerObjects[currentPlayerIndex];
+    gm.playerObjects = playerObjects;
+
+    workOutPrizes();
+
+    gm.needToKillOpponentToEnterHome = gm.mode == MyGameMode::Master || gm.mode == MyGameMode::Quick;
+    for (const auto& seat : playerObjects)
+        if (seat->homeLockObjects) seat->homeLockObjects->setActive(gm.needToKillOpponentToEnterHome);
+
+    for (const auto& seat : playerObjects)
+        if (seat->id.find("_BOT") != std::string::npos) ++gm.readyPlayersCount;
+
+    if (!offline && client && client->currentRoom()) {
+        const auto& present = client->currentRoom()->players;
+        for (int i = 0; i < seats; ++i) {
+            const auto& seat = *playerObjects[i];
+            if (seat.isBot) continue;
+            const bool here = std::any_of(present.begin(), present.end(),
+                                          [&](const RealtimePlayer& p) { return p.nickName == seat.id && !p.isInactive; });
+            if (!here) setPlayerDisconnected(i);
+        }
+    }
+    announceMatch();
+    CheckPlayersIfShouldFinishGame();
+    waitForPlayersToStart();
+    RequestBanner();
+}
+
+void GameGUIController::chooseRotation() {
+    GameManager& gm = GameManager::Instance();
+    auto* client = Device::current().find<RealtimeClient>();
+    RandomSource& random = Device::current().random();
+    if (isOfflineMatch()) {
+        rotationSyncVal = random.range(0, 4);
+        boardRotationSet();
+        return;
+    }
+    if (!client || !client->isMasterClient()) return;  // waits for boardSet
+    rotationSyncVal = random.range(0, 4);
+    boardRotationSet();
+    std::vector<std::string> opponents;
+    for (const auto& id : gm.opponentsIDs)
+        if (!id.empty()) opponents.push_back(id);
+    std::string payload;
+    for (std::size_t i = 0; i < opponents.size(); ++i) {
+        const int value = opponents.size() == 1 ? (rotationSyncVal + 2) % 4 : (rotationSyncVal + static_cast<int>(i) + 1) % 4;
+        payload += opponents[i] + ";" + std::to_string(value) + ";";
+    }
+    raiseToOthers(code(EnumPhoton::boardSet), payload);
+}
+
+void GameGUIController::applyBoardSet(const std::string& payload) {
+    std::vector<std::string> tokens;
+    std::size_t start = 0;
+    for (std::size_t cut; (cut = payload.find(';', start)) != std::string::npos; start = cut + 1)
+        tokens.push_back(payload.substr(start, cut - start));
+    tokens.push_back(payload.substr(start));
+    const std::string me = localNickName();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i] != me) continue;
+        const auto value = i + 1 < tokens.size() ? parseInt(tokens[i + 1]) : std::nullopt;
+        if (!value) {
+            logWarning("boardSet ignored: no rotation value after this device's id");
+            return;
+        }
+        rotationSyncVal = *value;
+        boardRotationSet();
+        return;
+    }
+}
+
+void GameGUIController::boardRotationSet() {
+    const Color base[4] = {colorYellow, colorGreen, colorRed, colorBlue};
+    const int r = rotationSyncVal == 0 || rotationSyncVal == 1 || rotationSyncVal == 2 ? rotationSyncVal : 3;
+    if (ludoBoard && r != 0) ludoBoard->rotation = -90.0f * static_cast<float>(4 - r);
+    for (int s = 0; s < 4; ++s) {
+        const Color colour = base[(s + r) % 4];
+        if (s < static_cast<int>(diceBackgrounds.size()) && diceBackgrounds[s]) diceBackgrounds[s]->color = colour;
+        if (s < static_cast<int>(playersPawnsColors.size()))
+            for (Element* image : playersPawnsColors[s].objectsArray) image->color = colour;
+    }
+}
+
+void GameGUIController::chargeEntryFee() {
+    GameManager& gm = GameManager::Instance();
+    MyPlayerData& record = gm.myPlayerData;
+    StringDictionary charge;
+    charge.set(MyPlayerData::CoinsKey, formatInt(static_cast<long long>(record.GetCoins()) - gm.payoutCoins));
+    charge.set(MyPlayerData::GamesPlayedKey, formatInt(static_cast<long long>(record.GetPlayedGamesCount()) + 1));
+    record.UpdateUserData_local(charge);
+}
+
+void GameGUIController::seatPlayers() {
+    const int seats = static_cast<int>(playerObjects.size());
+    const bool offline = isOfflineMatch();
+    std::vector<bool> used(4, false);
+    auto hideSlot = [this](int s) {
+        if (s < static_cast<int>(Players.size()) && Players[s]) Players[s]->setActive(false);
+        if (s < static_cast<int>(PlayersPawns.size()))
+            for (Element* pawn : PlayersPawns[s].objectsArray) pawn->setActive(false);
+    };
+    int slot = 0;
+    for (int k = 0; k < seats; ++k) {
+        const int seatIndex = (myIndex + k) % seats;
+        if (k > 0 && seatIndex == 0 && seats == 3) ++slot;  // the empty slot lies between highest and lowest id
+        int s = slot;
+        if (seats == 2 && k == 1 && SecondPlayerOnDiagonal) s = 2;
+        if (s > 3) break;
+        ++slot;
+        used[s] = true;
+        PlayerObject& seat = *playerObjects[seatIndex];
+        seat.slot = s;
+        seat.timer = PlayersTimers[s];
+        seat.ChatBubble = s < static_cast<int>(PlayersChatBubbles.size()) ? PlayersChatBubbles[s] : nullptr;
+        seat.ChatBubbleText = s < static_cast<int>(PlayersChatBubblesText.size()) ? PlayersChatBubblesText[s] : nullptr;
+        seat.ChatbubbleEmoji = s < static_cast<int>(PlayersChatBubblesEmoji.size()) ? PlayersChatBubblesEmoji[s] : nullptr;
+        seat.ChatbubbleMeme = s < static_cast<int>(PlayersChatBubblesMeme.size()) ? PlayersChatBubblesMeme[s] : nullptr;
+        seat.dice = PlayersDices[s];
+        if (auto* dice = seat.dice->get<GameDiceController>()) dice->seatIndex = seatIndex;
+        seat.pawns.clear();
+        for (Element* pawnElement : PlayersPawns[s].objectsArray) {
+            auto* pawn = pawnElement->get<LudoPawnController>();
+            pawn->setPlayerIndex(seatIndex);
+            seat.pawns.push_back(pawn);
+        }
+        seat.homeLockObjects = HomeLockObjects[s];
+        seat.AvatarObject = Players[s];
+        if (ActivePlayers.size() < 4) ActivePlayers.resize(4, nullptr);
+        ActivePlayers[s] = Players[s];
+        if (s != 0 && s < static_cast<int>(PlayersAvatarsButton.size()) && PlayersAvatarsButton[s]) {
+            PlayersAvatarsButton[s]->onClick = nullptr;
+            if (!offline) {
+                const std::string id = seat.id;
+                PlayersAvatarsButton[s]->onClick = [this, id] { ButtonClick(id); };
+            }
+        }
+    }
+    for (int s = 0; s < 4; ++s)
+        if (!used[s]) hideSlot(s);
+    for (int i = 0; i < seats; ++i) {
+        PlayerObject& seat = *playerObjects[i];
+        // The local player's seat is named by its index, so that no name a
+        // player chooses can mislabel the table.
+        if (offline) seat.name = i == myIndex ? "You" : "Computer" + std::to_string(i + 1);
+        if (auto* panel = seat.AvatarObject ? seat.AvatarObject->get<PlayerAvatarController>() : nullptr) {
+            if (panel->Name) panel->Name->text = seat.name;
+            if (panel->Avatar && !seat.avatar.empty()) panel->Avatar->image = seat.avatar;
+        }
+    }
+}
+
+void GameGUIController::workOutPrizes() {
+    const float fee = static_cast<float>(GameManager::Instance().payoutCoins);
+    switch (ActivePlayersInRoom) {
+        case 2: firstPlacePrize = 2 * fee, secondPlacePrize = 0; break;
+        case 3: firstPlacePrize = 2 * fee, secondPlacePrize = fee; break;
+        case 4: firstPlacePrize = 2.5f * fee, secondPlacePrize = 1.5f * fee; break;
+        default: firstPlacePrize = fee, secondPlacePrize = 0; break;
+    }
+    if (firstPrizeText) firstPrizeText->text = formatGeneral(firstPlacePrize);
+    if (secondPrizeText) secondPrizeText->text = formatGeneral(secondPlacePrize);
+    if (secondPlacePrize == 0 && SecondPrizeObject) {
+        SecondPrizeObject->setActive(false);
+        if (firstPrizeObject) firstPrizeObject->position = SecondPrizeObject->position;
+    }
+}
+
+void GameGUIController::waitForPlayersToStart() {
+    if (GameManager::Instance().readyPlayersCount >= requiredToStart) {
+        AllPlayersReady = true;
+        SetTurn();
+        return;
+    }
+    after(0.1, [this] { waitForPlayersToStart(); });
+}
+
+void GameGUIController::RequestBanner() {
+    // No ad network is reachable: the banner is a house banner drawn by the
+    // page; only the request is recorded.
+    engine().media().record(engine().now(), MediaKind::Animation, "BannerRequested", "Banner");
+}
+
+void GameGUIController::announceMatch() {
+    auto& journal = Device::current().state<MatchJournal>();
+    if (!journal.listening()) return;
+    const GameManager& gm = GameManager::Instance();
+    MatchStart start;
+    start.mode = static_cast<int>(gm.mode);
+    start.type = static_cast<int>(gm.type);
+    start.fee = gm.payoutCoins;
+    start.firstSeat = currentPlayerIndex;
+    start.mySeat = myIndex;
+    for (const auto& seat : playerObjects) {
+        SeatInfo info{seat->id, seat->isBot, seat->slot, {}};
+        if (!seat->pawns.empty())
+            for (const auto* square : seat->pawns.front()->path) info.pathSquares.push_back(square->squareNumber);
+        start.seats.push_back(std::move(info));
+    }
+    start.protectedSquares = protectedSquares();
+    start.botDiceValues = gm.botDiceValues;
+    start.botDelays = gm.botDelays;
+    journal.started(start);
+}
+
+}  // namespace parvanta

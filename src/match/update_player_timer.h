@@ -1,0 +1,40 @@
+// A seat's turn timer ring. It counts the turn time down while shown and not
+// paused; only the local player's ring can end a turn, when it runs out.
+#pragma once
+
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/element.h"
+#include "platform/media.h"
+
+namespace parvanta {
+
+class UpdatePlayerTimer : public Behaviour {
+public:
+    float playerTime = 20;
+    Element* timerObject = nullptr;
+    Element* timer = nullptr;  // the fill: 1 = all the time left, 0 = none
+    bool timeSoundsStarted = false;
+    std::vector<Sound> audioSources{{"timer-warning"}};
+    Element* GUIController = nullptr;
+    bool myTimer = false;
+    bool paused = false;
+
+    void awake() override;
+    void update(double dt) override;
+    void onDisable() override;
+    double nextWakeIn() const override;
+
+    void Pause();
+    void restartTimer();
+
+    float fill() const { return timer ? timer->fill : 0; }
+
+private:
+    static constexpr float kWarningFill = 0.35f;
+    void stopWarning();
+    bool expired_ = false;
+};
+
+}  // namespace parvanta

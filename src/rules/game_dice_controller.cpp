@@ -1,0 +1,99 @@
+#include "rules/game_dice_controller.h"
+
+#include "match/game_gui_controller.h"
+#include "match/match_journal.h"
+#include "match/player_object.h"
+#include "platform/device.h"
+#include "player/game_manager.h"
+#include "player/static_strings.h"
+#include "rules/ludo_game_controller.h"
+#include "rules/match_codes.h"
+
+namespace parvanta {
+
+void GameDiceController::awake() {
+    if (!button) button = &element();
+    button->onClick = [this] { RollDice(); };
+}
+
+void GameDiceController::start() {
+    if (LudoController) controller = LudoController->get<LudoGameController>();
+    button->interactable = false;
+}
+
+void GameDiceController::EnableShot() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.currentPlayer && gm.currentPlayer->isBot) {
+        controller->BotTurn(false);
+        button->interactable = true;
+        return;
+    }
+    if (Device::current().prefs().getInt(std::string(StaticStrings::VibrationsKey), 0) == 0) engine().vibrate();
+    if (controller && controller->gUIController) engine().playSound(controller->gUIController->myTurnSource);
+    button->interactable = true;
+    if (arrowObject) arrowObject->setActive(true);
+}
+
+void GameDiceController::DisableShot() {
+    button->interactable = false;
+    if (arrowObject) arrowObject->setActive(false);
+}
+
+void GameDiceController::RollDice() {
+    if (!isMyDice || !controller) return;
+    controller->nextShotPossible = false;
+    controller->gUIController->PauseTimers();
+    button->interactable = false;
+    if (arrowObject) arrowObject->setActive(false);
+    steps = Device::current().random().range(1, 7);
+    RollDiceStart(steps);
+    raiseToOthers(code(EnumGame::DiceRoll), std::to_string(steps) + ";" + std::to_string(controller->gUIController->currentPlayerIndex));
+}
+
+void GameDiceController::RollDiceBot(int value) {
+    controller->nextShotPossible = false;
+    controller->gUIController->PauseTimers();
+    RollDiceStart(value);
+}
+
+void GameDiceController::RollDiceStart(int value) {
+    engine().playSound(rollSound);
+    steps = value;
+    if (diceValueObject) diceValueObject->setActive(false);
+    auto& journal = Device::current().state<MatchJournal>();
+    if (journal.listening())
+        journal.record({.kind = MatchEventKind::Roll, .time = engine().now(), .seat = seatIndex, .value = value});
+    if (!diceAnim) {
+        SetDiceValue();
+        return;
+    }
+    diceAnim->setActive(true);
+    // A new roll restarts the animation: one roll, one result.
+    if (rolling_) engine().killTween(rolling_);
+    DiceController2* anim = diceAnim->get<DiceController2>();
+    rolling_ = engine().playAnimation(this, *diceAnim, "RollDiceAnimation", [this, anim] {
+        rolling_ = 0;
+        if (anim) anim->FinishAnim();
+        else SetDiceValue();
+    });
+}
+
+void GameDiceController::SetDiceValue() {
+    if (steps < 1 || steps > 6) return;
+    if (diceValueObject) {
+        diceValueObject->image = diceValueSprites[static_cast<std::size_t>(steps - 1)];
+        diceValueObject->setActive(true);
+    }
+    if (diceAnim) diceAnim->setActive(false);
+    if (!controller) return;
+    controller->gUIController->restartTimer();
+    const auto& current = GameManager::Instance().currentPlayer;
+    if (isMyDice || (current && current->isBot)) controller->HighlightPawnsToMove(player, steps);
+}
+
+void DiceController2::FinishAnim() {
+    if (!mainDice) return;
+    if (auto* dice = mainDice->get<GameDiceController>()) dice->SetDiceValue();
+}
+
+}  // namespace parvanta

@@ -1,0 +1,58 @@
+// A seat slot's dice. The local player's (slot 0) is a button he taps to
+// roll; the others only show the rolls of their seats, received from other
+// devices or scripted for computer seats. Every roll plays the same
+// animation; at its end the face shows and, when this device drives the
+// turn, the number goes to move selection.
+#pragma once
+
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/element.h"
+#include "platform/media.h"
+#include "platform/tween.h"
+
+namespace parvanta {
+
+class LudoGameController;
+
+class GameDiceController : public Behaviour {
+public:
+    std::vector<Picture> diceValueSprites{"dice/1", "dice/2", "dice/3", "dice/4", "dice/5", "dice/6"};
+    Element* arrowObject = nullptr;
+    Element* diceValueObject = nullptr;
+    Element* diceAnim = nullptr;
+    bool isMyDice = false;
+    Element* LudoController = nullptr;
+    LudoGameController* controller = nullptr;
+    int player = 1;
+    Element* button = nullptr;
+    int steps = 0;
+    int aa = 0, bb = 0;
+    Sound rollSound{"dice-roll"};
+    int seatIndex = -1;  // the seat sitting at this slot, for replays
+
+    void awake() override;
+    void start() override;
+
+    void EnableShot();
+    void DisableShot();
+    void RollDice();
+    void RollDiceBot(int value);
+    void RollDiceStart(int value);
+    void SetDiceValue();
+    void EnableDiceShadow() {}
+    void DisableDiceShadow() {}
+
+private:
+    TweenId rolling_ = 0;
+};
+
+// Sits on the rolling dice; the animation's last frame calls FinishAnim.
+class DiceController2 : public Behaviour {
+public:
+    Element* mainDice = nullptr;
+    void FinishAnim();
+};
+
+}  // namespace parvanta

@@ -1,0 +1,30 @@
+#include "rules/match_codes.h"
+
+#include "platform/device.h"
+#include "player/number_text.h"
+
+namespace parvanta {
+
+bool raiseToOthers(std::uint8_t code, const EventPayload& payload, bool reliable) {
+    auto* client = Device::current().find<RealtimeClient>();
+    return client && client->raiseEvent(code, payload, reliable);
+}
+
+std::optional<std::vector<int>> numberFields(const EventPayload& payload, std::size_t wanted) {
+    const auto* text = std::get_if<std::string>(&payload);
+    if (!text) return std::nullopt;
+    std::vector<int> fields;
+    std::string_view rest = *text;
+    while (fields.size() < wanted) {
+        const std::size_t cut = rest.find(';');
+        const auto number = parseInt(rest.substr(0, cut));
+        if (!number) return std::nullopt;
+        fields.push_back(*number);
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
+    if (fields.size() < wanted) return std::nullopt;
+    return fields;
+}
+
+}  // namespace parvanta

@@ -1,0 +1,52 @@
+// A device sitting at a match scene, seated straight from the shared state as
+// matchmaking would leave it, with the realtime service in offline mode. The
+// local player is "Me"; computer seats are "_BOT0".. in opponent slots.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "match/game_gui_controller.h"
+#include "match/player_object.h"
+#include "platform/device.h"
+#include "platform/offline_realtime.h"
+#include "player/game_manager.h"
+#include "rules/ludo_game_controller.h"
+#include "rules/ludo_path_object_controller.h"
+#include "rules/ludo_pawn_controller.h"
+
+namespace parvanta::testing {
+
+struct MatchSetup {
+    MyGameMode mode = MyGameMode::Classic;
+    int computerSeats = 1;
+    int fee = 300;
+    int firstSeat = 0;
+    int coins = 10000;
+    std::vector<int> botDice = std::vector<int>(100, 3);
+};
+
+class MatchFixture {
+public:
+    explicit MatchFixture(const MatchSetup& setup);
+
+    Device& device() { return *device_; }
+    GameManager& gm() { return GameManager::Instance(); }
+    GameGUIController& gui();
+    LudoGameController& rules();
+    PlayerObject& seat(int index) { return *gm().playerObjects.at(index); }
+    LudoPawnController& pawn(int seatIndex, int pawnIndex) { return *seat(seatIndex).pawns.at(pawnIndex); }
+    int mySeat() const { return GameManager::Instance().myPlayerIndex; }
+
+    // Puts a pawn on a path index at once, as if it had walked there.
+    void place(int seatIndex, int pawnIndex, int pathIndex);
+    // Runs the device until nothing more is scheduled before `seconds` pass.
+    void run(double seconds);
+
+private:
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<Device::Scope> scopeHolder_;
+};
+
+}  // namespace parvanta::testing

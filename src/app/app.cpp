@@ -1,0 +1,28 @@
+#include "app/app.h"
+
+#include <memory>
+
+#include "app/game_scene.h"
+#include "app/login_splash_scene.h"
+#include "app/menu_scene.h"
+#include "app/scene_names.h"
+#include "platform/offline_realtime.h"
+#include "platform/reachability.h"
+#include "platform/realtime.h"
+
+namespace parvanta {
+
+void installApp(Device& device) {
+    Device::Scope scope(device);
+    // A platform that has its own services installs them first; whatever is
+    // missing runs without a network.
+    if (!device.find<RealtimeClient>()) device.install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>());
+    if (!device.find<Reachability>()) device.install<Reachability>(std::make_shared<HeadlessReachability>(false));
+    Engine& engine = device.engine();
+    engine.registerScene(names::kLoginSplash, buildLoginSplashScene);
+    engine.registerScene(names::kMenuScene, buildMenuScene);
+    engine.registerScene(names::kGameScene, buildGameScene);
+    engine.loadScene(names::kLoginSplash);
+}
+
+}  // namespace parvanta

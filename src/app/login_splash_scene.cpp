@@ -1,0 +1,36 @@
+#include "app/login_splash_scene.h"
+
+#include "app/scene_names.h"
+#include "online/connection_manager.h"
+#include "online/start_script_controller.h"
+#include "player/static_game_variables.h"
+
+namespace parvanta {
+
+void buildLoginSplashScene(Engine& engine) {
+    Element& splash = engine.create(names::kSplashCanvas, ElementKind::Panel);
+    Element& tip = engine.create(names::kTipDisconnect, ElementKind::Text, &splash);
+    tip.text = "The connection was lost and the match was abandoned.";
+    tip.setActive(false);
+    Element& menuCanvas = engine.create(names::kMenuCanvas, ElementKind::Panel);
+    menuCanvas.setActive(false);
+
+    if (!engine.find(names::kConnectionObject)) {
+        // Built inactive so that its fields are in place when it wakes.
+        Element& object = engine.create(names::kConnectionObject);
+        object.setActive(false);
+        object.add<connectionManager>().TipDisconnect = &tip;
+        object.setActive(true);
+    }
+    if (!engine.find(StaticGameVariablesController::kObjectName)) {
+        Element& container = engine.create(StaticGameVariablesController::kObjectName);
+        container.add<StaticGameVariablesController>();
+        engine.dontDestroyOnLoad(container);
+    }
+
+    // After the connection object, which it looks up when it wakes.
+    Element& startScript = engine.create(names::kStartScript);
+    startScript.add<StartScriptController>().menuCanvas = &menuCanvas;
+}
+
+}  // namespace parvanta

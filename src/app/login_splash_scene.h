@@ -1,0 +1,20 @@
+// Builds "LoginSplash", the start-up scene: the splash screen with its
+// disconnect hint, the kept connection object and picture container (each
+// only if the device does not have one yet), and the component that starts
+// the login.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace parvanta {
+
+namespace names {
+inline constexpr const char* kSplashCanvas = "SplashCanvas";
+inline constexpr const char* kTipDisconnect = "TipDisconnect";
+inline constexpr const char* kMenuCanvas = "MenuCanvas";
+inline constexpr const char* kStartScript = "StartScript";
+}  // namespace names
+
+void buildLoginSplashScene(Engine& engine);
+
+}  // namespace parvanta

@@ -1,0 +1,87 @@
+#include "online/bot_script.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/number_text.h"
+
+namespace parvanta {
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, begin);
+        parts.push_back(text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+        if (end == std::string_view::npos) return parts;
+        begin = end + 1;
+    }
+}
+
+bool refuse(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+}
+
+bool parseDice(std::string_view list, std::vector<int>& out, std::string* why) {
+    const auto pieces = split(list, ',');
+    if (pieces.size() != BotScript::kMoves)
+        return refuse(why, std::to_string(pieces.size()) + " dice values instead of 100");
+    for (std::string_view piece : pieces) {
+        const auto value = parseInt(piece);
+        if (!value || *value < 1 || *value > 6) return refuse(why, "dice value \"" + std::string(piece) + "\" is not 1..6");
+        out.push_back(*value);
+    }
+    return true;
+}
+
+bool parseDelays(std::string_view list, float turnTime, std::vector<float>& out, std::string* why) {
+    const auto pieces = split(list, ',');
+    if (pieces.size() != BotScript::kMoves)
+        return refuse(why, std::to_string(pieces.size()) + " pauses instead of 100");
+    for (std::string_view piece : pieces) {
+        const auto value = parseDecimal(piece);
+        if (!value || !std::isfinite(*value) || *value < 0 || *value > turnTime)
+            return refuse(why, "pause \"" + std::string(piece) + "\" is not a number of seconds within a turn");
+        out.push_back(static_cast<float>(*value));
+    }
+    return true;
+}
+
+}  // namespace
+
+float botDelayLow(float turnTime) { return std::max(turnTime / 10.0f, 1.5f); }
+float botDelayHigh(float turnTime) { return turnTime * 0.125f; }
+
+std::string generateBotScript(RandomSource& random, float turnTime) {
+    std::string text;
+    for (int i = 0; i < BotScript::kMoves; ++i) {
+        if (i) text += ',';
+        text += std::to_string(random.range(1, 7));
+    }
+    text += ';';
+    const float low = botDelayLow(turnTime);
+    const float high = botDelayHigh(turnTime);
+    for (int i = 0; i < BotScript::kMoves; ++i) {
+        if (i) text += ',';
+        text += formatDecimal(random.rangeInclusive(low, high), 6);
+    }
+    return text;
+}
+
+std::optional<BotScript> parseBotScript(std::string_view text, float turnTime, std::string* why) {
+    const auto parts = split(text, ';');
+    if (parts.size() != 2) {
+        refuse(why, std::to_string(parts.size()) + " parts instead of two separated by \";\"");
+        return std::nullopt;
+    }
+    BotScript script;
+    script.diceValues.reserve(BotScript::kMoves);
+    script.delays.reserve(BotScript::kMoves);
+    if (!parseDice(parts[0], script.diceValues, why) || !parseDelays(parts[1], turnTime, script.delays, why))
+        return std::nullopt;
+    return script;
+}
+
+}  // namespace parvanta

@@ -1,0 +1,214 @@
+// Guest login, the service connection, the wait for the menu, reconnection
+// and the user switch.
+//
+// Connection states as this object sees them: not logged in -> logged in
+// (identity known) -> connecting, or offline mode -> at master (isInMaster)
+// -> in lobby (isInLobby; the menu is loaded) -> in a room -> back in the
+// lobby. A disconnection in the menu goes back to connecting (MainReconnect);
+// one during a match ends this object (switchUser) and the start-up scene
+// starts over with the disconnect hint.
+#include <memory>
+
+#include "app/scene_names.h"
+#include "online/connection_manager.h"
+#include "online/guest_identity.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/reachability.h"
+#include "player/game_manager.h"
+#include "player/serializer.h"
+#include "player/static_strings.h"
+
+namespace parvanta {
+namespace {
+
+const std::string kGuest = "Guest";
+
+std::string prefKey(std::string_view key) { return std::string(key); }
+
+// The save file, or the kept last good copy when the file itself is missing
+// or unreadable (the serializer falls back and says so).
+std::optional<StringDictionary> readSaveFile(bool& recovered) {
+    auto loaded = Serializer::Load(Device::current().storage(), MyPlayerData::SaveFileName);
+    recovered = loaded && loaded->recovered;
+    if (!loaded) return std::nullopt;
+    return std::move(loaded->record);
+}
+
+}  // namespace
+
+void connectionManager::Login() {
+    Device& device = Device::current();
+    GameManager& gm = GameManager::Instance();
+    Prefs& prefs = device.prefs();
+
+    bool recovered = false;
+    const std::optional<StringDictionary> saved = readSaveFile(recovered);
+    if (saved) gm.myPlayerData.UpdateUserData_local(*saved);
+
+    StringDictionary update;
+    const std::string idKey = prefKey(PreferenceKeys::UniqueIdentifier);
+    if (prefs.hasKey(idKey)) {
+        PlayerID = prefs.getString(idKey);
+        if (recovered) logWarning("Login: the save file was damaged or missing; the last good copy was restored");
+        if (!saved) {
+            // A returning player whose progress is gone for good: he keeps his
+            // user id and starts again from a new record.
+            logWarning("Login: no save file and no good copy of it for player " + PlayerID +
+                       "; a new record is made for the same id");
+            setInitNewAccountData(false);
+        }
+        const StringDictionary* data = gm.myPlayerData.localData().get();
+        if (data && data->contains(MyPlayerData::PlayerName)) {
+            PlayerName = gm.myPlayerData.GetPlayerName();
+        } else {
+            PlayerName = newGuestName(device.random());
+            update.set(MyPlayerData::PlayerName, PlayerName);
+            gm.nameMy = PlayerName;
+            logWarning("Login: the record has no player name; the player is now " + PlayerName);
+        }
+    } else {
+        PlayerName = newGuestName(device.random());
+        update.set(MyPlayerData::PlayerName, PlayerName);
+        gm.nameMy = PlayerName;
+        PlayerID = newGuid(device.random());
+        prefs.setString(idKey, PlayerID);
+        setInitNewAccountData(false);
+    }
+
+    update.set(MyPlayerData::LoggedTypeKey, kGuest);
+    gm.myPlayerData.UpdateUserData_local(update);
+    prefs.setString(prefKey(PreferenceKeys::LoggedType), kGuest);
+    prefs.save();
+    // The social-login front would show its loading screen here; this
+    // product has none yet.
+    connectToPhoton();
+}
+
+void connectionManager::setInitNewAccountData(bool) {
+    // A guest and a social login start from the same values.
+    GameManager::Instance().myPlayerData.UpdateUserData_local(MyPlayerData::InitialUserData());
+}
+
+void connectionManager::connectToPhoton() {
+    RealtimeClient* c = client();
+    if (!c) return;
+    if (deviceIsReachable()) {
+        c->setOfflineMode(false);
+        c->setAuthUserId(PlayerID);
+        c->connectUsingSettings();
+        c->setGameVersion(gameVersionPhoton);
+        c->setNickName(PlayerName);
+        getPlayerDataRequest();
+        connectToChat();
+    } else {
+        // The local room carries the player's name like a real one would.
+        c->setNickName(PlayerName);
+        c->setOfflineMode(true);
+        getPlayerDataRequest();
+    }
+}
+
+void connectionManager::connectToChat() {
+    // The chat and presence connection comes with the friends feature; until
+    // then a device is simply not visible to friends.
+}
+
+void connectionManager::getPlayerDataRequest() {
+    GameManager& gm = GameManager::Instance();
+    bool recovered = false;
+    std::optional<StringDictionary> saved = readSaveFile(recovered);
+    std::shared_ptr<StringDictionary> data;
+    if (saved) {
+        data = std::make_shared<StringDictionary>(std::move(*saved));
+    } else {
+        // The login has just written the record; if it cannot be read back,
+        // the copy in memory is the best there is.
+        logWarning("The player record could not be read back; the copy in memory is used");
+        data = gm.myPlayerData.localData() ? gm.myPlayerData.localData() : std::make_shared<StringDictionary>();
+    }
+    gm.myPlayerData = MyPlayerData(std::move(data), true);
+    loadSceneMenu();
+}
+
+void connectionManager::loadSceneMenu() {
+    // One wait at a time, however often the login ran.
+    cancelInvoke("loadSceneMenu");
+    invoke("loadSceneMenu", kMenuWaitStep, [this] { menuWaitStep(); });
+}
+
+void connectionManager::menuWaitStep() {
+    if (!deviceIsReachable()) {
+        // Without network only offline mode leads on; otherwise stay put.
+        if (offline()) engine().loadScene(names::kMenuScene);
+        return;
+    }
+    if (isInMaster && isInLobby)
+        engine().loadScene(names::kMenuScene);
+    else
+        loadSceneMenu();
+}
+
+void connectionManager::OnConnectedToMaster() {
+    isInMaster = true;
+    if (deviceIsReachable())
+        if (RealtimeClient* c = client()) c->joinLobby(customLobby);
+}
+
+void connectionManager::OnJoinedLobby() { isInLobby = true; }
+
+void connectionManager::OnLeftLobby() {
+    isInMaster = false;
+    isInLobby = false;
+}
+
+void connectionManager::OnDisconnected(DisconnectCause) {
+    if (inScene(names::kMenuScene))
+        MainReconnect();
+    else if (inScene(names::kGameScene))
+        switchUser();
+}
+
+void connectionManager::MainReconnect() {
+    cancelInvoke("MainReconnect");
+    reconnectWhenClosed();
+}
+
+void connectionManager::reconnectWhenClosed() {
+    RealtimeClient* c = client();
+    if (!c) return;
+    if (!c->isDisconnected()) {  // the old connection is still closing
+        invoke("MainReconnect", kReconnectWaitStep, [this] { reconnectWhenClosed(); });
+        return;
+    }
+    // A service that refuses at once would otherwise be asked again every
+    // frame: attempts are at least one wait step apart.
+    const double sinceLast = engine().now() - lastReconnectAt_;
+    if (lastReconnectAt_ >= 0 && sinceLast < kReconnectWaitStep) {
+        invoke("MainReconnect", kReconnectWaitStep - sinceLast, [this] { reconnectWhenClosed(); });
+        return;
+    }
+    lastReconnectAt_ = engine().now();
+    if (!c->reconnectAndRejoin()) c->reconnect();
+}
+
+void connectionManager::DisconnecteFromPhoton() {
+    if (RealtimeClient* c = client()) c->disconnect();
+}
+
+void connectionManager::switchUser() {
+    Device& device = Device::current();
+    Engine& eng = engine();
+    device.prefs().setInt(prefKey(PreferenceKeys::GameSceneDisconnect), 1);
+    destroy();
+    if (Element* social = eng.find(kSocialManagerObject)) eng.destroy(*social);
+    fbManager = nullptr;
+    // The connection watchdog, once it exists, is destroyed here as well.
+    GameManager& gm = GameManager::Instance();
+    gm.avatarMy.clear();
+    gm.logged = false;
+    gm.resetAllData();
+    eng.loadScene(names::kLoginSplash);
+}
+
+}  // namespace parvanta

@@ -1,0 +1,128 @@
+#include "online/connection_manager.h"
+
+#include "app/scene_names.h"
+#include "match/player_object.h"
+#include "online/control_avatars.h"
+#include "online/match_codes.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/game_manager.h"
+#include "player/static_game_variables.h"
+#include "player/static_strings.h"
+
+namespace parvanta {
+
+// --- lifecycle
+
+void connectionManager::awake() {
+    Device& device = Device::current();
+    GameManager::Instance().connManager = this;
+    fbManager = engine().find(kSocialManagerObject);
+    if (RealtimeClient* c = client()) {
+        c->addCallbackTarget(this);
+        registered_ = true;
+    }
+    engine().dontDestroyOnLoad(element());
+    const std::string disconnectKey(PreferenceKeys::GameSceneDisconnect);
+    const bool lostMatch = device.prefs().getInt(disconnectKey) == 1;
+    if (lostMatch) device.prefs().setInt(disconnectKey, 0);
+    if (TipDisconnect) TipDisconnect->setActive(lostMatch);
+}
+
+void connectionManager::start() {
+    if (RealtimeClient* c = client()) c->setKeepAliveInBackground(StaticStrings::photonDisconnectTimeoutLong);
+    if (const StaticGameVariablesController* pictures = StaticGameVariablesController::find()) {
+        basicAvatarSprites = pictures->basicAvatars;
+        proAvatarSprites = pictures->proAvatars;
+        computerAvtrSprite = pictures->computerAvatar;
+    } else {
+        logWarning("connectionManager: no StaticGameVariablesContainer; opponents are shown without pictures");
+    }
+}
+
+void connectionManager::update(double) {
+    // The realtime client has no thread of its own: this is where its
+    // callbacks reach the game. (The chat client, once there is one, is
+    // serviced here too.)
+    if (RealtimeClient* c = client()) c->service();
+}
+
+double connectionManager::nextWakeIn() const {
+    const RealtimeClient* c = Device::current().find<RealtimeClient>();
+    return c && c->hasPendingCallbacks() ? 0.0 : kNever;
+}
+
+void connectionManager::onApplicationPause(bool) {
+    // Whatever is queued must leave before the operating system freezes us,
+    // and what queued up while frozen must leave at once on resume.
+    if (RealtimeClient* c = client()) c->sendOutgoingCommands();
+}
+
+void connectionManager::onDestroy() {
+    if (registered_) {
+        if (RealtimeClient* c = Device::current().find<RealtimeClient>()) c->removeCallbackTarget(this);
+        registered_ = false;
+    }
+    GameManager& gm = GameManager::Instance();
+    if (gm.connManager == this) gm.connManager = nullptr;
+}
+
+void connectionManager::destroy() {
+    onDestroy();  // stop hearing the service now, not at the end of the frame
+    cancelAllInvokes();
+    engine().destroy(element());
+}
+
+// --- helpers
+
+RealtimeClient* connectionManager::client() const {
+    RealtimeClient* c = Device::current().find<RealtimeClient>();
+    if (!c) logError("connectionManager: the device has no realtime client");
+    return c;
+}
+
+bool connectionManager::offline() const {
+    const RealtimeClient* c = Device::current().find<RealtimeClient>();
+    return c && c->offlineMode();
+}
+
+bool connectionManager::inScene(const char* name) const { return engine().activeScene() == name; }
+
+ControlAvatars* connectionManager::lobbyScreen() const { return GameManager::Instance().controlAvatars; }
+
+// --- connection-level match messages
+
+void connectionManager::OnEvent(const RealtimeEvent& event) {
+    GameManager& gm = GameManager::Instance();
+    switch (event.code) {
+        case code(EnumPhoton::StartWithBots): {
+            const RealtimeClient* c = client();
+            if (c && event.senderActor != c->localActorNumber()) LoadBots();
+            return;
+        }
+        case code(EnumPhoton::BeginPrivateGame):
+        case code(EnumPhoton::StartGame):
+            LoadGameScene();
+            return;
+        case code(EnumPhoton::ReadyToPlay): {
+            const auto* value = std::get_if<std::int32_t>(&event.payload);
+            if (!value) {
+                logWarning("ReadyToPlay without an integer payload from actor " + std::to_string(event.senderActor) +
+                           " is ignored");
+                return;
+            }
+            // Only the master sends a mode; everybody else sends 10.
+            if (*value >= 0 && *value <= 2) gm.mode = static_cast<MyGameMode>(*value);
+            gm.needToKillOpponentToEnterHome = gm.mode == MyGameMode::Master || gm.mode == MyGameMode::Quick;
+            if (gm.needToKillOpponentToEnterHome)
+                for (const auto& seat : gm.playerObjects)
+                    if (seat && seat->homeLockObjects) seat->homeLockObjects->setActive(true);
+            gm.readyPlayersCount += 1;
+            return;
+        }
+        default:
+            return;  // the match scene's handlers take the rest
+    }
+}
+
+}  // namespace parvanta

@@ -1,0 +1,137 @@
+// The device's one long-lived online connection object. Created with the
+// start-up scene and kept across every scene change, it
+//   - logs the local player in as a guest (identity and player record),
+//   - connects the realtime service, or puts it in offline mode when the
+//     device has no network, and brings the player to the menu once the
+//     service's lobby is reached (at once in offline mode),
+//   - keeps or restores the connection: reconnects in the menu, abandons the
+//     match and starts over from the start-up scene when it is lost in one,
+//   - runs random-table matchmaking with computer fill (see
+//     connection_matchmaking.cpp for the state machine), and
+//   - handles the match messages that concern the connection rather than the
+//     board: 171, 173, 174 and 179.
+// It is the realtime client's pump: service() is called from update(), so all
+// service callbacks arrive on the frame loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/element.h"
+#include "platform/realtime.h"
+#include "player/game_modes.h"
+
+namespace parvanta {
+
+class ControlAvatars;
+
+class connectionManager : public Behaviour, public RealtimeCallbacks {
+public:
+    static constexpr const char* kSocialManagerObject = "FacebookManager";
+    // The room a device without network plays in when it has to create one.
+    static constexpr const char* kOfflineRoomName = "parvantaQuorvelOffline";
+    static constexpr double kMenuWaitStep = 0.1;
+    static constexpr double kReconnectWaitStep = 0.2;
+    static constexpr double kLobbyWaitStep = 0.05;
+    static constexpr double kBotFillDelay = 3.0;
+    static constexpr double kStartDelay = 3.0;
+
+    // --- lifecycle
+    void awake() override;
+    void start() override;
+    void update(double dt) override;
+    void onDestroy() override;
+    void onApplicationPause(bool paused) override;
+    // Callbacks waiting in the service are work for the very next frame.
+    double nextWakeIn() const override;
+
+    // --- login and connection (connection_login.cpp)
+    void Login();
+    void setInitNewAccountData(bool fb);
+    void connectToPhoton();
+    void getPlayerDataRequest();
+    void loadSceneMenu();
+    void MainReconnect();
+    void DisconnecteFromPhoton();
+    void switchUser();
+    // Destroys the connection object at once: it stops hearing the service now,
+    // its element goes at the end of the frame.
+    void destroy();
+
+    void OnConnectedToMaster() override;
+    void OnJoinedLobby() override;
+    void OnLeftLobby() override;
+    void OnDisconnected(DisconnectCause cause) override;
+    void OnEvent(const RealtimeEvent& event) override;
+
+    // --- random-table matchmaking and computer fill (connection_matchmaking.cpp)
+    void JoinRoomAndStartGame();
+    void TryToJoinRandomRoom(const PropertyTable& expected);
+    void OnJoinRandomFailed(short code, const std::string& message) override;
+    void TryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options);
+    void OnCreatedRoom() override;
+    void OnJoinedRoom() override;
+    void OnPlayerEnteredRoom(const RealtimePlayer& player) override;
+    void OnPlayerLeftRoom(const RealtimePlayer& player) override;
+    void OnLeftRoom() override;
+    void WaitForNewPlayer();
+    void StartGameWithBots();
+    void LoadBots();
+    void AddBots();
+    void AddBot(int i);
+    int GetFirstFreeSlot() const;
+    void getOpponentData(int index, bool fbAvatar, const std::string& avatarIndex, const std::string& id);
+    std::string generateBotMoves();
+    // Installs a script as the computer seats' dice and pauses. A malformed
+    // one is refused with a log line and a fresh local script is installed
+    // instead, so every computer seat still has its 100 values and pauses;
+    // returns whether `data` itself was taken.
+    bool extractBotMoves(const std::string& data);
+    void StartGame();
+    void startGameScene();
+    void LoadGameScene();
+
+    // The table signature "m": mode name, table kind name, fee in decimal;
+    // e.g. ClassicTwoPlayer500.
+    static std::string tableSignature(MyGameMode mode, MyGameType type, int fee);
+
+    // --- balances (connection_economy.cpp)
+    void addCoinsRequest(int count);
+    void addDiamondsRequest(int count);
+
+    // --- fields
+    std::vector<Picture> basicAvatarSprites;
+    std::vector<Picture> proAvatarSprites;
+    Picture computerAvtrSprite;
+    Element* fbManager = nullptr;  // the social-login front's object, when there is one
+    std::string PlayerID;
+    std::string PlayerName;
+    bool isInMaster = false;
+    bool isInLobby = false;
+    bool roomOwner = false;
+    bool imReady = false;
+    // Shown on the start-up screen after a match was lost to a disconnection.
+    // Set by the scene builder before the object wakes; read only then.
+    Element* TipDisconnect = nullptr;
+    // The lobby players wait in between matches (a lobby of the SQL kind).
+    std::string customLobby = "customLobby";
+    std::string gameVersionPhoton = "1";
+
+private:
+    // The device's realtime client; null (and logged) when none is installed.
+    RealtimeClient* client() const;
+    bool offline() const;
+    bool inScene(const char* name) const;
+    ControlAvatars* lobbyScreen() const;
+    void closeRoom();
+    void menuWaitStep();
+    void reconnectWhenClosed();
+    void connectToChat();
+    void reportCoinsToLeaderboard(int coins);
+
+    bool registered_ = false;
+    double lastReconnectAt_ = -1;
+};
+
+}  // namespace parvanta

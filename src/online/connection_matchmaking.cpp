@@ -1,0 +1,348 @@
+// Random-table matchmaking with computer fill, as one device sees it:
+//
+//   JoinRoomAndStartGame -> wait for the lobby (0.05 s steps) -> join random
+//     -> joined: waiting for players
+//     -> join failed: wait for the lobby -> create a room with the script
+//        ("bt") and the first seat ("fp") -> created, joined: waiting (master)
+//   waiting for players -> table full (last PlayerJoined): StartGame
+//                       -> bot timer (master) or StartWithBots (others): LoadBots
+//   LoadBots: room closed; AddBots 3 s later on the master, at once elsewhere;
+//     every empty slot gets a computer player, each arrival counts
+//   StartGame (master): room closed, startGameScene 3 s later: loads the match
+//     and tells the others, or waits again when somebody left meanwhile.
+//
+// Only the master client runs the bot timer, decides the fill and starts the
+// match; every device fills its own slots and counts its own arrivals. The
+// timed steps are named ("StartGameWithBots", "AddBots", "startGameScene")
+// and test the state they find, so a late one is harmless. Against the
+// computer (offLineActive) the bot timer and the pauses between computer
+// players are zero; without network the room exists on this device alone.
+#include "app/scene_names.h"
+#include "online/bot_script.h"
+#include "online/connection_manager.h"
+#include "online/control_avatars.h"
+#include "online/guest_identity.h"
+#include "online/match_codes.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/game_manager.h"
+#include "player/number_text.h"
+#include "player/static_strings.h"
+
+namespace parvanta {
+namespace {
+
+const char* const kBotIdPrefix = "_BOT";
+const char* const kDefaultAvatar = "bs0";
+
+const std::string* textProperty(const RoomState& room, const std::string& key) {
+    const PropertyValue* value = room.property(key);
+    return value ? std::get_if<std::string>(value) : nullptr;
+}
+
+std::string avatarIndexOf(const RealtimePlayer& player) {
+    const auto it = player.properties.find("AvatarIndex");
+    if (it == player.properties.end()) return {};
+    if (const auto* text = std::get_if<std::string>(&it->second)) return *text;
+    return std::to_string(std::get<std::int32_t>(it->second));
+}
+
+bool validSlot(int index) { return index >= 0 && index < 3; }
+
+}  // namespace
+
+std::string connectionManager::tableSignature(MyGameMode mode, MyGameType type, int fee) {
+    return std::string(modeName(mode)) + typeName(type) + std::to_string(fee);
+}
+
+void connectionManager::closeRoom() {
+    if (RealtimeClient* c = client()) {
+        c->setRoomOpen(false);
+        c->setRoomVisible(false);
+    }
+}
+
+// --- finding or making a room
+
+void connectionManager::JoinRoomAndStartGame() {
+    const GameManager& gm = GameManager::Instance();
+    TryToJoinRandomRoom(PropertyTable{{"m", tableSignature(gm.mode, gm.type, gm.payoutCoins)}});
+}
+
+void connectionManager::TryToJoinRandomRoom(const PropertyTable& expected) {
+    RealtimeClient* c = client();
+    if (!c) return;
+    cancelInvoke("TryToJoinRandomRoom");
+    // Online too the join asks for the same signature, so that different
+    // modes, sizes and fees never meet in one room.
+    if ((isInLobby && isInMaster) || c->offlineMode()) {
+        c->joinRandomRoom(expected, 0);
+        return;
+    }
+    invoke("TryToJoinRandomRoom", kLobbyWaitStep, [this, expected] { TryToJoinRandomRoom(expected); });
+}
+
+void connectionManager::OnJoinRandomFailed(short, const std::string&) {
+    GameManager& gm = GameManager::Instance();
+    RoomOptions options;
+    options.maxPlayers = gm.requiredPlayers;
+    options.isVisible = true;
+    options.isOpen = true;
+    options.playerTtlMs = 0;
+    options.emptyRoomTtlMs = 0;
+    options.lobbyProperties = {"m", "v"};
+    options.customProperties = {
+        {"m", tableSignature(gm.mode, gm.type, gm.payoutCoins)},
+        {"bt", generateBotMoves()},
+        {"fp", static_cast<std::int32_t>(Device::current().random().range(0, gm.requiredPlayers))},
+    };
+    TryToCreateGameAfterFailedToJoinRandom(options);
+}
+
+void connectionManager::TryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options) {
+    RealtimeClient* c = client();
+    if (!c) return;
+    cancelInvoke("TryToCreateGameAfterFailedToJoinRandom");
+    if (isInLobby && isInMaster) {
+        c->createRoom("", options);  // the service names it
+    } else if (c->offlineMode()) {
+        c->createRoom(kOfflineRoomName, RoomOptions{});
+    } else {
+        invoke("TryToCreateGameAfterFailedToJoinRandom", kLobbyWaitStep,
+               [this, options] { TryToCreateGameAfterFailedToJoinRandom(options); });
+    }
+}
+
+// --- in the room
+
+void connectionManager::OnCreatedRoom() {
+    GameManager& gm = GameManager::Instance();
+    roomOwner = true;
+    gm.roomOwner = true;
+    gm.currentPlayersCount = 1;
+    if (offline()) return;
+    const RealtimeClient* c = client();
+    const RoomState* room = c ? c->currentRoom() : nullptr;
+    if (room)
+        if (ControlAvatars* lobby = lobbyScreen()) lobby->updateRoomID(room->name);
+}
+
+void connectionManager::OnJoinedRoom() {
+    if (!inScene(names::kMenuScene)) return;
+    RealtimeClient* c = client();
+    const RoomState* room = c ? c->currentRoom() : nullptr;
+    if (!room) return;
+    GameManager& gm = GameManager::Instance();
+
+    if (c->offlineMode()) {
+        extractBotMoves(generateBotMoves());
+    } else if (room->property("bt")) {
+        const std::string* script = textProperty(*room, "bt");
+        extractBotMoves(script ? *script : std::string());  // not a text: refused like any bad script
+    }
+
+    gm.firstPlayerInGame = 0;
+    if (const PropertyValue* fp = room->property("fp")) {
+        const auto* seat = std::get_if<std::int32_t>(fp);
+        if (seat && *seat >= 0 && *seat < gm.requiredPlayers)
+            gm.firstPlayerInGame = *seat;
+        else
+            logWarning("Room " + room->name + ": the first seat \"fp\" is not a seat of this table; seat 0 begins");
+    }
+
+    gm.avatarOpponent.clear();
+    gm.currentPlayersCount = 1;
+    ControlAvatars* lobby = lobbyScreen();
+    if (!c->offlineMode() && lobby) lobby->setCancelButton();
+
+    if (room->playerCount() == 1) {
+        gm.roomOwner = true;
+        WaitForNewPlayer();
+    } else if (room->playerCount() >= gm.requiredPlayers) {
+        closeRoom();
+    }
+
+    if (roomOwner) return;
+    // Copied: filling a slot reaches the lobby screen, which may start things.
+    const std::vector<RealtimePlayer> players = room->players;
+    for (const RealtimePlayer& player : players) {
+        if (player.isLocal) continue;
+        const int index = GetFirstFreeSlot();
+        gm.opponentsIDs[index] = player.nickName;
+        getOpponentData(index, false, avatarIndexOf(player), player.nickName);
+    }
+}
+
+void connectionManager::OnPlayerEnteredRoom(const RealtimePlayer& player) {
+    cancelInvoke("StartGameWithBots");
+    if (!inScene(names::kMenuScene)) return;
+    const RealtimeClient* c = client();
+    const RoomState* room = c ? c->currentRoom() : nullptr;
+    if (!room) return;
+    GameManager& gm = GameManager::Instance();
+    if (room->playerCount() >= gm.requiredPlayers) closeRoom();
+    ControlAvatars* lobby = lobbyScreen();
+    if (lobby && lobby->startButtonPrivate) lobby->startButtonPrivate->interactable = room->playerCount() > 1;
+    const int index = GetFirstFreeSlot();
+    gm.opponentsIDs[index] = player.nickName;
+    getOpponentData(index, false, avatarIndexOf(player), player.nickName);
+}
+
+void connectionManager::OnPlayerLeftRoom(const RealtimePlayer& player) {
+    if (!inScene(names::kMenuScene)) return;
+    const RealtimeClient* c = client();
+    const RoomState* room = c ? c->currentRoom() : nullptr;
+    GameManager& gm = GameManager::Instance();
+    if (room && room->playerCount() >= gm.requiredPlayers) closeRoom();
+    // Only rooms that keep inactive players (private ones) free the slot; a
+    // player who left a random room for good keeps his place on the screen.
+    if (!player.isInactive) return;
+    for (int slot = 0; slot < 3; ++slot)
+        if (!gm.opponentsIDs[slot].empty() && gm.opponentsIDs[slot] == player.nickName) {
+            if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerDisconnected(slot);
+            return;
+        }
+}
+
+void connectionManager::OnLeftRoom() {
+    GameManager& gm = GameManager::Instance();
+    roomOwner = false;
+    gm.roomOwner = false;
+    // The search is over: nothing timed may fill or start a room we left.
+    cancelInvoke("StartGameWithBots");
+    cancelInvoke("AddBots");
+    cancelInvoke("AddBot");
+    cancelInvoke("startGameScene");
+    gm.resetAllData();
+}
+
+int connectionManager::GetFirstFreeSlot() const {
+    const GameManager& gm = GameManager::Instance();
+    for (int i = 0; i < 3; ++i)
+        if (gm.opponentsIDs[i].empty()) return i;
+    return 0;
+}
+
+void connectionManager::getOpponentData(int index, bool, const std::string& avatarIndex, const std::string& id) {
+    if (!validSlot(index)) return;
+    GameManager& gm = GameManager::Instance();
+    gm.opponentsNames[index] = id;
+    // A player who arrives without an avatar key is shown with the first
+    // free avatar rather than none.
+    gm.opponentsAvatars[index] = gm.myPlayerData.GetAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
+    if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerJoined(index, id);
+}
+
+// --- computer fill
+
+void connectionManager::WaitForNewPlayer() {
+    const RealtimeClient* c = client();
+    const GameManager& gm = GameManager::Instance();
+    if (!c || !c->isMasterClient() || gm.type == MyGameType::Private) return;
+    cancelInvoke("StartGameWithBots");
+    const double wait = gm.offLineActive ? 0.0 : StaticStrings::WaitTimeUntilStartWithBots;
+    invoke("StartGameWithBots", wait, [this] { StartGameWithBots(); });
+}
+
+void connectionManager::StartGameWithBots() {
+    const RealtimeClient* c = client();
+    if (!c || !c->isMasterClient()) return;
+    const RoomState* room = c->currentRoom();
+    if (room && room->playerCount() < GameManager::Instance().requiredPlayers) LoadBots();
+}
+
+void connectionManager::LoadBots() {
+    closeRoom();
+    const RealtimeClient* c = client();
+    if (c && c->isMasterClient())
+        invoke("AddBots", kBotFillDelay, [this] { AddBots(); });
+    else
+        AddBots();
+}
+
+void connectionManager::AddBots() {
+    RealtimeClient* c = client();
+    const RoomState* room = c ? c->currentRoom() : nullptr;
+    const GameManager& gm = GameManager::Instance();
+    if (!room || room->playerCount() >= gm.requiredPlayers) return;
+    if (c->isMasterClient()) c->raiseEvent(code(EnumPhoton::StartWithBots), {}, true);
+    for (int i = 0; i <= gm.requiredPlayers - 2 && i < 3; ++i)
+        if (gm.opponentsIDs[i].empty()) AddBot(i);
+}
+
+void connectionManager::AddBot(int i) {
+    if (!validSlot(i)) return;
+    GameManager& gm = GameManager::Instance();
+    RandomSource& random = Device::current().random();
+    const bool againstComputer = offline() || gm.offLineActive;
+    // Online the computer players arrive one after another, as people would.
+    const double wait = againstComputer ? 0.0 : i + random.rangeInclusive(0.0f, 0.9f);
+    Picture picture = computerAvtrSprite;
+    if (!againstComputer && proAvatarSprites.size() >= 2)
+        picture = proAvatarSprites[static_cast<std::size_t>(random.range(0, static_cast<int>(proAvatarSprites.size()) - 1))];
+    invoke("AddBot", wait, [this, i, picture] {
+        GameManager& state = GameManager::Instance();
+        const RealtimeClient* c = client();
+        if (!c || !c->inRoom()) return;  // the search was given up meanwhile
+        if (!state.opponentsIDs[i].empty()) {
+            logWarning("Slot " + std::to_string(i) + " was taken before its computer player arrived");
+            return;
+        }
+        const std::string id = kBotIdPrefix + std::to_string(i);
+        state.opponentsAvatars[i] = picture;
+        state.opponentsIDs[i] = id;
+        state.opponentsNames[i] = newBotName(Device::current().random());
+        if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerJoined(i, id);
+    });
+}
+
+// --- the computer-move script
+
+std::string connectionManager::generateBotMoves() {
+    return generateBotScript(Device::current().random(), GameManager::Instance().playerTime);
+}
+
+bool connectionManager::extractBotMoves(const std::string& data) {
+    GameManager& gm = GameManager::Instance();
+    std::string why;
+    std::optional<BotScript> script = parseBotScript(data, gm.playerTime, &why);
+    const bool accepted = script.has_value();
+    if (!accepted) {
+        logWarning("The computer-move script is refused (" + why + "); this device plays a script of its own");
+        script = parseBotScript(generateBotMoves(), gm.playerTime);
+    }
+    gm.botDiceValues = std::move(script->diceValues);
+    gm.botDelays = std::move(script->delays);
+    return accepted;
+}
+
+// --- starting the match
+
+void connectionManager::StartGame() {
+    closeRoom();
+    cancelInvoke("StartGameWithBots");
+    // A second start request does not start a second count-down.
+    if (!isInvoking("startGameScene")) invoke("startGameScene", kStartDelay, [this] { startGameScene(); });
+}
+
+void connectionManager::startGameScene() {
+    RealtimeClient* c = client();
+    const GameManager& gm = GameManager::Instance();
+    const bool privateTable = gm.type == MyGameType::Private;
+    if (gm.currentPlayersCount >= gm.requiredPlayers || privateTable) {
+        LoadGameScene();
+        if (c) c->raiseEvent(code(privateTable ? EnumPhoton::BeginPrivateGame : EnumPhoton::StartGame), {}, true);
+    } else if (c && c->isMasterClient()) {
+        WaitForNewPlayer();  // somebody left during the count-down
+    }
+}
+
+void connectionManager::LoadGameScene() {
+    GameManager& gm = GameManager::Instance();
+    gm.GameScene = names::kGameScene;
+    if (gm.gameSceneStarted) return;
+    engine().loadScene(names::kGameScene);
+    gm.gameSceneStarted = true;
+}
+
+}  // namespace parvanta

@@ -1,0 +1,165 @@
+#include "online/control_avatars.h"
+
+#include <algorithm>
+
+#include "online/connection_manager.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/realtime.h"
+#include "player/game_manager.h"
+#include "player/static_strings.h"
+
+namespace parvanta {
+namespace {
+
+// Store-listing link prefixes; the app ids that follow are configured.
+const char* const kAndroidStoreLink = "https://play.google.com/store/apps/details?id=";
+const char* const kIosStoreLink = "https://itunes.apple.com/app/id";
+
+void setShown(Element* element, bool shown) {
+    if (element) element->setActive(shown);
+}
+
+void setInteractable(Element* element, bool interactable) {
+    if (element) element->interactable = interactable;
+}
+
+void setText(Element* element, const std::string& text) {
+    if (element) element->text = text;
+}
+
+bool validSlot(int index) { return index >= 0 && index < 3; }
+
+RealtimeClient* realtime() { return Device::current().find<RealtimeClient>(); }
+
+}  // namespace
+
+void ControlAvatars::awake() { GameManager::Instance().controlAvatars = this; }
+
+void ControlAvatars::onDestroy() {
+    // The menu scene is gone: matchmaking must not reach into it any more.
+    GameManager& gm = GameManager::Instance();
+    if (gm.controlAvatars == this) gm.controlAvatars = nullptr;
+}
+
+void ControlAvatars::onApplicationPause(bool) {
+    if (RealtimeClient* c = realtime()) c->sendOutgoingCommands();
+}
+
+bool ControlAvatars::isCreator() const {
+    const GameManager& gm = GameManager::Instance();
+    return gm.type == MyGameType::Private && !gm.JoinedByID;
+}
+
+bool ControlAvatars::isMaster() const {
+    const RealtimeClient* c = realtime();
+    return c && c->isMasterClient();
+}
+
+void ControlAvatars::reset() {
+    GameManager& gm = GameManager::Instance();
+    const bool creator = isCreator();
+    setInteractable(startButtonPrivate, false);
+    if (RealtimeClient* c = realtime())
+        c->setKeepAliveInBackground(creator ? StaticStrings::photonDisconnectTimeoutLong
+                                            : StaticStrings::photonDisconnectTimeout);
+    gm.requiredPlayers = gm.type == MyGameType::TwoPlayer ? 2 : (StaticStrings::isFourPlayerModeEnabled ? 4 : 2);
+    if (creator) {
+        setShown(RoomIDObject, true);
+        setText(RoomIDText, kFetchingText);  // the code replaces it once the room exists
+    } else {
+        setShown(RoomIDObject, false);
+        setText(clientLoadingText, gm.offLineActive ? kComputerText : kWaitingText);
+        setShown(clientObj, true);
+    }
+    setShown(CancelButton, false);
+    for (int i = 0; i < 3; ++i) {
+        setShown(InviteToJoinButtons[i], creator);
+        setShown(OppoAvatar[i], false);
+    }
+    if (!StaticStrings::isFourPlayerModeEnabled)
+        for (int i = 1; i < 3; ++i) setShown(InviteToJoinButtons[i], false);
+    setShown(matchPlayersCanvas, true);
+    showOpponentSeats();
+}
+
+void ControlAvatars::showOpponentSeats() {
+    // Slot 0 is always an opponent seat; slots 1 and 2 exist at larger tables.
+    const int opponents = GameManager::Instance().requiredPlayers - 1;
+    for (int i = 1; i < 3; ++i) setShown(OppoProgressBar[i], i < opponents);
+}
+
+void ControlAvatars::PlayerJoined(int index, const std::string& id) {
+    GameManager& gm = GameManager::Instance();
+    gm.currentPlayersCount += 1;
+    const auto& ids = gm.opponentsIDs;
+    if (!validSlot(index) || id.empty() || std::find(ids.begin(), ids.end(), id) == ids.end()) return;
+    engine().playSound(playerJoin);
+    setShown(InviteToJoinButtons[index], false);
+    setShown(OppoAvatar[index], true);
+    if (!gm.opponentsAvatars[index].empty() && OppoAvatarImage[index])
+        OppoAvatarImage[index]->image = gm.opponentsAvatars[index];
+    connectionManager* connection = gm.connManager;
+    if (gm.currentPlayersCount < gm.requiredPlayers) {
+        if (isMaster() && connection) connection->WaitForNewPlayer();
+    } else {
+        setShown(clientObj, false);
+        if (isMaster() && connection) connection->StartGame();
+    }
+}
+
+void ControlAvatars::PlayerDisconnected(int index) {
+    GameManager& gm = GameManager::Instance();
+    engine().playSound(playerLeft);
+    gm.currentPlayersCount -= 1;
+    if (validSlot(index)) {
+        gm.opponentsIDs[index].clear();
+        gm.opponentsNames[index].clear();
+        gm.opponentsAvatars[index].clear();
+        if (isCreator()) setShown(InviteToJoinButtons[index], true);
+        setShown(OppoAvatar[index], false);
+    }
+    setInteractable(startButtonPrivate, gm.currentPlayersCount > 1);
+}
+
+void ControlAvatars::setCancelButton() {
+    if (GameManager::Instance().type == MyGameType::Private) setShown(CancelButton, true);
+}
+
+void ControlAvatars::updateRoomID(const std::string& id) {
+    GameManager::Instance().privateRoomID = id;
+    setText(RoomIDText, id);
+}
+
+void ControlAvatars::CancelWaitingForPlayer() {
+    // Rooms that keep inactive players (private ones) keep this one for a
+    // while; leaving ends the search through the room-left callback.
+    if (RealtimeClient* c = realtime()) c->leaveRoom(true);
+}
+
+void ControlAvatars::StartGamePrivate() {
+    if (connectionManager* connection = GameManager::Instance().connManager)
+        connection->StartGame();
+    else
+        logError("The private match cannot start: there is no connection object");
+}
+
+std::string ControlAvatars::shareText() const {
+    const std::string code = RoomIDText ? RoomIDText->text : GameManager::Instance().privateRoomID;
+    std::string text(StaticStrings::SharePrivateLinkMessage);
+    text += "\n" + code + "\n\n";
+    text += std::string(StaticStrings::SharePrivateLinkMessage2) + "\n";
+    text += "Android: " + std::string(kAndroidStoreLink) + std::string(StaticStrings::AndroidPackageName) + "\n\n";
+    text += "IOS: " + std::string(kIosStoreLink) + std::string(StaticStrings::ITunesAppID) + "\n";
+    text += "\n" + std::string(StaticStrings::SharePrivateLinkMessage3);
+    return text;
+}
+
+void ControlAvatars::ShareCode() {
+    Engine& eng = engine();
+    eng.media().record(eng.now(), MediaKind::Share, shareText(), kShareChooserTitle);
+}
+
+void ControlAvatars::ShowJoinFailed(const std::string&) { setShown(FailedToJoinRoomWindow, true); }
+
+}  // namespace parvanta

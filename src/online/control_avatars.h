@@ -1,0 +1,67 @@
+// The match lobby screen: the local player's avatar, one slot per opponent
+// seat filling as people and computer players arrive, the waiting text, and
+// for a private table its creator made the room code, share and invite
+// buttons and a start button. Matchmaking drives it through PlayerJoined and
+// PlayerDisconnected; PlayerJoined is also where arrivals are counted and
+// where the master client decides to wait longer or to start the match.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/element.h"
+#include "platform/media.h"
+
+namespace parvanta {
+
+class ControlAvatars : public Behaviour {
+public:
+    static constexpr const char* kFetchingText = "Fetching...";
+    static constexpr const char* kWaitingText = "Waiting for other players...";
+    static constexpr const char* kComputerText = "Computer is getting ready...";
+    static constexpr const char* kShareChooserTitle = "Select App To Share With";
+
+    void awake() override;
+    void onDestroy() override;
+    void onApplicationPause(bool paused) override;
+
+    void reset();
+    void PlayerJoined(int index, const std::string& id);
+    void PlayerDisconnected(int index);
+    void setCancelButton();
+    void updateRoomID(const std::string& id);
+    void CancelWaitingForPlayer();
+    void StartGamePrivate();
+    void ShareCode();
+    void ShowJoinFailed(const std::string& error);
+
+    // Shows the progress indicator of each opponent seat the table has;
+    // reset does this too, a caller that changes the seat count after it
+    // calls it again.
+    void showOpponentSeats();
+    // The invitation text ShareCode hands to the share sheet.
+    std::string shareText() const;
+
+    Sound playerJoin{"playerJoin"};
+    Sound playerLeft{"playerLeft"};
+    Element* FailedToJoinRoomWindow = nullptr;
+    Element* CancelButton = nullptr;
+    Element* startButtonPrivate = nullptr;
+    Element* RoomIDObject = nullptr;
+    Element* RoomIDText = nullptr;
+    Element* clientObj = nullptr;
+    Element* clientLoadingText = nullptr;
+    std::array<Element*, 3> OppoProgressBar{};
+    std::array<Element*, 3> OppoAvatar{};
+    std::array<Element*, 3> OppoAvatarImage{};
+    std::array<Element*, 3> InviteToJoinButtons{};
+    Element* matchPlayersCanvas = nullptr;
+
+private:
+    // A private table this player creates (not one he joined by code).
+    bool isCreator() const;
+    bool isMaster() const;
+};
+
+}  // namespace parvanta

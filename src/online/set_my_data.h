@@ -1,0 +1,33 @@
+// Opens the match lobby screen: the local player's avatar, the title of the
+// table kind, and a fresh reset of the screen (ControlAvatars).
+#pragma once
+
+#include "platform/behaviour.h"
+#include "platform/element.h"
+
+namespace parvanta {
+
+class ControlAvatars;
+
+class SetMyData : public Behaviour {
+public:
+    // The title follows the table kind each time the screen is shown.
+    void onEnable() override;
+
+    void MatchPlayer();
+    void setBackButton(bool active);
+
+    Element* avatar = nullptr;
+    ControlAvatars* controlAvatars = nullptr;
+    Element* backButton = nullptr;
+    Element* Title2Plyr = nullptr;
+    Element* Title4Plyr = nullptr;
+    Element* TitlePrivate = nullptr;
+    Element* name = nullptr;
+    Element* matchCanvas = nullptr;
+
+private:
+    void showTitle();
+};
+
+}  // namespace parvanta

@@ -1,0 +1,136 @@
+// From the menu of a device without network to the match scene against the
+// computer, in virtual time.
+#include <regex>
+
+#include "app/match_start.h"
+#include "app/menu_scene.h"
+#include "online/match_codes.h"
+#include "player/static_game_variables.h"
+#include "unit/connection_fixture.h"
+
+namespace parvanta {
+namespace {
+
+using appdev::AppDevice;
+using appdev::kFrame;
+namespace lobby = names::lobby;
+
+bool botsSeated(const GameManager& gm, int bots) {
+    for (int i = 0; i < bots; ++i)
+        if (gm.opponentsIDs[i].empty()) return false;
+    return true;
+}
+
+TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
+    for (const int seats : {2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(seats) + " seats");
+        AppDevice phone;
+        ASSERT_TRUE(phone.reachMenu());
+        ASSERT_TRUE(phone.realtime->offlineMode());
+        GameManager& gm = phone.gm();
+        connectionManager& connection = phone.connection();
+        const int bots = seats - 1;
+
+        ASSERT_TRUE(startOfflineMatch(MyGameMode::Master, seats, 500));
+        EXPECT_TRUE(gm.offLineActive);
+        EXPECT_EQ(gm.type, seats == 2 ? MyGameType::TwoPlayer : MyGameType::FourPlayer);
+        EXPECT_EQ(gm.requiredPlayers, seats);
+        EXPECT_EQ(gm.payoutCoins, 500);
+        EXPECT_TRUE(phone.shown(lobby::kCanvas));
+        EXPECT_EQ(phone.find(lobby::kClientLoadingText)->text, "Computer is getting ready...");
+        for (int i = 1; i < 3; ++i) EXPECT_EQ(phone.shown(lobby::oppoProgressBar(i)), i < bots) << i;
+
+        // The room exists on this device only, and the bot timer is zero.
+        phone.frame();
+        const double joinedAt = phone.engine().now();
+        const RoomState* room = phone.realtime->currentRoom();
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(std::get<std::string>(*room->property("m")),
+                  "Master" + std::string(seats == 2 ? "TwoPlayer" : "FourPlayer") + "500");
+        EXPECT_TRUE(connection.roomOwner);
+        EXPECT_TRUE(gm.roomOwner);
+        EXPECT_FALSE(connection.isInvoking("StartGameWithBots"));
+        EXPECT_TRUE(connection.isInvoking("AddBots"));
+        EXPECT_FALSE(room->isOpen);
+        EXPECT_EQ(gm.botDiceValues.size(), 100u);
+
+        // The master waits 3 s before the fill; then every computer player at once.
+        ASSERT_TRUE(phone.runUntil([&] { return botsSeated(gm, bots); }, 5));
+        const double seatedAt = phone.engine().now();
+        EXPECT_GE(seatedAt - joinedAt, connectionManager::kBotFillDelay - 1e-9);
+        EXPECT_LE(seatedAt - joinedAt, connectionManager::kBotFillDelay + 2 * kFrame);
+        const Picture computer = StaticGameVariablesController::find()->computerAvatar;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            if (i >= bots) {
+                EXPECT_TRUE(gm.opponentsIDs[i].empty());
+                continue;
+            }
+            EXPECT_EQ(gm.opponentsIDs[i], "_BOT" + std::to_string(i));
+            EXPECT_TRUE(std::regex_match(gm.opponentsNames[i], std::regex("Guest[1-9][0-9]{5}"))) << gm.opponentsNames[i];
+            EXPECT_EQ(gm.opponentsAvatars[i], computer);
+            EXPECT_TRUE(phone.shown(lobby::oppoAvatar(i)));
+            EXPECT_EQ(phone.find(lobby::oppoAvatarImage(i))->image, computer);
+        }
+        EXPECT_EQ(gm.currentPlayersCount, seats);
+        EXPECT_EQ(phone.realtime->eventsRaised(), 1) << "StartWithBots";
+        EXPECT_FALSE(phone.shown(lobby::kClientObj));
+        EXPECT_TRUE(connection.isInvoking("startGameScene"));
+        EXPECT_EQ(phone.scene(), names::kMenuScene);
+
+        // 3 s after the table is full the match loads, once.
+        ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 5));
+        const double startedAt = phone.engine().now();
+        EXPECT_GE(startedAt - seatedAt, connectionManager::kStartDelay - 1e-9);
+        EXPECT_LE(startedAt - seatedAt, connectionManager::kStartDelay + 2 * kFrame);
+        EXPECT_EQ(phone.realtime->eventsRaised(), 2) << "StartWithBots and StartGame, to nobody";
+        phone.run(5);
+        EXPECT_EQ(phone.gameSceneLoads, 1);
+        EXPECT_TRUE(gm.gameSceneStarted);
+        EXPECT_EQ(gm.controlAvatars, nullptr) << "the lobby went with the menu";
+        for (float pause : gm.botDelays) EXPECT_TRUE(pause >= 2.0f && pause <= 2.5f);
+        for (int value : gm.botDiceValues) EXPECT_TRUE(value >= 1 && value <= 6);
+    }
+}
+
+TEST(OfflineRoad, StartIsRefusedWhenItCannotGoAhead) {
+    AppDevice phone;
+    phone.frame();
+    EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 2, 300)) << "not in the menu yet";
+    ASSERT_TRUE(phone.reachMenu());
+    GameManager& gm = phone.gm();
+    Element& noCoins = phone.engine().create("NoCoinsDialog");
+    noCoins.setActive(false);
+    gm.noCoinsdialog = &noCoins;
+    const int coins = gm.myPlayerData.GetCoins();
+
+    phone.device.log().clear();
+    EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 2, coins + 1));
+    EXPECT_TRUE(noCoins.activeSelf());
+    EXPECT_TRUE(phone.device.log().contains("coins do not cover"));
+    EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 1, 300));
+    EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 5, 300));
+    EXPECT_FALSE(gm.offLineActive) << "a refused start changes nothing";
+    EXPECT_FALSE(phone.realtime->inRoom());
+
+    EXPECT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, coins)) << "exactly the balance is enough";
+    EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 2, coins)) << "one search at a time";
+}
+
+TEST(OfflineRoad, LeavingTheLobbyEndsTheSearch) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    ASSERT_TRUE(startOfflineMatch(MyGameMode::Classic, 4, 300));
+    phone.run(1);
+    ASSERT_TRUE(phone.find(lobby::kBackButton)->click());
+    phone.run(10);
+    EXPECT_EQ(phone.scene(), names::kMenuScene);
+    EXPECT_EQ(phone.gameSceneLoads, 0);
+    EXPECT_FALSE(phone.shown(lobby::kCanvas));
+    EXPECT_FALSE(phone.connection().roomOwner);
+    for (const auto& id : phone.gm().opponentsIDs) EXPECT_TRUE(id.empty());
+    EXPECT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, 300)) << "and a new one can begin";
+}
+
+}  // namespace
+}  // namespace parvanta

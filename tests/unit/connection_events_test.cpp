@@ -1,0 +1,102 @@
+#include "match/player_object.h"
+#include "online/match_codes.h"
+#include "unit/connection_fixture.h"
+
+namespace parvanta {
+namespace {
+
+using appdev::AppDevice;
+
+RealtimeEvent event(EnumPhoton code, EventPayload payload = {}, int senderActor = 2) {
+    return RealtimeEvent{parvanta::code(code), std::move(payload), senderActor, "sender"};
+}
+
+TEST(ConnectionEvents, ReadyToPlayTakesTheMastersModeAndCountsEverySeat) {
+    struct Case {
+        EventPayload payload;
+        MyGameMode before, after;
+        bool locksShown;
+        int counted;
+    };
+    const Case cases[] = {
+        {std::int32_t{10}, MyGameMode::Classic, MyGameMode::Classic, false, 1},  // a non-master seat
+        {std::int32_t{10}, MyGameMode::Quick, MyGameMode::Quick, true, 1},
+        {std::int32_t{1}, MyGameMode::Classic, MyGameMode::Master, true, 1},
+        {std::int32_t{2}, MyGameMode::Classic, MyGameMode::Quick, true, 1},
+        {std::int32_t{0}, MyGameMode::Master, MyGameMode::Classic, false, 1},
+        {std::int32_t{-1}, MyGameMode::Classic, MyGameMode::Classic, false, 1},
+        {std::string("1"), MyGameMode::Master, MyGameMode::Master, false, 0},  // malformed: ignored
+        {std::monostate{}, MyGameMode::Classic, MyGameMode::Classic, false, 0},
+    };
+    AppDevice phone;
+    phone.frame();
+    GameManager& gm = phone.gm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(static_cast<int>(c.after)) + " counted " + std::to_string(c.counted));
+        gm.playerObjects.clear();
+        for (const char* id : {"Guest111111", "_BOT0"}) {
+            auto seat = std::make_shared<PlayerObject>(id, id, "avatar/computer");
+            seat->homeLockObjects = &phone.engine().create(std::string("HomeLock") + id);
+            seat->homeLockObjects->setActive(false);
+            gm.playerObjects.push_back(seat);
+        }
+        gm.mode = c.before;
+        gm.needToKillOpponentToEnterHome = false;
+        gm.readyPlayersCount = 1;
+
+        phone.connection().OnEvent(event(EnumPhoton::ReadyToPlay, c.payload));
+
+        EXPECT_EQ(gm.mode, c.after);
+        EXPECT_EQ(gm.readyPlayersCount, 1 + c.counted);
+        EXPECT_EQ(gm.needToKillOpponentToEnterHome, c.locksShown);
+        for (const auto& seat : gm.playerObjects) EXPECT_EQ(seat->homeLockObjects->activeSelf(), c.locksShown);
+    }
+    gm.playerObjects.clear();
+}
+
+TEST(ConnectionEvents, StartWithBotsFromThisDeviceIsIgnored) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    phone.realtime->joinRandomRoom({}, 0);
+    phone.frame();
+    ASSERT_TRUE(phone.realtime->inRoom());
+    connectionManager& connection = phone.connection();
+
+    connection.OnEvent(event(EnumPhoton::StartWithBots, {}, phone.realtime->localActorNumber()));
+    EXPECT_TRUE(phone.realtime->currentRoom()->isOpen);
+    EXPECT_FALSE(connection.isInvoking("AddBots"));
+
+    connection.OnEvent(event(EnumPhoton::StartWithBots, {}, 2));
+    EXPECT_FALSE(phone.realtime->currentRoom()->isOpen);
+    EXPECT_FALSE(phone.realtime->currentRoom()->isVisible);
+    EXPECT_TRUE(connection.isInvoking("AddBots"));
+}
+
+TEST(ConnectionEvents, StartMessagesLoadTheMatchOnce) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    phone.connection().OnEvent(event(EnumPhoton::StartGame));
+    phone.connection().OnEvent(event(EnumPhoton::StartGame));
+    phone.frame();
+    phone.connection().OnEvent(event(EnumPhoton::BeginPrivateGame));
+    phone.connection().LoadGameScene();
+    phone.run(0.5);
+    EXPECT_EQ(phone.scene(), names::kGameScene);
+    EXPECT_EQ(phone.gm().GameScene, names::kGameScene);
+    EXPECT_EQ(phone.gameSceneLoads, 1);
+}
+
+TEST(ConnectionEvents, CodesOfTheMatchSceneAreLeftAlone) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    const int ready = phone.gm().readyPlayersCount;
+    for (const std::uint8_t other : {50, 51, 52, 172, 175, 178, 181, 198, 0, 255})
+        phone.connection().OnEvent(RealtimeEvent{other, std::int32_t{1}, 2, "x"});
+    phone.run(0.2);
+    EXPECT_EQ(phone.scene(), names::kMenuScene);
+    EXPECT_EQ(phone.gm().readyPlayersCount, ready);
+    EXPECT_EQ(phone.gm().mode, MyGameMode::Classic);
+}
+
+}  // namespace
+}  // namespace parvanta

@@ -1,0 +1,106 @@
+// A headless phone with the whole app installed, for the tests of the road
+// from start-up to the match: offline realtime service, no network unless
+// asked, virtual time only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "app/game_scene.h"
+#include "app/scene_names.h"
+#include "online/connection_manager.h"
+#include "platform/device.h"
+#include "platform/offline_realtime.h"
+#include "platform/reachability.h"
+#include "player/game_manager.h"
+
+namespace parvanta::appdev {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+// A data folder of its own, removed with the object.
+class TempFolder {
+public:
+    TempFolder() {
+        static int counter = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("parvanta-conn-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline DeviceOptions deviceOptions(const std::string& dataFolder = {}, std::uint64_t seed = 7) {
+    DeviceOptions options;
+    options.name = "phone";
+    options.seed = seed;
+    options.dataFolder = dataFolder;
+    return options;
+}
+
+class AppDevice {
+public:
+    explicit AppDevice(DeviceOptions options = deviceOptions(), bool reachable = false)
+        : device(std::move(options)), scope_(device) {
+        realtime = &static_cast<OfflineRealtimeClient&>(
+            device.install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>()));
+        reachability = &static_cast<HeadlessReachability&>(
+            device.install<Reachability>(std::make_shared<HeadlessReachability>(reachable)));
+        installApp(device);
+        device.engine().registerScene(names::kGameScene, [this](Engine& engine) {
+            ++gameSceneLoads;
+            buildGameScene(engine);
+        });
+    }
+
+    Engine& engine() { return device.engine(); }
+    GameManager& gm() { return GameManager::Instance(); }
+    connectionManager& connection() { return *gm().connManager; }
+    const std::string& scene() { return engine().activeScene(); }
+    Element* find(const std::string& name) { return engine().find(name); }
+    bool shown(const std::string& name) {
+        Element* element = find(name);
+        return element && element->activeInHierarchy();
+    }
+
+    void frame() { device.tick(kFrame); }
+    void run(double seconds) {
+        const double end = engine().now() + seconds;
+        while (engine().now() < end - 1e-9) frame();
+    }
+    // Frames until `done` holds; false when it did not within `limit` seconds.
+    bool runUntil(const std::function<bool()>& done, double limit = 30) {
+        const double end = engine().now() + limit;
+        while (!done()) {
+            if (engine().now() > end) return false;
+            frame();
+        }
+        return true;
+    }
+    bool reachMenu() {
+        return runUntil([this] { return scene() == names::kMenuScene; }, 5);
+    }
+
+    Device device;
+    OfflineRealtimeClient* realtime = nullptr;
+    HeadlessReachability* reachability = nullptr;
+    int gameSceneLoads = 0;
+
+private:
+    Device::Scope scope_;
+};
+
+}  // namespace parvanta::appdev

@@ -1,0 +1,170 @@
+#include <regex>
+
+#include "app/login_splash_scene.h"
+#include "online/guest_identity.h"
+#include "player/serializer.h"
+#include "unit/connection_fixture.h"
+
+namespace parvanta {
+namespace {
+
+using appdev::AppDevice;
+using appdev::deviceOptions;
+using appdev::TempFolder;
+
+std::string value(const StringDictionary& record, const std::string& key) {
+    const std::string* found = record.get(key);
+    return found ? *found : "<missing>";
+}
+
+StringDictionary savedRecord(Device& device) {
+    auto loaded = Serializer::Load(device.storage(), MyPlayerData::SaveFileName);
+    return loaded ? loaded->record : StringDictionary{};
+}
+
+bool isGuestName(const std::string& name) { return std::regex_match(name, std::regex("Guest[0-8]{6}")); }
+
+TEST(ConnectionLogin, FirstStartMakesAGuestWithANewRecord) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+
+    Prefs& prefs = phone.device.prefs();
+    const std::string id = prefs.getString("unique_identifier");
+    const std::string name = phone.connection().PlayerName;
+    EXPECT_TRUE(isGuidText(id)) << id;
+    EXPECT_EQ(id, phone.connection().PlayerID);
+    EXPECT_TRUE(isGuestName(name)) << name;
+    EXPECT_EQ(phone.gm().nameMy, name);
+    EXPECT_EQ(prefs.getString("LoggedType"), "Guest");
+
+    // What the reload before the menu put in the shared state is what is on disk.
+    const StringDictionary saved = savedRecord(phone.device);
+    EXPECT_EQ(*phone.gm().myPlayerData.localData(), saved);
+    for (const auto& [key, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"PlayerName", name}, {"LoggedType", "Guest"}, {"Coins", "10000"}, {"Diamonds", "500"},
+             {"AvatarIndex", "bs0"}, {"GamesPlayed", "0"}, {"TitleFirstLogin", "1"}})
+        EXPECT_EQ(value(saved, key), expected) << key;
+    EXPECT_TRUE(saved.contains("FortuneWheelLastFreeTime"));
+}
+
+TEST(ConnectionLogin, GuidsComeFromTheSystemSourceAndAreWellFormed) {
+    RandomSource sameSeed(1);
+    const std::string a = newGuid(sameSeed);
+    sameSeed.reseed(1);
+    EXPECT_NE(a, newGuid(sameSeed)) << "ids must not follow the device seed";
+    EXPECT_TRUE(isGuidText(a));
+    EXPECT_EQ(a[14], '4');  // version 4
+    EXPECT_EQ(formatGuid({}), "00000000-0000-4000-8000-000000000000");
+    EXPECT_FALSE(isGuidText("00000000-0000-4000-8000-00000000000"));
+    EXPECT_FALSE(isGuidText("00000000x0000-4000-8000-000000000000"));
+}
+
+// A returning player keeps his id; what he keeps of his record depends on
+// what is left of the save file.
+TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
+    enum class Damage { None, MainFileGarbage, BothFilesGone };
+    struct Case {
+        Damage damage;
+        bool keepsName;
+        std::string coins;
+        const char* logFragment;
+    };
+    const Case cases[] = {
+        {Damage::None, true, "9700", nullptr},
+        {Damage::MainFileGarbage, true, "9700", "last good copy was restored"},
+        {Damage::BothFilesGone, false, "10000", "a new record is made for the same id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.damage));
+        TempFolder folder;
+        std::string id, name;
+        {
+            AppDevice first(deviceOptions(folder.path(), 1));
+            ASSERT_TRUE(first.reachMenu());
+            first.connection().addCoinsRequest(-300);
+            id = first.connection().PlayerID;
+            name = first.connection().PlayerName;
+        }
+        {
+            FolderStorage storage(folder.path());
+            if (c.damage == Damage::MainFileGarbage)
+                storage.writeAtomic(MyPlayerData::SaveFileName, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c'});
+            if (c.damage == Damage::BothFilesGone) {
+                storage.remove(MyPlayerData::SaveFileName);
+                storage.remove(Serializer::lastGoodName(MyPlayerData::SaveFileName));
+            }
+        }
+        AppDevice second(deviceOptions(folder.path(), 2));
+        ASSERT_TRUE(second.reachMenu());
+        EXPECT_EQ(second.connection().PlayerID, id);
+        EXPECT_EQ(second.device.prefs().getString("unique_identifier"), id);
+        EXPECT_EQ(second.connection().PlayerName == name, c.keepsName) << second.connection().PlayerName;
+        EXPECT_TRUE(isGuestName(second.connection().PlayerName));
+        const StringDictionary saved = savedRecord(second.device);
+        EXPECT_EQ(value(saved, "Coins"), c.coins);
+        EXPECT_EQ(value(saved, "PlayerName"), second.connection().PlayerName);
+        EXPECT_EQ(value(saved, "AvatarIndex"), "bs0");
+        if (c.logFragment) {
+            EXPECT_TRUE(second.device.log().contains(c.logFragment));
+        }
+    }
+}
+
+// Without network the menu follows the 0.1 s wait in offline mode; with a
+// network but no way to the service the start-up screen stays.
+TEST(ConnectionLogin, StartUpWithoutAServiceReachesTheMenuOnlyOffline) {
+    for (const bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable);
+        AppDevice phone(deviceOptions(), reachable);
+        ASSERT_TRUE(phone.runUntil([&] { return phone.gm().connManager && !phone.connection().PlayerName.empty(); }, 1));
+        const double loggedInAt = phone.engine().now();
+        const bool reached = phone.runUntil([&] { return phone.scene() == names::kMenuScene; }, 2);
+        EXPECT_EQ(reached, !reachable);
+        EXPECT_EQ(phone.realtime->offlineMode(), !reachable);
+        if (reached) {
+            const double waited = phone.engine().now() - loggedInAt;
+            EXPECT_GE(waited, connectionManager::kMenuWaitStep - 1e-9);
+            EXPECT_LE(waited, connectionManager::kMenuWaitStep + 2 * appdev::kFrame);
+        } else {
+            EXPECT_EQ(phone.scene(), names::kLoginSplash);
+        }
+    }
+}
+
+TEST(ConnectionLogin, DisconnectHintShowsOnceAfterALostMatch) {
+    AppDevice phone;
+    phone.device.prefs().setInt("GameSceneDisconnect", 1);
+    phone.frame();  // builds the start-up scene
+    EXPECT_TRUE(phone.shown(names::kTipDisconnect));
+    EXPECT_EQ(phone.device.prefs().getInt("GameSceneDisconnect"), 0);
+
+    AppDevice calm;
+    calm.frame();
+    EXPECT_FALSE(calm.shown(names::kTipDisconnect));
+}
+
+TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
+    AppDevice phone;
+    phone.frame();
+    connectionManager* first = phone.gm().connManager;
+    first->OnDisconnected(DisconnectCause::Timeout);  // in "LoginSplash"
+    phone.frame();
+    EXPECT_EQ(phone.gm().connManager, first);
+    EXPECT_EQ(phone.scene(), names::kLoginSplash);
+
+    ASSERT_TRUE(phone.reachMenu());
+    phone.engine().loadScene(names::kGameScene);
+    phone.frame();
+    phone.gm().gameSceneStarted = true;
+    first->OnDisconnected(DisconnectCause::Timeout);
+    EXPECT_EQ(phone.gm().connManager, nullptr);
+    EXPECT_FALSE(phone.gm().gameSceneStarted);
+    phone.frame();
+    EXPECT_EQ(phone.scene(), names::kLoginSplash);
+    ASSERT_NE(phone.gm().connManager, nullptr);
+    EXPECT_TRUE(phone.shown(names::kTipDisconnect));
+    ASSERT_TRUE(phone.reachMenu()) << "the login runs again";
+}
+
+}  // namespace
+}  // namespace parvanta

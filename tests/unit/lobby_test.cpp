@@ -1,0 +1,130 @@
+#include "app/menu_scene.h"
+#include "online/control_avatars.h"
+#include "online/set_my_data.h"
+#include "unit/connection_fixture.h"
+
+namespace parvanta {
+namespace {
+
+using appdev::AppDevice;
+namespace lobby = names::lobby;
+
+class LobbyTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(phone.reachMenu()); }
+    SetMyData& opener() { return *phone.find(lobby::kController)->get<SetMyData>(); }
+    ControlAvatars& screen() { return *phone.gm().controlAvatars; }
+    bool shown(const std::string& name) { return phone.shown(name); }
+
+    AppDevice phone;
+};
+
+TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
+    struct Case {
+        MyGameType type;
+        bool joinedByCode;
+        bool againstComputer;
+        int seats;
+        const char* title;
+        const char* waitingText;  // null: the room code area instead
+    };
+    const Case cases[] = {
+        {MyGameType::TwoPlayer, false, false, 2, lobby::kTitle2Plyr, "Waiting for other players..."},
+        {MyGameType::TwoPlayer, false, true, 2, lobby::kTitle2Plyr, "Computer is getting ready..."},
+        {MyGameType::FourPlayer, false, false, 4, lobby::kTitle4Plyr, "Waiting for other players..."},
+        {MyGameType::Private, true, false, 4, lobby::kTitlePrivate, "Waiting for other players..."},
+        {MyGameType::Private, false, false, 4, lobby::kTitlePrivate, nullptr},
+    };
+    GameManager& gm = phone.gm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + (c.joinedByCode ? " joined" : "") + (c.againstComputer ? " computer" : ""));
+        gm.type = c.type;
+        gm.JoinedByID = c.joinedByCode;
+        gm.offLineActive = c.againstComputer;
+        gm.requiredPlayers = 3;
+        opener().MatchPlayer();
+
+        EXPECT_EQ(gm.requiredPlayers, c.seats);
+        EXPECT_TRUE(shown(lobby::kCanvas));
+        for (const char* title : {lobby::kTitle2Plyr, lobby::kTitle4Plyr, lobby::kTitlePrivate})
+            EXPECT_EQ(shown(title), title == c.title) << title;
+        const bool creator = c.waitingText == nullptr;
+        EXPECT_EQ(shown(lobby::kRoomIDObject), creator);
+        if (creator) {
+            EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, "Fetching...");
+        } else {
+            EXPECT_TRUE(shown(lobby::kClientObj));
+            EXPECT_EQ(phone.find(lobby::kClientLoadingText)->text, c.waitingText);
+        }
+        EXPECT_FALSE(shown(lobby::kCancelButton));
+        EXPECT_FALSE(phone.find(lobby::kStartButtonPrivate)->interactable);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(shown(lobby::inviteButton(i)), creator) << i;
+            EXPECT_FALSE(shown(lobby::oppoAvatar(i))) << i;
+        }
+        EXPECT_TRUE(shown(lobby::oppoProgressBar(0)));
+        EXPECT_EQ(shown(lobby::oppoProgressBar(1)), c.seats == 4);
+        EXPECT_EQ(shown(lobby::oppoProgressBar(2)), c.seats == 4);
+
+        screen().setCancelButton();
+        EXPECT_EQ(shown(lobby::kCancelButton), c.type == MyGameType::Private);
+    }
+}
+
+TEST_F(LobbyTest, ArrivalsAreCountedAlwaysAndShownOnlyForSeatedIds) {
+    GameManager& gm = phone.gm();
+    gm.type = MyGameType::FourPlayer;
+    opener().MatchPlayer();
+    gm.currentPlayersCount = 1;
+    gm.opponentsIDs[1] = "Guest123456";
+    gm.opponentsAvatars[1] = "avatar/basic/3";
+
+    screen().PlayerJoined(0, "Stranger");
+    EXPECT_EQ(gm.currentPlayersCount, 2);
+    EXPECT_FALSE(shown(lobby::oppoAvatar(0)));
+
+    screen().PlayerJoined(1, "Guest123456");
+    EXPECT_EQ(gm.currentPlayersCount, 3);
+    EXPECT_TRUE(shown(lobby::oppoAvatar(1)));
+    EXPECT_EQ(phone.find(lobby::oppoAvatarImage(1))->image, "avatar/basic/3");
+    EXPECT_EQ(phone.engine().media().count(MediaKind::PlaySound, "playerJoin"), 1u);
+    EXPECT_TRUE(shown(lobby::kClientObj)) << "the table is not full yet";
+}
+
+TEST_F(LobbyTest, PrivateCreatorSeesTheCodeAndTheStartButtonFollowsTheCount) {
+    GameManager& gm = phone.gm();
+    gm.type = MyGameType::Private;
+    gm.JoinedByID = false;
+    opener().MatchPlayer();
+    screen().updateRoomID("482913");
+    EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, "482913");
+    EXPECT_EQ(gm.privateRoomID, "482913");
+
+    gm.currentPlayersCount = 2;
+    gm.opponentsIDs[0] = "Guest111111";
+    gm.opponentsNames[0] = "Guest111111";
+    screen().startButtonPrivate->interactable = true;
+    screen().PlayerDisconnected(0);
+    EXPECT_EQ(gm.currentPlayersCount, 1);
+    EXPECT_TRUE(gm.opponentsIDs[0].empty());
+    EXPECT_TRUE(gm.opponentsNames[0].empty());
+    EXPECT_TRUE(shown(lobby::inviteButton(0)));
+    EXPECT_FALSE(screen().startButtonPrivate->interactable);
+
+    ASSERT_TRUE(phone.find(lobby::kShareButton)->click());
+    const auto& shares = phone.engine().media().events();
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.back().kind, MediaKind::Share);
+    EXPECT_EQ(shares.back().target, "Select App To Share With");
+    const std::string& text = shares.back().subject;
+    EXPECT_EQ(text.rfind("Hey friend! Come join my game in Parvanta! My Friend Circle Code is:\n482913\n\n"
+                         "Download Parvanta from\nAndroid: ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\n\nIOS: "), std::string::npos);
+    EXPECT_NE(text.find("\n\nStart game and go to Private Room mode"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace parvanta

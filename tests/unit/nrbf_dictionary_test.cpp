@@ -1,0 +1,287 @@
+#include "player/nrbf_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/storage.h"
+
+namespace parvanta {
+namespace {
+
+// The files BinaryFormatter wrote (tests/fixtures/make_save_fixtures.sh).
+Bytes fixture(const std::string& name) {
+    const auto content = FolderStorage(std::string(PARVANTA_FIXTURES) + "/save").read(name);
+    EXPECT_TRUE(content.has_value()) << "missing fixture " << name;
+    return content.value_or(Bytes{});
+}
+
+StringDictionary initialRecord() {
+    return {{"TotalEarnings", "0"}, {"Chats", ""},          {"Emoji", ""},
+            {"Meme", ""},          {"Coins", "10000"},     {"Diamonds", "500"},
+            {"AvatarIndex", "bs0"}, {"GamesPlayed", "0"},   {"TwoPlayerWins", "0"},
+            {"FourPlayerWins", "0"}, {"TitleFirstLogin", "1"}, {"FortuneWheelLastFreeTime", "638412345678901234"}};
+}
+
+StringDictionary afterLogin() {
+    StringDictionary record = initialRecord();
+    record.set("PlayerName", "Guest482913");
+    record.set("LoggedType", "Guest");
+    return record;
+}
+
+StringDictionary manyKeys() {
+    StringDictionary record;
+    for (int i = 0; i < 100; ++i) {
+        std::string key = std::to_string(i);
+        record.set("key" + std::string(3 - key.size(), '0') + key, "value" + std::to_string(i % 7));
+    }
+    return record;
+}
+
+StringDictionary nonAscii() {
+    return {{"PlayerName", "खिलाड़ी 🎲"},
+            {"Chats", "नमस्ते दोस्तों, आज का खेल बहुत अच्छा था! 😀🎉 " + std::string(100, 'x')},
+            {"😀", "emoji key"},
+            {"Coins", "-25"}};
+}
+
+std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// Replaces the first occurrence of `from` (which must be there) with `to`.
+Bytes splice(Bytes data, const std::string& from, const std::string& to) {
+    std::string all = text(data);
+    const auto at = all.find(from);
+    EXPECT_NE(at, std::string::npos) << "pattern not found";
+    if (at != std::string::npos) all.replace(at, from.size(), to);
+    return bytes(all);
+}
+
+Bytes replaceAll(Bytes data, const std::string& from, const std::string& to) {
+    std::string all = text(data);
+    for (std::size_t at = 0; (at = all.find(from, at)) != std::string::npos; at += to.size()) all.replace(at, from.size(), to);
+    return bytes(all);
+}
+
+// Inserts records just before the end record.
+Bytes beforeEnd(Bytes data, const std::string& records) {
+    data.insert(data.end() - 1, records.begin(), records.end());
+    return data;
+}
+
+std::string i32(std::int32_t value) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+    return out;
+}
+std::string stringRecord(std::int32_t id, const std::string& value) {
+    return "\x06" + i32(id) + static_cast<char>(value.size()) + value;
+}
+
+// Where two byte strings first differ, for a readable failure.
+std::string firstDifference(const Bytes& actual, const Bytes& expected) {
+    if (actual == expected) return "";
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return "differs at byte " + std::to_string(at) + " of " + std::to_string(expected.size()) + " (written " +
+           std::to_string(actual.size()) + ")";
+}
+
+TEST(NrbfDictionary, WritesExactlyWhatBinaryFormatterWrote) {
+    const struct {
+        const char* file;
+        StringDictionary entries;
+    } cases[] = {
+        {"empty.save", {}},
+        {"new_player.save", initialRecord()},
+        {"after_login.save", afterLogin()},
+        {"non_ascii.save", nonAscii()},
+        {"shared_values.save", {{"TotalEarnings", "0"}, {"GamesPlayed", "0"}}},
+        {"repeated_texts.save", {{"Guest", "Guest"}, {"LoggedType", "Guest"}, {"Coins", "7"}, {"7", "x"}}},
+        {"many_keys.save", manyKeys()},
+    };
+    for (const auto& c : cases) {
+        const Bytes file = fixture(c.file);
+        const auto decoded = decodeDictionary(file);
+        ASSERT_TRUE(decoded.ok()) << c.file << ": " << decoded.error;
+        EXPECT_EQ(decoded.dictionary->entries, c.entries) << c.file;
+        EXPECT_EQ(decoded.dictionary->version, static_cast<std::int32_t>(c.entries.size())) << c.file;
+        EXPECT_EQ(decoded.dictionary->hashSize, dictionaryHashSize(c.entries.size())) << c.file;
+        EXPECT_EQ(firstDifference(encodeDictionary(c.entries), file), "") << c.file;
+    }
+}
+
+TEST(NrbfDictionary, ReadsOtherShapesBinaryFormatterWrites) {
+    const struct {
+        const char* file;
+        StringDictionary entries;
+        std::int32_t version, hashSize;
+        std::size_t nullValues;
+    } cases[] = {
+        // Equal texts as separate strings, each written out in full.
+        {"unshared_values.save", {{"TotalEarnings", "0"}, {"GamesPlayed", "0"}}, 2, 3, 0},
+        {"null_value.save", {{"Chats", ""}, {"Coins", "7"}}, 2, 3, 1},
+        // Filled once, then emptied: a bucket table and an empty entries array.
+        {"cleared.save", {}, 2, 3, 0},
+        // Created with a capacity and a value replaced.
+        {"overwritten.save", {{"Coins", "3"}, {"Diamonds", "2"}}, 3, 23, 0},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = decodeDictionary(fixture(c.file));
+        ASSERT_TRUE(decoded.ok()) << c.file << ": " << decoded.error;
+        EXPECT_EQ(decoded.dictionary->entries, c.entries) << c.file;
+        EXPECT_EQ(decoded.dictionary->version, c.version) << c.file;
+        EXPECT_EQ(decoded.dictionary->hashSize, c.hashSize) << c.file;
+        EXPECT_EQ(decoded.dictionary->nullValues, c.nullValues) << c.file;
+    }
+}
+
+TEST(NrbfDictionary, BucketTableGrowsLikeDotNet) {
+    const std::pair<std::size_t, std::int32_t> cases[] = {
+        {0, 0}, {1, 3}, {3, 3}, {4, 7}, {7, 7}, {8, 17}, {14, 17}, {18, 37}, {38, 89}, {90, 197}, {100, 197},
+    };
+    for (const auto& [count, size] : cases) EXPECT_EQ(dictionaryHashSize(count), size) << count;
+}
+
+TEST(NrbfDictionary, RoundTripsAnyText) {
+    StringDictionary record = nonAscii();
+    record.set("", "");
+    record.set("long", std::string(20000, 'y'));  // three-byte length prefix
+    record.set("nul", std::string("a\0b", 3));
+    record.set("same as a key", "Coins");
+    const auto decoded = decodeDictionary(encodeDictionary(record));
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_EQ(decoded.dictionary->entries, record);
+
+    // Bytes that are not UTF-8 are stored as U+FFFD, so the file still reads.
+    const auto repaired = decodeDictionary(encodeDictionary({{"PlayerName", "bad \xff\xc0\x80 name"}}));
+    ASSERT_TRUE(repaired.ok()) << repaired.error;
+    EXPECT_EQ(*repaired.dictionary->entries.get("PlayerName"), "bad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD name");
+}
+
+TEST(NrbfDictionary, AcceptsReferencesAndOtherRuntimesNames) {
+    const Bytes two = encodeDictionary({{"k", "v"}, {"w", "z"}});
+    // A value written as a reference to a string that follows at the top level.
+    const Bytes forward = beforeEnd(splice(two, stringRecord(9, "z"), "\x09" + i32(9)), stringRecord(9, "z"));
+    // A value referring back to a key.
+    const Bytes backward = splice(two, stringRecord(9, "z"), "\x09" + i32(5));
+    // Type names of an older runtime.
+    const Bytes older = replaceAll(two, "Version=4.0.0.0", "Version=2.0.0.0");
+
+    const std::pair<Bytes, StringDictionary> cases[] = {
+        {forward, {{"k", "v"}, {"w", "z"}}},
+        {backward, {{"k", "v"}, {"w", "k"}}},
+        {older, {{"k", "v"}, {"w", "z"}}},
+    };
+    for (const auto& [input, expected] : cases) {
+        const auto decoded = decodeDictionary(input);
+        ASSERT_TRUE(decoded.ok()) << decoded.error;
+        EXPECT_EQ(decoded.dictionary->entries, expected);
+    }
+}
+
+TEST(NrbfDictionary, RefusesDamagedAndForeignFilesWithAReason) {
+    const Bytes two = encodeDictionary({{"k", "v"}, {"w", "z"}});
+    const Bytes empty = encodeDictionary({});
+    const std::string pairName = "System.Collections.Generic.KeyValuePair`2";
+    const struct {
+        const char* what;
+        Bytes input;
+        const char* reason;
+    } cases[] = {
+        {"nothing", {}, "ends inside the header"},
+        {"not a stream", splice(two, std::string(1, '\0'), "\x01"), "not a serialized object stream"},
+        {"format 2.0", splice(two, i32(-1) + i32(1), i32(-1) + i32(2)), "format version"},
+        {"root as a library class", splice(two, std::string("\x04") + i32(1), std::string("\x05") + i32(1)),
+         "not a string dictionary"},
+        {"root as a string", splice(two, std::string("\x04") + i32(1), std::string("\x06") + i32(1)),
+         "not a string dictionary"},
+        {"comparer record flipped", splice(two, std::string("\x04") + i32(2), std::string("\x05") + i32(2)),
+         "unexpected record type 5"},
+        {"array record flipped", splice(two, std::string("\x07") + i32(3), std::string("\x10") + i32(3)),
+         "unexpected record type 16"},
+        {"first pair without its layout", splice(two, std::string("\x04") + i32(-4), std::string("\x01") + i32(-4)),
+         "unknown layout"},
+        {"string record flipped", splice(two, stringRecord(5, "k"), "\x08" + i32(5) + "\x01k"), "where a string"},
+        {"nested object for a value", splice(two, stringRecord(6, "v"), "\x04" + i32(6) + "\x00"), "where a string"},
+        {"end record missing", Bytes(two.begin(), two.end() - 1), "file ends inside the record list"},
+        {"stray byte", [&] { Bytes longer = two; longer.push_back(0); return longer; }(), "1 stray bytes"},
+        {"string longer than the file", splice(two, stringRecord(5, "k"), "\x06" + i32(5) + "\xff\xff\xff\xff\x07k"),
+         "runs past the end"},
+        {"length prefix too long", splice(two, stringRecord(5, "k"), "\x06" + i32(5) + "\xff\xff\xff\xff\xff\x01k"),
+         "bad length prefix"},
+        {"length prefix past 2^31", splice(two, stringRecord(5, "k"), "\x06" + i32(5) + "\xff\xff\xff\xff\x0fk"),
+         "out of range"},
+        {"invalid UTF-8", splice(two, stringRecord(5, "k"), stringRecord(5, "\xc0\x80")), "invalid UTF-8"},
+        {"huge array", splice(two, i32(1) + i32(2) + "\x03", i32(1) + i32(0x7fffffff) + "\x03"), "does not fit"},
+        {"negative array", splice(two, i32(1) + i32(2) + "\x03", i32(1) + i32(-1) + "\x03"), "does not fit"},
+        {"huge member count", splice(two, i32(4) + "\x07Version", i32(0x7fffffff) + "\x07Version"),
+         "unexpected member count"},
+        {"unknown member", splice(two, "\x08HashSize", "\x08HashSizz"), "unexpected member"},
+        {"hash size as a 64-bit number", splice(two, "\x08\xe6\x01", "\x09\xe6\x01"), "unexpected member 'HashSize'"},
+        {"member of an unknown type", splice(two, std::string("\x00\x03\x00\x03", 4), std::string("\x00\x03\x00\x07", 4)),
+         "unsupported member type 7"},
+        {"no comparer", splice(two, "\x09" + i32(2), std::string("\x0a")), "comparer is missing"},
+        {"entries dropped", splice(two, "\x09" + i32(3), std::string("\x0a")), "missing or stray"},
+        {"entries with no bucket table", splice(two, i32(2) + "\x09" + i32(2) + i32(3), i32(2) + "\x09" + i32(2) + i32(0)),
+         "hash size of 0"},
+        {"negative hash size", splice(two, "\x09" + i32(2) + i32(3), "\x09" + i32(2) + i32(-3)), "negative hash size"},
+        {"null key", splice(two, stringRecord(8, "w"), "\x0a"), "without a key"},
+        {"key refers to the array", splice(two, stringRecord(8, "w"), "\x09" + i32(3)), "not a string"},
+        {"key refers to nothing", splice(two, stringRecord(8, "w"), "\x09" + i32(99)), "not a string"},
+        {"duplicate key", splice(two, stringRecord(8, "w"), stringRecord(8, "k")), "key 'k' twice"},
+        {"duplicate id", splice(two, stringRecord(8, "w"), stringRecord(5, "w")), "used twice"},
+        {"pairs of another type", replaceAll(two, pairName + "[[System.String", pairName + "[[System.Object"),
+         "array of unexpected type"},
+        {"unreferenced string", beforeEnd(empty, stringRecord(7, "x")), "belongs to nothing"},
+        {"Dictionary<string, int>", fixture("foreign_int_dictionary.save"), "unexpected type"},
+        {"Hashtable", fixture("foreign_hashtable.save"), "unexpected type 'System.Collections.Hashtable'"},
+        {"List<string>", fixture("foreign_list.save"), "unexpected type"},
+        {"a string", fixture("foreign_string.save"), "not a string dictionary"},
+        {"a game class", fixture("foreign_class.save"), "type of library 'make_save_fixtures"},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = decodeDictionary(c.input);
+        EXPECT_FALSE(decoded.ok()) << c.what;
+        EXPECT_NE(decoded.error.find(c.reason), std::string::npos) << c.what << ": " << decoded.error;
+        EXPECT_EQ(decoded.error.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+TEST(NrbfDictionary, RefusesEveryTruncation) {
+    for (const char* file : {"after_login.save", "non_ascii.save", "empty.save", "null_value.save"}) {
+        const Bytes whole = fixture(file);
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            const auto decoded = decodeDictionary(std::span<const std::uint8_t>(whole.data(), length));
+            ASSERT_FALSE(decoded.ok()) << file << " cut at " << length;
+            ASSERT_FALSE(decoded.error.empty()) << file << " cut at " << length;
+        }
+    }
+}
+
+// Every byte replaced by values that matter to the format: whatever the
+// reader accepts must be a dictionary it can write back unchanged.
+TEST(NrbfDictionary, SurvivesSingleByteDamage) {
+    const Bytes original = fixture("shared_values.save");
+    const std::uint8_t probes[] = {0x00, 0x01, 0x02, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a,
+                                   0x0b, 0x0c, 0x0e, 0x11, 0x7f, 0x80, 0xc0, 0xfe, 0xff};
+    for (std::size_t at = 0; at < original.size(); ++at) {
+        for (std::uint8_t probe : probes) {
+            Bytes damaged = original;
+            damaged[at] = probe;
+            const auto decoded = decodeDictionary(damaged);
+            if (!decoded.ok()) {
+                ASSERT_FALSE(decoded.error.empty());
+                continue;
+            }
+            const auto again = decodeDictionary(encodeDictionary(decoded.dictionary->entries));
+            ASSERT_TRUE(again.ok()) << "byte " << at << " = " << int(probe) << ": " << again.error;
+            ASSERT_EQ(again.dictionary->entries, decoded.dictionary->entries);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace parvanta

@@ -1,0 +1,75 @@
+// Watches one match for broken invariants. It listens to the journal and,
+// after every frame in which the journal reported something, checks the
+// board: between frames every rule operation has run to its end, so a pawn
+// half-way through a capture is never mistaken for a lost one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board_check.h"
+#include "match/match_journal.h"
+
+namespace parvanta::sim {
+
+class MatchWatch : public MatchListener {
+public:
+    void matchStarted(const MatchStart& start) override {
+        start_ = start;
+        started_ = true;
+        startChecked_ = false;
+        dirty_ = true;
+        moves_.clear();
+        rollsSinceMove_ = 0;
+    }
+    void matchEvent(const MatchEvent& event) override {
+        dirty_ = true;
+        if (event.kind == MatchEventKind::Move) {
+            moves_.push_back(event);
+            rollsSinceMove_ = 0;
+        }
+        if (event.kind == MatchEventKind::Roll) ++rollsSinceMove_;
+    }
+
+    // Rolls in a row that moved nothing. Seats waiting for a 6 to leave the
+    // yard go a few dozen at most; hundreds mean every pawn is blocked for
+    // good (home stretches locked with nobody left to capture) and the match
+    // can never end.
+    static constexpr int kStalledRolls = 300;
+    bool stalled() const { return rollsSinceMove_ >= kStalledRolls; }
+
+    // Forget the previous match (call before starting the next one).
+    void reset() {
+        started_ = false;
+        dirty_ = false;
+        moves_.clear();
+        rollsSinceMove_ = 0;
+    }
+
+    // The first broken invariant since the last call, or "".
+    std::string afterFrame(const Seats& seats) {
+        if (!dirty_ || !started_) return "";
+        dirty_ = false;
+        if (!startChecked_) {
+            startChecked_ = true;
+            if (std::string problem = checkStart(start_, seats); !problem.empty()) return problem;
+        }
+        for (const MatchEvent& move : moves_)
+            if (std::string problem = checkMove(move, seats); !problem.empty()) return problem;
+        moves_.clear();
+        return checkBoard(seats);
+    }
+
+    bool started() const { return started_; }
+    const MatchStart& start() const { return start_; }
+
+private:
+    MatchStart start_;
+    bool started_ = false;
+    bool startChecked_ = false;
+    bool dirty_ = false;
+    int rollsSinceMove_ = 0;
+    std::vector<MatchEvent> moves_;
+};
+
+}  // namespace parvanta::sim

@@ -1,0 +1,32 @@
+// The command line of `parvanta-sim play`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "player/game_modes.h"
+
+namespace parvanta::sim {
+
+struct PlayOptions {
+    int seats = 4;
+    MyGameMode mode = MyGameMode::Classic;
+    int fee = 300;
+    std::uint64_t seed = 1;
+    int matches = 1;
+    std::string traceFile;  // empty: no trace
+    bool course = false;
+    bool help = false;
+};
+
+extern const char* const kPlayUsage;
+
+// Reads the arguments after "play". On a bad argument returns false with a
+// one-line reason in `error`; `options` is then unspecified.
+bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options, std::string& error);
+
+// "classic", "master", "quick" (any letter case).
+bool parseModeName(const std::string& text, MyGameMode& mode);
+
+}  // namespace parvanta::sim

@@ -1,0 +1,108 @@
+// A headless phone for the simulator and the benchmarks: one device with the
+// game installed exactly as a phone starts it, an autoplayer on the local
+// seat, and frame stepping at compressed time — each frame jumps straight to
+// the next moment at which anything can happen (capped, so that behaviours
+// that poll still see time pass).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "app/app.h"
+#include "app/match_start.h"
+#include "app/scene_names.h"
+#include "autoplayer.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+
+namespace parvanta::sim {
+
+struct StepLimits {
+    double maxStep = 0.5;          // seconds of virtual time in one frame at most
+    double maxSeconds = 2 * 3600;  // virtual time allowed for one wait
+    std::uint64_t maxFrames = 1000000;
+};
+
+class SimDevice {
+public:
+    explicit SimDevice(std::uint64_t seed, AutoplayerPause pause = {})
+        : device_(DeviceOptions{"sim", seed, "", false}), scope_(device_) {
+        installApp(device_);
+        Element& host = device_.engine().create("SimAutoplayer");
+        device_.engine().dontDestroyOnLoad(host);
+        // Its own sequence, apart from the device's (see autoplayer.h).
+        autoplayer_ = &host.add<Autoplayer>(seed ^ 0x9e3779b97f4a7c15ULL, pause);
+    }
+    SimDevice(const SimDevice&) = delete;
+    SimDevice& operator=(const SimDevice&) = delete;
+
+    Device& device() { return device_; }
+    Engine& engine() { return device_.engine(); }
+    const Autoplayer& autoplayer() const { return *autoplayer_; }
+
+    void step(const StepLimits& limits = {}) {
+        const double next = device_.engine().nextEventIn();
+        device_.tick(std::min(next, limits.maxStep));
+    }
+
+    // Steps until done() holds, calling afterFrame() after each frame (it may
+    // return false to stop early). False when a limit ran out first.
+    template <class Done, class AfterFrame>
+    bool stepUntil(Done done, AfterFrame afterFrame, const StepLimits& limits = {}) {
+        const double deadline = device_.engine().now() + limits.maxSeconds;
+        for (std::uint64_t frames = 0; !done(); ++frames) {
+            if (frames >= limits.maxFrames || device_.engine().now() > deadline) return false;
+            step(limits);
+            if (!afterFrame()) return done();
+        }
+        return true;
+    }
+    template <class Done>
+    bool stepUntil(Done done, const StepLimits& limits = {}) {
+        return stepUntil(done, [] { return true; }, limits);
+    }
+
+    // The menu is reached and settled: its scene loaded and nothing waiting
+    // for the next frame.
+    bool inMenu() {
+        Engine& engine = device_.engine();
+        return engine.activeScene() == names::kMenuScene && !engine.sceneChangePending() &&
+               engine.nextEventIn() > 0;
+    }
+    bool reachMenu(const StepLimits& limits = {}) {
+        return stepUntil([this] { return inMenu(); }, limits);
+    }
+
+    bool resultsShown() {
+        Engine& engine = device_.engine();
+        if (engine.activeScene() != names::kGameScene) {
+            finishWindow_ = nullptr;
+            return false;
+        }
+        if (!finishWindow_) finishWindow_ = engine.find(names::kGameFinishWindow);
+        return finishWindow_ && finishWindow_->activeInHierarchy();
+    }
+
+    // Starts an offline match from the menu, as the game setup screen does.
+    bool startMatch(MyGameMode mode, int seats, int fee) {
+        finishWindow_ = nullptr;
+        return startOfflineMatch(mode, seats, fee);
+    }
+
+    // Taps the results window's leave button; false when it would not take
+    // the tap.
+    bool pressFinishLeave() {
+        finishWindow_ = nullptr;
+        Element* button = device_.engine().find(names::kFinishLeaveButton);
+        return button && button->click();
+    }
+
+private:
+    Device device_;
+    Device::Scope scope_;  // calls between frames (taps, match start) see this device
+    Autoplayer* autoplayer_ = nullptr;
+    Element* finishWindow_ = nullptr;
+};
+
+}  // namespace parvanta::sim

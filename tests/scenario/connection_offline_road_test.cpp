@@ -93,6 +93,27 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
     }
 }
 
+// The simulator jumps straight to the next moment anything can happen; the
+// road must never look idle while the service still holds callbacks.
+TEST(OfflineRoad, ADeviceThatSkipsIdleFramesStillGetsThere) {
+    AppDevice phone;
+    Engine& engine = phone.engine();
+    auto jumpUntil = [&](const std::function<bool()>& done) {
+        for (int jumps = 0; jumps < 1000 && !done(); ++jumps) {
+            const double next = engine.nextEventIn();
+            if (next == kNever) return false;
+            phone.device.tick(next);
+        }
+        return done();
+    };
+    ASSERT_TRUE(jumpUntil([&] { return phone.scene() == names::kMenuScene; }));
+    for (int settle = 0; settle < 10 && engine.nextEventIn() == 0; ++settle) phone.device.tick(0);
+    ASSERT_EQ(engine.nextEventIn(), kNever) << "the menu is idle before the player starts";
+    ASSERT_TRUE(startOfflineMatch(MyGameMode::Quick, 4, 300));
+    ASSERT_TRUE(jumpUntil([&] { return phone.scene() == names::kGameScene; }));
+    EXPECT_EQ(phone.gameSceneLoads, 1);
+}
+
 TEST(OfflineRoad, StartIsRefusedWhenItCannotGoAhead) {
     AppDevice phone;
     phone.frame();

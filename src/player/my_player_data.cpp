@@ -1,0 +1,147 @@
+#include "player/my_player_data.h"
+
+#include <optional>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/game_manager.h"
+#include "player/number_text.h"
+#include "player/serializer.h"
+#include "player/static_game_variables.h"
+#include "player/static_strings.h"
+#include "player/ticks.h"
+
+namespace parvanta {
+namespace {
+
+const std::string* lookUp(const std::shared_ptr<StringDictionary>& data, const std::string& key) {
+    return data ? data->get(key) : nullptr;
+}
+
+// A key every complete record holds: its absence is a damaged record, which
+// is logged and read as "" so the game carries on.
+std::string required(const std::shared_ptr<StringDictionary>& data, const std::string& key) {
+    if (const std::string* value = lookUp(data, key)) return *value;
+    logError("Player record: \"" + key + "\" is missing" + (data ? "" : " (the record has no dictionary)"));
+    return std::string();
+}
+
+int asNumber(const std::string& key, const std::string& text) {
+    if (const std::optional<int> number = parseInt(text)) return *number;
+    logError("Player record: \"" + key + "\" holds \"" + text + "\", which is not a 32-bit integer");
+    return 0;
+}
+
+int requiredNumber(const std::shared_ptr<StringDictionary>& data, const std::string& key) {
+    const std::string* value = lookUp(data, key);
+    if (!value) {
+        required(data, key);  // logs
+        return 0;
+    }
+    return asNumber(key, *value);
+}
+
+int numberOrZero(const std::shared_ptr<StringDictionary>& data, const std::string& key) {
+    const std::string* value = lookUp(data, key);
+    return value ? asNumber(key, *value) : 0;
+}
+
+}  // namespace
+
+MyPlayerData::MyPlayerData() : localData_(std::make_shared<StringDictionary>()) {}
+
+MyPlayerData::MyPlayerData(std::shared_ptr<StringDictionary> data, bool myData) : localData_(std::move(data)) {
+    if (!myData) return;
+    GameManager& shared = GameManager::Instance();
+    const std::string index = GetAvatarIndex();
+    shared.avatarMy = index == "fb" ? shared.facebookAvatar : GetAvatarSprite(index);
+    shared.nameMy = GetPlayerName();
+}
+
+StringDictionary MyPlayerData::InitialUserData() {
+    StringDictionary data;
+    data.set(TotalEarningsKey, "0");
+    data.set(ChatsKey, "");
+    data.set(EmojiKey, "");
+    data.set(MemeKey, "");
+    data.set(CoinsKey, formatInt(StaticStrings::initCoinsCountGuest));
+    data.set(DiamondsKey, formatInt(StaticStrings::initDiamondsCountGuest));
+    data.set(AvatarIndexKey, "bs0");
+    data.set(GamesPlayedKey, "0");
+    data.set(TwoPlayerWinsKey, "0");
+    data.set(FourPlayerWinsKey, "0");
+    data.set(TitleFirstLoginKey, "1");
+    data.set(FortuneWheelLastFreeKey, formatInt(nowTicks()));
+    GameManager::Instance().setAvatarforPhoton("bs0");
+    return data;
+}
+
+int MyPlayerData::GetCoins() const { return numberOrZero(localData_, CoinsKey); }
+int MyPlayerData::GetDiamonds() const { return numberOrZero(localData_, DiamondsKey); }
+int MyPlayerData::GetTotalEarnings() const { return requiredNumber(localData_, TotalEarningsKey); }
+int MyPlayerData::GetTwoPlayerWins() const { return requiredNumber(localData_, TwoPlayerWinsKey); }
+int MyPlayerData::GetFourPlayerWins() const { return requiredNumber(localData_, FourPlayerWinsKey); }
+
+int MyPlayerData::GetPlayedGamesCount() const {
+    if (!localData_) return -1;
+    return requiredNumber(localData_, GamesPlayedKey);
+}
+
+std::string MyPlayerData::GetPlayerName() const {
+    const std::string* value = lookUp(localData_, PlayerName);
+    return value ? *value : "Error";
+}
+
+std::string MyPlayerData::GetAvatarIndex() const { return required(localData_, AvatarIndexKey); }
+std::string MyPlayerData::GetChats() const { return required(localData_, ChatsKey); }
+
+std::string MyPlayerData::GetEmoji() const {
+    const std::string* value = lookUp(localData_, EmojiKey);
+    return value ? *value : "error";
+}
+
+std::string MyPlayerData::GetMeme() const {
+    const std::string* value = lookUp(localData_, MemeKey);
+    return value ? *value : "error";
+}
+
+std::string MyPlayerData::GetLastFortuneTime() {
+    if (const std::string* value = lookUp(localData_, FortuneWheelLastFreeKey)) return *value;
+    const std::string now = formatInt(nowTicks());
+    // Stored so that the wheel counts from this moment from now on.
+    UpdateUserData_local(StringDictionary{{FortuneWheelLastFreeKey, now}});
+    return now;
+}
+
+Picture MyPlayerData::GetAvatarSprite(const std::string& indexKey) const {
+    const StaticGameVariablesController* pictures = StaticGameVariablesController::find();
+    if (!pictures) {
+        logWarning("Avatar \"" + indexKey + "\": no picture tables yet");
+        return Picture();
+    }
+    const auto pick = [&](const std::vector<Picture>& table, std::string_view number) -> Picture {
+        const std::optional<int> index = parseInt(number);
+        if (index && *index >= 0 && static_cast<std::size_t>(*index) < table.size()) return table[*index];
+        logWarning("Avatar index \"" + indexKey + "\" selects no picture; the first basic avatar is shown");
+        return pictures->basicAvatars.empty() ? Picture() : pictures->basicAvatars.front();
+    };
+    if (indexKey.find("bs") != std::string::npos) return pick(pictures->basicAvatars, std::string_view(indexKey).substr(2));
+    // The social-login picture exists only for the local player (see the
+    // constructor); everyone else with "fb" shows the first basic avatar.
+    if (indexKey.find("fb") != std::string::npos) return pick(pictures->basicAvatars, "0");
+    return pick(pictures->proAvatars, indexKey);
+}
+
+bool MyPlayerData::UpdateUserData_local(const StringDictionary* data) {
+    if (!data) return true;
+    if (!localData_) {
+        logError("Player record without a dictionary: the update is dropped");
+        return false;
+    }
+    for (const auto& [key, value] : *data) localData_->set(key, value);
+    if (Serializer::Save(Device::current().storage(), SaveFileName, *localData_)) return true;
+    logError("The player record is kept in memory and written again with the next change");
+    return false;
+}
+
+}  // namespace parvanta

@@ -1,0 +1,235 @@
+#include "player/my_player_data.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/device.h"
+#include "player/game_manager.h"
+#include "player/nrbf_dictionary.h"
+#include "player/serializer.h"
+#include "player/static_game_variables.h"
+#include "player/ticks.h"
+
+namespace parvanta {
+namespace {
+
+constexpr std::int64_t kStartTicks = 638412345678901234;  // the time in the fixtures
+
+class MyPlayerDataTest : public ::testing::Test {
+protected:
+    MyPlayerDataTest() {
+        device.install(std::make_shared<TicksClock>(TicksClock{[this] { return ticks; }}));
+    }
+
+    StringDictionary savedRecord() {
+        const auto bytes = storage().read(MyPlayerData::SaveFileName);
+        if (!bytes) return {};
+        const auto decoded = decodeDictionary(*bytes);
+        EXPECT_TRUE(decoded.ok()) << decoded.error;
+        return decoded.ok() ? decoded.dictionary->entries : StringDictionary{};
+    }
+    MemoryStorage& storage() { return dynamic_cast<MemoryStorage&>(device.storage()); }
+    bool logged(const std::string& fragment) { return device.log().contains(fragment); }
+
+    StaticGameVariablesController& pictureTables() {
+        auto& tables = device.engine().create(StaticGameVariablesController::kObjectName).add<StaticGameVariablesController>();
+        tables.basicAvatars = {"b0", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9", "b10", "b11", "b12"};
+        tables.proAvatars = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"};
+        return tables;
+    }
+
+    std::int64_t ticks = kStartTicks;
+    Device device;
+    Device::Scope scope{device};
+};
+
+TEST_F(MyPlayerDataTest, FirstStartWritesWhatTheOriginalGameWrote) {
+    const StringDictionary initial = MyPlayerData::InitialUserData();
+    const StringDictionary expected{{"TotalEarnings", "0"}, {"Chats", ""},
+                                    {"Emoji", ""},          {"Meme", ""},
+                                    {"Coins", "10000"},     {"Diamonds", "500"},
+                                    {"AvatarIndex", "bs0"}, {"GamesPlayed", "0"},
+                                    {"TwoPlayerWins", "0"}, {"FourPlayerWins", "0"},
+                                    {"TitleFirstLogin", "1"}, {"FortuneWheelLastFreeTime", "638412345678901234"}};
+    EXPECT_EQ(initial, expected);
+    EXPECT_EQ(GameManager::Instance().myCustomProperties["AvatarIndex"], PropertyValue(std::string("bs0")));
+
+    // The login's steps for a new player, into the shared state's empty record.
+    MyPlayerData& record = GameManager::Instance().myPlayerData;
+    ASSERT_TRUE(record.UpdateUserData_local(initial));
+    ASSERT_TRUE(record.UpdateUserData_local({{"PlayerName", "Guest482913"}}));
+    ASSERT_TRUE(record.UpdateUserData_local({{"LoggedType", "Guest"}}));
+
+    const auto fixture = FolderStorage(std::string(PARVANTA_FIXTURES) + "/save").read("after_login.save");
+    ASSERT_TRUE(fixture.has_value());
+    EXPECT_EQ(storage().read(MyPlayerData::SaveFileName), fixture);
+}
+
+TEST_F(MyPlayerDataTest, UpdateMergesInOrderAndReplacesOnlyGivenKeys) {
+    // A user switch: the old file is merged first, then a new player's values.
+    MyPlayerData record;
+    record.UpdateUserData_local({{"Coins", "5"}, {"PlayerName", "Old"}, {"Chats", "1,2"}, {"Custom", "kept"}});
+    record.UpdateUserData_local(MyPlayerData::InitialUserData());
+    record.UpdateUserData_local({{"PlayerName", "Guest000001"}});
+
+    const StringDictionary& data = *record.localData();
+    auto it = data.begin();
+    EXPECT_EQ(*it++, (StringDictionary::Entry{"Coins", "10000"}));
+    EXPECT_EQ(*it++, (StringDictionary::Entry{"PlayerName", "Guest000001"}));
+    EXPECT_EQ(*it++, (StringDictionary::Entry{"Chats", ""}));
+    EXPECT_EQ(*it++, (StringDictionary::Entry{"Custom", "kept"}));
+    EXPECT_EQ(it->first, "TotalEarnings");
+    EXPECT_EQ(savedRecord(), data);
+}
+
+TEST_F(MyPlayerDataTest, EmptyUpdateRewritesAndNullUpdateWritesNothing) {
+    MyPlayerData record;
+    ASSERT_TRUE(record.UpdateUserData_local({{"Coins", "7"}}));
+    const Bytes before = *storage().read(MyPlayerData::SaveFileName);
+
+    storage().remove(MyPlayerData::SaveFileName);
+    EXPECT_TRUE(record.UpdateUserData_local(StringDictionary{}));
+    EXPECT_EQ(storage().read(MyPlayerData::SaveFileName), before);
+
+    storage().remove(MyPlayerData::SaveFileName);
+    EXPECT_TRUE(record.UpdateUserData_local(nullptr));
+    EXPECT_FALSE(storage().exists(MyPlayerData::SaveFileName));
+}
+
+TEST_F(MyPlayerDataTest, FailedSaveKeepsTheValuesAndTheNextChangeWritesThem) {
+    MyPlayerData record;
+    ASSERT_TRUE(record.UpdateUserData_local({{"Coins", "100"}}));
+
+    storage().failWrites(true);
+    EXPECT_FALSE(record.UpdateUserData_local({{"Coins", "250"}}));
+    EXPECT_TRUE(logged("kept in memory"));
+    EXPECT_EQ(record.GetCoins(), 250);
+    EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "100"}}));
+
+    storage().failWrites(false);
+    EXPECT_TRUE(record.UpdateUserData_local({{"Diamonds", "3"}}));
+    EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "250"}, {"Diamonds", "3"}}));
+}
+
+TEST_F(MyPlayerDataTest, DamagedFileIsRecoveredFromTheLastGoodCopy) {
+    MyPlayerData first;
+    ASSERT_TRUE(first.UpdateUserData_local(MyPlayerData::InitialUserData()));
+    ASSERT_TRUE(first.UpdateUserData_local({{"Coins", "4321"}}));
+    Bytes torn = *storage().read(MyPlayerData::SaveFileName);
+    torn.resize(torn.size() / 2);
+    ASSERT_TRUE(storage().writeAtomic(MyPlayerData::SaveFileName, torn));
+
+    // What the login does on the next start.
+    auto loaded = Serializer::Load(storage(), MyPlayerData::SaveFileName);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_TRUE(loaded->recovered);
+    MyPlayerData next;
+    ASSERT_TRUE(next.UpdateUserData_local(loaded->record));
+    EXPECT_EQ(next.GetCoins(), 4321);
+    EXPECT_EQ(savedRecord(), *first.localData());
+}
+
+TEST_F(MyPlayerDataTest, LastFortuneTimeIsStoredOnce) {
+    MyPlayerData record;
+    const std::string first = record.GetLastFortuneTime();
+    EXPECT_EQ(first, "638412345678901234");
+    EXPECT_EQ(*savedRecord().get("FortuneWheelLastFreeTime"), first);
+    ticks += 36'000'000'000;  // an hour later
+    EXPECT_EQ(record.GetLastFortuneTime(), first);
+}
+
+TEST_F(MyPlayerDataTest, MissingKeysReadAsTheirDefaults) {
+    const MyPlayerData empty;
+    const MyPlayerData none(nullptr, false);
+    EXPECT_EQ(empty.GetCoins(), 0);
+    EXPECT_EQ(empty.GetDiamonds(), 0);
+    EXPECT_EQ(empty.GetPlayerName(), "Error");
+    EXPECT_EQ(empty.GetEmoji(), "error");
+    EXPECT_EQ(empty.GetMeme(), "error");
+    EXPECT_TRUE(device.log().lines().empty()) << "defaults are not errors";
+
+    // Keys a complete record always holds: logged, read as 0 or "".
+    EXPECT_EQ(empty.GetTotalEarnings(), 0);
+    EXPECT_EQ(empty.GetTwoPlayerWins(), 0);
+    EXPECT_EQ(empty.GetFourPlayerWins(), 0);
+    EXPECT_EQ(empty.GetPlayedGamesCount(), 0);
+    EXPECT_EQ(empty.GetAvatarIndex(), "");
+    EXPECT_EQ(empty.GetChats(), "");
+    EXPECT_TRUE(logged("\"TotalEarnings\" is missing"));
+    EXPECT_TRUE(logged("\"Chats\" is missing"));
+
+    EXPECT_EQ(none.GetCoins(), 0);
+    EXPECT_EQ(none.GetDiamonds(), 0);
+    EXPECT_EQ(none.GetPlayedGamesCount(), -1);
+    EXPECT_EQ(none.GetPlayerName(), "Error");
+    MyPlayerData noneToo(nullptr, false);
+    EXPECT_FALSE(noneToo.UpdateUserData_local({{"Coins", "1"}}));
+    EXPECT_FALSE(storage().exists(MyPlayerData::SaveFileName));
+}
+
+TEST_F(MyPlayerDataTest, NumbersParseAsStrict32BitIntegers) {
+    const struct {
+        const char* text;
+        int coins;
+        bool logged;
+    } cases[] = {
+        {"10000", 10000, false}, {" -25 ", -25, false}, {"+7", 7, false},     {"2147483647", 2147483647, false},
+        {"2147483648", 0, true}, {"12a", 0, true},      {"", 0, true},        {"1,000", 0, true},
+    };
+    for (const auto& c : cases) {
+        device.log().clear();
+        const MyPlayerData record(std::make_shared<StringDictionary>(StringDictionary{{"Coins", c.text}}), false);
+        EXPECT_EQ(record.GetCoins(), c.coins) << c.text;
+        EXPECT_EQ(logged("not a 32-bit integer"), c.logged) << c.text;
+    }
+}
+
+TEST_F(MyPlayerDataTest, AvatarIndexSelectsAPicture) {
+    const MyPlayerData any;
+    EXPECT_EQ(any.GetAvatarSprite("bs0"), "") << "no picture tables yet";
+
+    StaticGameVariablesController& tables = pictureTables();
+    const std::pair<const char*, const char*> cases[] = {
+        {"bs0", "b0"}, {"bs12", "b12"}, {"7", "p7"},   {"0", "p0"},   {"fb", "b0"},  {"bs 3", "b3"},
+        {"bs13", "b0"}, {"8", "b0"},    {"-1", "b0"},  {"", "b0"},    {"abc", "b0"}, {"xbs1", "b0"},
+    };
+    for (const auto& [index, picture] : cases) EXPECT_EQ(any.GetAvatarSprite(index), picture) << index;
+    EXPECT_TRUE(logged("Avatar index \"bs13\" selects no picture"));
+
+    tables.basicAvatars.clear();
+    EXPECT_EQ(any.GetAvatarSprite("bs1"), "");
+}
+
+TEST_F(MyPlayerDataTest, LocalRecordSetsTheShownNameAndAvatar) {
+    pictureTables();
+    GameManager& shared = GameManager::Instance();
+    shared.facebookAvatar = "social-picture";
+
+    MyPlayerData mine(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "bs3"}, {"PlayerName", "Asha"}}), true);
+    EXPECT_EQ(shared.avatarMy, "b3");
+    EXPECT_EQ(shared.nameMy, "Asha");
+
+    MyPlayerData social(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "fb"}}), true);
+    EXPECT_EQ(shared.avatarMy, "social-picture");
+    EXPECT_EQ(shared.nameMy, "Error");
+
+    MyPlayerData other(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "5"}, {"PlayerName", "Bot"}}), false);
+    EXPECT_EQ(shared.nameMy, "Error") << "another seat's record leaves the local identity alone";
+}
+
+TEST(Ticks, CountFromYearOneInLocalTime) {
+    EXPECT_EQ(ticksFromUnixTime(0, 0, 0), 621355968000000000);
+    // 2024-01-01 00:00:00.5 in India (UTC+5:30).
+    EXPECT_EQ(ticksFromUnixTime(1704067200, 5'000'000, 19800), 638396838005000000);
+
+    Device device;
+    Device::Scope scope(device);
+    EXPECT_GT(nowTicks(), 638396640000000000);  // later than 2024-01-01 on any real clock
+    device.install(std::make_shared<TicksClock>(TicksClock{[] { return std::int64_t{42}; }}));
+    EXPECT_EQ(nowTicks(), 42);
+}
+
+}  // namespace
+}  // namespace parvanta

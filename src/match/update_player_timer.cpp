@@ -18,12 +18,15 @@ void UpdatePlayerTimer::update(double dt) {
     if (paused || expired_) return;
     const GameManager& gm = GameManager::Instance();
     playerTime = gm.playerTime;
-    timer->fill = std::max(0.0f, timer->fill - static_cast<float>(dt / playerTime));
-    if (timer->fill < kWarningFill && !timeSoundsStarted) {
+    if (remaining_ < 0) remaining_ = static_cast<double>(timer->fill) * playerTime;
+    remaining_ = std::max(0.0, remaining_ - dt);
+    if (remaining_ < 1e-9) remaining_ = 0;
+    timer->fill = static_cast<float>(remaining_ / playerTime);
+    if (remaining_ <= kWarningFill * static_cast<double>(playerTime) + 1e-9 && !timeSoundsStarted) {
         if (!audioSources.empty()) engine().playSound(audioSources[0]);
         timeSoundsStarted = true;
     }
-    if (timer->fill > 0) return;
+    if (remaining_ > 0) return;
     expired_ = true;
     stopWarning();
     if (myTimer && !gm.offlineMode) {
@@ -35,13 +38,15 @@ void UpdatePlayerTimer::update(double dt) {
 
 double UpdatePlayerTimer::nextWakeIn() const {
     if (paused || expired_ || !timer) return kNever;
-    const float threshold = timeSoundsStarted ? 0.0f : kWarningFill;
-    return std::max(0.0, static_cast<double>(timer->fill - threshold) * playerTime);
+    const double left = remaining_ < 0 ? static_cast<double>(timer->fill) * playerTime : remaining_;
+    const double threshold = timeSoundsStarted ? 0.0 : kWarningFill * static_cast<double>(playerTime);
+    return std::max(0.0, left - threshold);
 }
 
 // A hidden ring starts afresh the next time it is shown.
 void UpdatePlayerTimer::onDisable() {
     if (timer) timer->fill = 1;
+    remaining_ = -1;
     paused = false;
     expired_ = false;
     stopWarning();
@@ -57,6 +62,7 @@ void UpdatePlayerTimer::restartTimer() {
     paused = false;
     expired_ = false;
     if (timer) timer->fill = 1;
+    remaining_ = -1;
     timeSoundsStarted = false;
 }
 

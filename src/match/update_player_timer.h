@@ -35,6 +35,9 @@ private:
     static constexpr float kWarningFill = 0.35f;
     void stopWarning();
     bool expired_ = false;
+    // The countdown is kept in seconds, in double precision, so that a
+    // device jumping straight to a threshold lands on it exactly.
+    double remaining_ = -1;  // < 0: a full turn
 };
 
 }  // namespace parvanta

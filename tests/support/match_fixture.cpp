@@ -5,7 +5,7 @@
 #include "app/game_scene.h"
 #include "app/scene_names.h"
 
-namespace parvanta::testing {
+namespace parvanta::test {
 
 MatchFixture::MatchFixture(const MatchSetup& setup) {
     DeviceOptions options;
@@ -75,4 +75,4 @@ void MatchFixture::run(double seconds) {
     }
 }
 
-}  // namespace parvanta::testing
+}  // namespace parvanta::test

@@ -16,7 +16,7 @@
 #include "rules/ludo_path_object_controller.h"
 #include "rules/ludo_pawn_controller.h"
 
-namespace parvanta::testing {
+namespace parvanta::test {
 
 struct MatchSetup {
     MyGameMode mode = MyGameMode::Classic;
@@ -49,4 +49,4 @@ private:
     std::unique_ptr<Device::Scope> scopeHolder_;
 };
 
-}  // namespace parvanta::testing
+}  // namespace parvanta::test

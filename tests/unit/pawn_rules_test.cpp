@@ -6,8 +6,8 @@
 #include "support/match_fixture.h"
 
 using namespace parvanta;
-using parvanta::testing::MatchFixture;
-using parvanta::testing::MatchSetup;
+using parvanta::test::MatchFixture;
+using parvanta::test::MatchSetup;
 
 namespace {
 

@@ -58,4 +58,52 @@ rc=0
 [ "$rc" -eq 2 ] || play_fail "an unknown command exited $rc, not 2"
 # --- end of play
 
+# --- record: show and change a player record file (tools/sim/record_command.cpp)
+record_tmp=$(mktemp -d)
+record_fail() { rm -rf "$record_tmp"; echo "sim-cli: record: $*" >&2; exit 1; }
+record_fixtures=$(cd "$(dirname "$0")" && pwd)/fixtures/save
+
+"$sim" record "$record_fixtures/new_player.save" >"$record_tmp/out" || record_fail "reading new_player.save failed"
+[ "$(wc -l <"$record_tmp/out")" -eq 12 ] || record_fail "new_player.save did not print 12 entries"
+[ "$(head -n 1 "$record_tmp/out")" = "TotalEarnings=0" ] && [ "$(sed -n 2p "$record_tmp/out")" = "Chats=" ] &&
+  [ "$(tail -n 1 "$record_tmp/out")" = "FortuneWheelLastFreeTime=638412345678901234" ] ||
+  record_fail "new_player.save is not printed in the file's order"
+
+for foreign in foreign_class.save foreign_hashtable.save; do
+  rc=0
+  "$sim" record "$record_fixtures/$foreign" >"$record_tmp/out" 2>"$record_tmp/err" || rc=$?
+  [ "$rc" -eq 1 ] || record_fail "'record $foreign' exited $rc, not 1"
+  [ "$(wc -l <"$record_tmp/err")" -eq 1 ] && grep -q "refused: " "$record_tmp/err" ||
+    record_fail "'record $foreign' did not give a one-line reason"
+  [ ! -s "$record_tmp/out" ] || record_fail "'record $foreign' printed entries"
+done
+
+cp "$record_fixtures/after_login.save" "$record_tmp/localData.save"
+"$sim" record "$record_tmp/localData.save" --set Coins=250 --set NewKey=a=b >/dev/null || record_fail "--set failed"
+"$sim" record "$record_tmp/localData.save" >"$record_tmp/out" || record_fail "the changed file does not read"
+[ "$(sed -n 5p "$record_tmp/out")" = "Coins=250" ] && [ "$(tail -n 1 "$record_tmp/out")" = "NewKey=a=b" ] &&
+  [ "$(wc -l <"$record_tmp/out")" -eq 15 ] || record_fail "--set did not merge in place and in order"
+cmp -s "$record_tmp/localData.save" "$record_tmp/localData.save.bak" || record_fail "no last good copy after --set"
+
+# A damaged file is recovered from its last good copy, and the damaged bytes are kept.
+head -c 300 "$record_tmp/localData.save" >"$record_tmp/torn" && cp "$record_tmp/torn" "$record_tmp/localData.save"
+rc=0
+"$sim" record "$record_tmp/localData.save" >/dev/null 2>"$record_tmp/err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q "file ends inside" "$record_tmp/err" || record_fail "a torn file was not refused with its reason"
+"$sim" record "$record_tmp/localData.save" --set Diamonds=9 >"$record_tmp/out" 2>/dev/null ||
+  record_fail "--set on a torn file with a good copy failed"
+grep -qx "Coins=250" "$record_tmp/out" && grep -qx "Diamonds=9" "$record_tmp/out" ||
+  record_fail "--set on a torn file did not start from the last good copy"
+cmp -s "$record_tmp/torn" "$record_tmp/localData.save.refused" || record_fail "the torn file was not kept"
+
+for args in "" "a b" "x --set" "x --set =1" "x --bogus"; do
+  rc=0
+  # shellcheck disable=SC2086 # each entry is a whole argument list
+  "$sim" record $args >"$record_tmp/out" 2>"$record_tmp/err" || rc=$?
+  [ "$rc" -eq 2 ] || record_fail "'record $args' exited $rc, not 2"
+  [ "$(wc -l <"$record_tmp/err")" -eq 1 ] || record_fail "'record $args' did not give a one-line error"
+done
+rm -rf "$record_tmp"
+# --- end of record
+
 echo "sim-cli: ok"

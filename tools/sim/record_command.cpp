@@ -1,0 +1,133 @@
+#include "record_command.h"
+
+#include <iostream>
+#include <optional>
+
+#include "platform/device.h"
+#include "platform/storage.h"
+#include "player/nrbf_dictionary.h"
+#include "player/serializer.h"
+
+namespace parvanta::sim {
+namespace {
+
+const char* const kUsage =
+    "usage: parvanta-sim record FILE [--set KEY=VALUE]...\n"
+    "  Without --set, prints the record in FILE one key=value line per entry, in\n"
+    "  the file's order (a backslash, line end, carriage return or tab in a key or\n"
+    "  value is printed as \\\\, \\n, \\r, \\t).\n"
+    "  With --set, merges the given entries in order (an existing key keeps its\n"
+    "  place) and writes FILE back as the game does: atomically, refreshing the\n"
+    "  last good copy FILE.bak; a damaged FILE is recovered from FILE.bak first.\n"
+    "  A missing FILE is created. The resulting record is printed.\n"
+    "  Exit status: 0 done, 1 FILE missing, refused or not writable, 2 bad arguments.\n";
+
+struct Options {
+    std::string file;
+    StringDictionary changes;
+    bool set = false;
+};
+
+int usageError(const std::string& message) {
+    std::cerr << "parvanta-sim record: " << message << " (try parvanta-sim record --help)\n";
+    return 2;
+}
+
+int fileError(const std::string& message) {
+    std::cerr << "parvanta-sim record: " << message << "\n";
+    return 1;
+}
+
+std::optional<std::string> parse(const std::vector<std::string>& args, Options& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--set") {
+            if (i + 1 >= args.size()) return "--set needs KEY=VALUE";
+            const std::string& pair = args[++i];
+            const std::size_t equals = pair.find('=');
+            if (equals == std::string::npos || equals == 0) return "--set needs KEY=VALUE, got '" + pair + "'";
+            options.changes.set(pair.substr(0, equals), pair.substr(equals + 1));
+            options.set = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return "unknown option '" + arg + "'";
+        } else if (!options.file.empty()) {
+            return "more than one FILE";
+        } else {
+            options.file = arg;
+        }
+    }
+    if (options.file.empty()) return std::string("no FILE given");
+    return std::nullopt;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+void print(const StringDictionary& record) {
+    for (const auto& [key, value] : record) std::cout << escaped(key) << '=' << escaped(value) << '\n';
+}
+
+int show(FolderStorage& folder, const std::string& name, const std::string& file) {
+    if (!folder.exists(name)) return fileError(file + ": no such file");
+    const std::optional<Bytes> bytes = folder.read(name);
+    if (!bytes) return fileError(file + ": cannot be read");
+    const DictionaryDecodeResult decoded = decodeDictionary(*bytes);
+    if (!decoded.ok()) {
+        const bool spare = folder.exists(Serializer::lastGoodName(name));
+        return fileError(file + " refused: " + decoded.error + (spare ? " (a last good copy " + file + ".bak exists)" : ""));
+    }
+    print(decoded.dictionary->entries);
+    return 0;
+}
+
+int change(FolderStorage& folder, const std::string& name, const std::string& file, const StringDictionary& changes) {
+    StringDictionary record;
+    if (std::optional<LoadedRecord> loaded = Serializer::Load(folder, name)) {
+        if (loaded->recovered)
+            std::cerr << "parvanta-sim record: " << file << " was missing or refused; changed the last good copy\n";
+        record = std::move(loaded->record);
+    } else if (folder.exists(name) || folder.exists(Serializer::lastGoodName(name))) {
+        // Never write over a record that is only unreadable: it may still be saved by hand.
+        return fileError("no readable record in " + file + " or " + file + ".bak; nothing written");
+    }
+    for (const auto& [key, value] : changes) record.set(key, value);
+    if (!Serializer::Save(folder, name, record)) return fileError(file + ": cannot be written");
+    print(record);
+    return 0;
+}
+
+}  // namespace
+
+int runRecordCommand(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    Options options;
+    if (const std::optional<std::string> problem = parse(args, options)) return usageError(*problem);
+
+    const std::size_t slash = options.file.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : options.file.substr(0, slash);
+    const std::string name = slash == std::string::npos ? options.file : options.file.substr(slash + 1);
+    if (name.empty()) return usageError("FILE '" + options.file + "' names a folder");
+
+    // The game's own log lines stay in a quiet device; this tool speaks for itself.
+    Device quiet;
+    Device::Scope scope(quiet);
+    FolderStorage folder(folderPath);
+    return options.set ? change(folder, name, options.file, options.changes) : show(folder, name, options.file);
+}
+
+}  // namespace parvanta::sim

@@ -5,8 +5,10 @@
 //   start      once, before the behaviour's first update
 //   update     every frame while active, with the frame time
 //   lateUpdate every frame after every update, timer and tween
-//   onDisable  every time the element stops being active (and before onDestroy)
-//   onDestroy  once, when the element is destroyed or its scene unloads
+//   onDisable  every time the element stops being active (and before onDestroy);
+//              enabling and disabling both go parent first
+//   onDestroy  once, when the element is destroyed or its scene unloads,
+//              children first
 // Timed calls belong to the behaviour that made them and die with it.
 #pragma once
 

@@ -24,7 +24,9 @@ public:
     void onDestroy() override { note("onDestroy"); }
 
 private:
-    void note(const char* what) { g_calls->push_back(name_ + "." + what); }
+    void note(const char* what) {
+        if (g_calls) g_calls->push_back(name_ + "." + what);
+    }
     std::string name_;
     int updates_ = 0;
 };

@@ -104,11 +104,12 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
 // A name taken from the file, made safe for a one-line reason.
 std::string quoted(std::string_view text) {
     std::string out = "'";
-    for (std::size_t i = 0; i < text.size() && i < 80; ++i) {
+    constexpr std::size_t kShown = 200;  // enough to tell generic types apart
+    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
     }
-    if (text.size() > 80) out += "...";
+    if (text.size() > kShown) out += "...";
     return out + "'";
 }
 
@@ -223,14 +224,14 @@ private:
     }
 
     // The id and name of a class record, and which of our classes it is.
-    bool classStart(std::int32_t& id, Kind& kind) {
+    bool classStart(std::int32_t& id, Kind& kind, bool root = false) {
         const std::size_t start = in_.offset();
         std::string name;
         if (!in_.i32(id, "a class record") || !in_.text(name, "a class name")) return false;
         if (isGenericOfStrings(name, kDictionaryBase, 2)) kind = Kind::Dictionary;
         else if (isGenericOfStrings(name, kComparerBase, 1)) kind = Kind::Comparer;
         else if (isGenericOfStrings(name, kPairBase, 2)) kind = Kind::Pair;
-        else return in_.fail("unexpected type " + quoted(name), start);
+        else return in_.fail((root ? "not a string dictionary: the file holds " : "unexpected type ") + quoted(name), start);
         return newId(id, start);
     }
 
@@ -331,7 +332,7 @@ private:
             return in_.fail("not a string dictionary: the first record has type " + std::to_string(type), start);
         Kind kind{};
         std::vector<Member> fields;
-        if (!classStart(rootId_, kind)) return false;
+        if (!classStart(rootId_, kind, true)) return false;
         if (kind != Kind::Dictionary) return in_.fail("not a string dictionary: the first object is a dictionary part", start);
         if (!members(kind, fields)) return false;
         // Members are distinct and known (checked above); three of them are required.

@@ -236,9 +236,9 @@ TEST(NrbfDictionary, RefusesDamagedAndForeignFilesWithAReason) {
         {"pairs of another type", replaceAll(two, pairName + "[[System.String", pairName + "[[System.Object"),
          "array of unexpected type"},
         {"unreferenced string", beforeEnd(empty, stringRecord(7, "x")), "belongs to nothing"},
-        {"Dictionary<string, int>", fixture("foreign_int_dictionary.save"), "unexpected type"},
-        {"Hashtable", fixture("foreign_hashtable.save"), "unexpected type 'System.Collections.Hashtable'"},
-        {"List<string>", fixture("foreign_list.save"), "unexpected type"},
+        {"Dictionary<string, int>", fixture("foreign_int_dictionary.save"), "],[System.Int32, mscorlib"},
+        {"Hashtable", fixture("foreign_hashtable.save"), "the file holds 'System.Collections.Hashtable'"},
+        {"List<string>", fixture("foreign_list.save"), "the file holds 'System.Collections.Generic.List`1"},
         {"a string", fixture("foreign_string.save"), "not a string dictionary"},
         {"a game class", fixture("foreign_class.save"), "type of library 'make_save_fixtures"},
     };

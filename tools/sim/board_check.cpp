@@ -1,7 +1,6 @@
 #include "board_check.h"
 
-#include <map>
-#include <set>
+#include <algorithm>
 
 #include "match/player_object.h"
 #include "player/game_modes.h"
@@ -26,29 +25,50 @@ const LudoPathObjectController* ownSquare(const LudoPawnController& pawn) {
     return pawn.path[static_cast<std::size_t>(pawn.currentPosition)];
 }
 
+// Where the squares' lists put one pawn. The check runs after every frame
+// with news, so it keeps to flat arrays and builds texts only for a fault.
 struct PawnPlace {
+    const LudoPawnController* pawn;
     int seat;
     int index;
-    std::vector<const LudoPathObjectController*> listedOn;
+    int listed = 0;
+    const LudoPathObjectController* listedOn[2] = {nullptr, nullptr};
 };
 
-std::string checkJoint(const LudoPawnController& pawn, const std::string& name) {
+std::string checkJoint(const LudoPawnController& pawn, int seat, int index) {
     const LudoPawnController* partner = pawn.pawnInJoint;
-    if (!partner) return pawn.mainInJoint ? name + " is main of a joint without a partner" : "";
-    if (partner == &pawn) return name + " is in a joint with itself";
-    if (partner->pawnInJoint != &pawn) return name + " points to a joint partner that does not point back";
-    if (partner->playerIndex != pawn.playerIndex) return name + " is in a joint with another seat's pawn";
-    if (partner->mainInJoint == pawn.mainInJoint) return name + " and its partner are both main or both not";
-    if (!pawn.walking() && !partner->walking() && ownSquare(pawn) != ownSquare(*partner))
-        return name + " and its joint partner stand on different squares";
-    return "";
+    const char* fault = nullptr;
+    if (!partner) fault = pawn.mainInJoint ? " is main of a joint without a partner" : nullptr;
+    else if (partner == &pawn) fault = " is in a joint with itself";
+    else if (partner->pawnInJoint != &pawn) fault = " points to a joint partner that does not point back";
+    else if (partner->playerIndex != pawn.playerIndex) fault = " is in a joint with another seat's pawn";
+    else if (partner->mainInJoint == pawn.mainInJoint) fault = " and its partner are both main or both not";
+    else if (!pawn.walking() && !partner->walking() && ownSquare(pawn) != ownSquare(*partner))
+        fault = " and its joint partner stand on different squares";
+    return fault ? pawnName(seat, index) + fault : "";
 }
 
 }  // namespace
 
-std::string checkBoard(const Seats& seats) {
-    std::map<const LudoPawnController*, PawnPlace> places;
-    std::set<const LudoPathObjectController*> squares;
+BoardSquares boardSquares(const Seats& seats) {
+    BoardSquares board;
+    for (const auto& seat : seats) {
+        if (!seat) continue;
+        for (const LudoPawnController* pawn : seat->pawns) {
+            if (!pawn) continue;
+            board.paths.push_back(pawn->path.data());
+            board.squares.insert(board.squares.end(), pawn->path.begin(), pawn->path.end());
+        }
+    }
+    // Shared squares lie on several paths: keep each one once.
+    std::sort(board.squares.begin(), board.squares.end());
+    board.squares.erase(std::unique(board.squares.begin(), board.squares.end()), board.squares.end());
+    return board;
+}
+
+std::string checkBoard(const Seats& seats, const BoardSquares* known) {
+    std::vector<PawnPlace> places;
+    places.reserve(seats.size() * kPawnsPerSeat);
     for (std::size_t seat = 0; seat < seats.size(); ++seat) {
         const int s = static_cast<int>(seat);
         if (!seats[seat]) return "seat " + std::to_string(s) + " is missing";
@@ -57,39 +77,46 @@ std::string checkBoard(const Seats& seats) {
             return "seat " + std::to_string(s) + " has " + std::to_string(pawns.size()) + " pawns";
         for (std::size_t index = 0; index < pawns.size(); ++index) {
             const LudoPawnController* pawn = pawns[index];
-            const std::string name = pawnName(s, static_cast<int>(index));
-            if (!pawn) return name + " is missing";
-            if (!places.emplace(pawn, PawnPlace{s, static_cast<int>(index), {}}).second)
-                return name + " belongs to two seats or slots";
-            if (pawn->playerIndex != s) return name + " says it belongs to seat " + std::to_string(pawn->playerIndex);
-            if (pawn->path.empty()) return name + " has no path";
+            const int i = static_cast<int>(index);
+            if (!pawn) return pawnName(s, i) + " is missing";
+            for (const PawnPlace& known : places)
+                if (known.pawn == pawn) return pawnName(s, i) + " belongs to two seats or slots";
+            places.push_back(PawnPlace{pawn, s, i});
+            if (pawn->playerIndex != s)
+                return pawnName(s, i) + " says it belongs to seat " + std::to_string(pawn->playerIndex);
+            if (pawn->path.empty()) return pawnName(s, i) + " has no path";
             if (pawn->currentPosition < -1 || pawn->currentPosition > pawn->lastIndex())
-                return name + " is at path index " + std::to_string(pawn->currentPosition) + ", outside its path";
-            squares.insert(pawn->path.begin(), pawn->path.end());
+                return pawnName(s, i) + " is at path index " + std::to_string(pawn->currentPosition) +
+                       ", outside its path";
+            if (known && (places.size() > known->paths.size() || known->paths[places.size() - 1] != pawn->path.data()))
+                return pawnName(s, i) + " walks another path than at the start of the match";
         }
     }
-    for (const LudoPathObjectController* square : squares) {
+    const BoardSquares fresh = known ? BoardSquares{} : boardSquares(seats);
+    for (const LudoPathObjectController* square : (known ? known : &fresh)->squares) {
         if (!square) return "a path holds a missing square";
         for (const LudoPawnController* pawn : square->pawns) {
-            auto found = places.find(pawn);
+            auto found = std::find_if(places.begin(), places.end(), [pawn](const PawnPlace& p) { return p.pawn == pawn; });
             if (found == places.end()) return squareName(square) + " lists a pawn of no seat";
-            found->second.listedOn.push_back(square);
+            if (found->listed < 2) found->listedOn[found->listed] = square;
+            ++found->listed;
         }
     }
-    for (const auto& [pawn, place] : places) {
-        const std::string name = pawnName(place.seat, place.index);
-        const LudoPathObjectController* own = ownSquare(*pawn);
-        if (place.listedOn.size() > 1)
-            return name + " is listed on " + squareName(place.listedOn[0]) + " and on " + squareName(place.listedOn[1]);
-        if (place.listedOn.size() == 1 && own != place.listedOn[0] && !pawn->walking()) {
-            if (!own) return name + " is in its yard but listed on " + squareName(place.listedOn[0]);
-            return name + " is at " + squareName(own) + " (index " + std::to_string(pawn->currentPosition) +
-                   ") but listed on " + squareName(place.listedOn[0]);
+    for (const PawnPlace& place : places) {
+        const LudoPawnController& pawn = *place.pawn;
+        const LudoPathObjectController* own = ownSquare(pawn);
+        if (place.listed > 1)
+            return pawnName(place.seat, place.index) + " is listed on " + squareName(place.listedOn[0]) + " and on " +
+                   squareName(place.listedOn[1]);
+        if (place.listed == 1 && own != place.listedOn[0] && !pawn.walking()) {
+            if (!own) return pawnName(place.seat, place.index) + " is in its yard but listed on " + squareName(place.listedOn[0]);
+            return pawnName(place.seat, place.index) + " is at " + squareName(own) + " (index " +
+                   std::to_string(pawn.currentPosition) + ") but listed on " + squareName(place.listedOn[0]);
         }
-        if (place.listedOn.empty() && own && !pawn->walking())
-            return name + " is at " + squareName(own) + " (index " + std::to_string(pawn->currentPosition) +
-                   ") but on no square's list: lost";
-        if (std::string joint = checkJoint(*pawn, name); !joint.empty()) return joint;
+        if (place.listed == 0 && own && !pawn.walking())
+            return pawnName(place.seat, place.index) + " is at " + squareName(own) + " (index " +
+                   std::to_string(pawn.currentPosition) + ") but on no square's list: lost";
+        if (std::string joint = checkJoint(pawn, place.seat, place.index); !joint.empty()) return joint;
     }
     return "";
 }

@@ -13,6 +13,7 @@
 #include "match/match_journal.h"
 
 namespace parvanta {
+class LudoPathObjectController;
 class PlayerObject;
 }
 
@@ -20,7 +21,17 @@ namespace parvanta::sim {
 
 using Seats = std::vector<std::shared_ptr<PlayerObject>>;
 
-std::string checkBoard(const Seats& seats);
+// The squares of a match's board: every square on some seat's path, once.
+// They stay the same for a whole match, so a watcher works them out once.
+struct BoardSquares {
+    std::vector<const LudoPathObjectController*> squares;
+    std::vector<const LudoPathObjectController* const*> paths;  // each pawn's path, seat by seat
+};
+BoardSquares boardSquares(const Seats& seats);
+
+// With `known`, the squares worked out at the start of the match (the check
+// then also makes sure no pawn's path has changed since).
+std::string checkBoard(const Seats& seats, const BoardSquares* known = nullptr);
 
 // The seats and paths announced at the start are the ones on the board.
 std::string checkStart(const MatchStart& start, const Seats& seats);

@@ -98,9 +98,4 @@ void CoursePrinter::matchStarted(const MatchStart& start) {
 
 void CoursePrinter::matchEvent(const MatchEvent& event) { out_ << describeEvent(start_, event) << '\n'; }
 
-void RecentEvents::matchEvent(const MatchEvent& event) {
-    lines_.push_back(describeEvent(start_, event));
-    while (lines_.size() > capacity_) lines_.pop_front();
-}
-
 }  // namespace parvanta::sim

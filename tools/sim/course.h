@@ -30,21 +30,28 @@ private:
     int match_ = 0;
 };
 
-// Keeps the last few facts of the current match in words.
+// Keeps the last few facts of the current match, put in words on demand.
 class RecentEvents : public MatchListener {
 public:
     explicit RecentEvents(std::size_t capacity) : capacity_(capacity) {}
     void matchStarted(const MatchStart& start) override {
         start_ = start;
-        lines_.clear();
+        events_.clear();
     }
-    void matchEvent(const MatchEvent& event) override;
-    const std::deque<std::string>& lines() const { return lines_; }
+    void matchEvent(const MatchEvent& event) override {
+        events_.push_back(event);
+        if (events_.size() > capacity_) events_.pop_front();
+    }
+    std::deque<std::string> lines() const {
+        std::deque<std::string> lines;
+        for (const MatchEvent& event : events_) lines.push_back(describeEvent(start_, event));
+        return lines;
+    }
 
 private:
     std::size_t capacity_;
     MatchStart start_;
-    std::deque<std::string> lines_;
+    std::deque<MatchEvent> events_;
 };
 
 }  // namespace parvanta::sim

@@ -4,10 +4,7 @@
 #include <vector>
 
 #include "play_command.h"
-#if __has_include("record_command.h")
 #include "record_command.h"
-#define PARVANTA_SIM_HAS_RECORD 1
-#endif
 
 namespace {
 
@@ -32,9 +29,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "play") return parvanta::sim::runPlayCommand(rest);
-#ifdef PARVANTA_SIM_HAS_RECORD
-    if (command == "record") return runRecordCommand(rest);
-#endif
+    if (command == "record") return parvanta::sim::runRecordCommand(rest);
     std::cerr << "parvanta-sim: unknown command '" << command << "' (try parvanta-sim --help)\n";
     return 2;
 }

@@ -9,6 +9,7 @@
 
 #include "board_check.h"
 #include "match/match_journal.h"
+#include "stall_watch.h"
 
 namespace parvanta::sim {
 
@@ -20,30 +21,22 @@ public:
         startChecked_ = false;
         dirty_ = true;
         moves_.clear();
-        rollsSinceMove_ = 0;
+        stall_.matchStarted(start);
     }
     void matchEvent(const MatchEvent& event) override {
         dirty_ = true;
-        if (event.kind == MatchEventKind::Move) {
-            moves_.push_back(event);
-            rollsSinceMove_ = 0;
-        }
-        if (event.kind == MatchEventKind::Roll) ++rollsSinceMove_;
+        if (event.kind == MatchEventKind::Move) moves_.push_back(event);
+        stall_.matchEvent(event);
     }
 
-    // Rolls in a row that moved nothing. Seats waiting for a 6 to leave the
-    // yard go a few dozen at most; hundreds mean every pawn is blocked for
-    // good (home stretches locked with nobody left to capture) and the match
-    // can never end.
-    static constexpr int kStalledRolls = 300;
-    bool stalled() const { return rollsSinceMove_ >= kStalledRolls; }
+    bool stalled() const { return stall_.stalled(); }
 
     // Forget the previous match (call before starting the next one).
     void reset() {
         started_ = false;
         dirty_ = false;
         moves_.clear();
-        rollsSinceMove_ = 0;
+        stall_.reset();
     }
 
     // The first broken invariant since the last call, or "".
@@ -53,11 +46,12 @@ public:
         if (!startChecked_) {
             startChecked_ = true;
             if (std::string problem = checkStart(start_, seats); !problem.empty()) return problem;
+            board_ = boardSquares(seats);
         }
         for (const MatchEvent& move : moves_)
             if (std::string problem = checkMove(move, seats); !problem.empty()) return problem;
         moves_.clear();
-        return checkBoard(seats);
+        return checkBoard(seats, &board_);
     }
 
     bool started() const { return started_; }
@@ -68,7 +62,8 @@ private:
     bool started_ = false;
     bool startChecked_ = false;
     bool dirty_ = false;
-    int rollsSinceMove_ = 0;
+    StallWatch stall_;
+    BoardSquares board_;
     std::vector<MatchEvent> moves_;
 };
 

@@ -14,7 +14,6 @@
 #include "match_watch.h"
 #include "play_options.h"
 #include "player/game_manager.h"
-#include "player/static_strings.h"
 #include "sim_device.h"
 #include "trace_writer.h"
 
@@ -85,9 +84,8 @@ public:
 
 private:
     bool playMatch(int match) {
-        GameManager& game = GameManager::Instance();
-        if (game.myPlayerData.GetCoins() < options_.fee) topUp(game);
-        const long long coinsBefore = game.myPlayerData.GetCoins();
+        if (sim_.ensureCoins(options_.fee)) ++topUps_;
+        const long long coinsBefore = GameManager::Instance().myPlayerData.GetCoins();
         watch_.reset();
         failure_ = Failure{};
 
@@ -99,7 +97,7 @@ private:
                                          if (failure_.what.empty())
                                              noteProblem(watch_.afterFrame(GameManager::Instance().playerObjects));
                                          if (!watch_.stalled()) return true;
-                                         noteProblem("no pawn moved in " + std::to_string(MatchWatch::kStalledRolls) +
+                                         noteProblem("no pawn moved in " + std::to_string(StallWatch::kStalledRolls) +
                                                      " rolls in a row: every pawn is blocked for good");
                                          return false;
                                      });
@@ -117,7 +115,7 @@ private:
         record.winnerLabel = tally_.playerLabel(record.winnerSeat);
         record.wallMs = wallMs;
 
-        const bool backInMenu = reached ? sim_.pressFinishLeave() && sim_.reachMenu() : abandonMatch();
+        const bool backInMenu = reached ? sim_.pressFinishLeave() && sim_.reachMenu() : sim_.abandonMatch();
         if (!backInMenu) noteProblem("could not get back to \"MenuScene\" after the match");
         record.failed = !failure_.what.empty();
         stats_.add(record);
@@ -177,27 +175,6 @@ private:
                    std::to_string(coinsBefore) + " - " + std::to_string(options_.fee) + " + " + std::to_string(prize) +
                    " = " + std::to_string(expected);
         return "";
-    }
-
-    // Leaves a match that never ended, the way a player would: the leave
-    // button and its confirmation.
-    bool abandonMatch() {
-        Engine& engine = sim_.engine();
-        if (engine.activeScene() != names::kGameScene) return sim_.reachMenu();
-        Element* leave = engine.find(names::kLeaveButton);
-        if (!leave || !leave->click()) return false;
-        sim_.step();
-        Element* confirm = engine.find(names::kLeaveConfirmButton);
-        if (!confirm || !confirm->click()) return false;
-        return sim_.reachMenu();
-    }
-
-    // A long run can lose every coin to the computer seats; the run goes on
-    // with a fresh purse, as a player would buy one.
-    void topUp(GameManager& game) {
-        const int coins = std::max(StaticStrings::initCoinsCountGuest, options_.fee);
-        game.myPlayerData.UpdateUserData_local(StringDictionary{{MyPlayerData::CoinsKey, std::to_string(coins)}});
-        ++topUps_;
     }
 
     void reportFailure(int match) {

@@ -15,6 +15,8 @@
 #include "autoplayer.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "player/game_manager.h"
+#include "player/static_strings.h"
 
 namespace parvanta::sim {
 
@@ -84,6 +86,16 @@ public:
         return finishWindow_ && finishWindow_->activeInHierarchy();
     }
 
+    // A long run can lose every coin to the computer seats; it goes on with
+    // a fresh purse, as a player would buy one. True when it had to.
+    bool ensureCoins(int fee) {
+        MyPlayerData& record = GameManager::Instance().myPlayerData;
+        if (record.GetCoins() >= fee) return false;
+        const int coins = std::max(StaticStrings::initCoinsCountGuest, fee);
+        record.UpdateUserData_local(StringDictionary{{MyPlayerData::CoinsKey, std::to_string(coins)}});
+        return true;
+    }
+
     // Starts an offline match from the menu, as the game setup screen does.
     bool startMatch(MyGameMode mode, int seats, int fee) {
         finishWindow_ = nullptr;
@@ -96,6 +108,27 @@ public:
         finishWindow_ = nullptr;
         Element* button = device_.engine().find(names::kFinishLeaveButton);
         return button && button->click();
+    }
+
+    // Leaves a match that cannot end, the way a player would: the match
+    // screen's leave button and its confirmation (then the results window's
+    // leave button, for a player already placed). True once back in the menu.
+    bool abandonMatch(const StepLimits& limits = {}) {
+        finishWindow_ = nullptr;
+        Engine& engine = device_.engine();
+        if (engine.activeScene() != names::kGameScene) return reachMenu(limits);
+        Element* leave = engine.find(names::kLeaveButton);
+        if (!leave || !leave->click()) return false;
+        step(limits);
+        Element* confirm = engine.find(names::kLeaveConfirmButton);
+        if (!confirm || !confirm->click()) return false;
+        // A player who is already placed is shown the results instead of
+        // leaving; their own leave button leaves.
+        step(limits);
+        if (engine.activeScene() == names::kGameScene && !engine.sceneChangePending()) {
+            if (!resultsShown() || !pressFinishLeave()) return false;
+        }
+        return reachMenu(limits);
     }
 
 private:

@@ -11,8 +11,8 @@ jobs=$(nproc)
 if [ "$jobs" -gt 4 ]; then jobs=4; fi
 ctest_jobs=${PARVANTA_CTEST_JOBS:-$jobs}
 # No test found means the build lost them: fail. A test that hangs fails
-# after ten minutes instead of eating the whole CI run.
-ctest_args=(--output-on-failure --no-tests=error --timeout 600 -j"$ctest_jobs")
+# after five minutes instead of eating the whole CI run.
+ctest_args=(--output-on-failure --no-tests=error --timeout 300 -j"$ctest_jobs")
 
 step() { printf '\n== %s\n' "$*"; }
 started=$SECONDS

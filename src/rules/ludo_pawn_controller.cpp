@@ -43,12 +43,25 @@ void LudoPawnController::Highlight(bool active) {
     }
 }
 
-bool LudoPawnController::CheckIfCanMove(int steps) {
-    auto yes = [this] {
-        Highlight(true);
-        return true;
-    };
-    if (currentPosition == -1) return steps == 6 ? yes() : false;
+namespace {
+
+// A seat whose pawns cannot move at all while its home is locked (every one
+// waits at the lock or behind its own joint, none in the yard) would hold the
+// match forever, and so would every other seat in the same state: for such a
+// seat the lock opens.
+bool stuckBehindLock(const LudoPawnController& pawn) {
+    const GameManager& gm = GameManager::Instance();
+    if (pawn.playerIndex < 0 || pawn.playerIndex >= static_cast<int>(gm.playerObjects.size())) return false;
+    for (const LudoPawnController* mate : gm.playerObjects[pawn.playerIndex]->pawns)
+        for (int roll = 1; roll <= 6; ++roll)
+            if (mate->canMove(roll, true)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool LudoPawnController::canMove(int steps, bool lockOn) const {
+    if (currentPosition == -1) return steps == 6;
     if (pawnInJoint) {
         if (steps % 2 != 0) return false;
         steps /= 2;
@@ -58,10 +71,8 @@ bool LudoPawnController::CheckIfCanMove(int steps) {
     // Landing on a joint: only a joint of another seat may, and captures it.
     if (target < length) {
         const auto& there = path[target]->pawns;
-        if (there.size() == 2 && there.front()->pawnInJoint) {
-            if (!pawnInJoint || there.front()->playerIndex == playerIndex) return false;
-            return yes();
-        }
+        if (there.size() == 2 && there.front()->pawnInJoint)
+            return pawnInJoint && there.front()->playerIndex != playerIndex;
     }
     // A joint blocks every pawn that would pass or land on it, its own too.
     for (int k = 1; k <= steps; ++k) {
@@ -75,8 +86,14 @@ bool LudoPawnController::CheckIfCanMove(int steps) {
     const GameManager& gm = GameManager::Instance();
     if (target > length - 7 && gm.needToKillOpponentToEnterHome && playerIndex < static_cast<int>(gm.playerObjects.size()) &&
         !gm.playerObjects[playerIndex]->canEnterHome)
-        return false;
-    return yes();
+        return !lockOn && stuckBehindLock(*this);
+    return true;
+}
+
+bool LudoPawnController::CheckIfCanMove(int steps) {
+    if (!canMove(steps, false)) return false;
+    Highlight(true);
+    return true;
 }
 
 int LudoPawnController::GetMoveScore(int steps) const {
@@ -240,7 +257,9 @@ void LudoPawnController::evaluateLanding() {
         for (LudoPawnController* other : others) {
             if (other == this) continue;
             if (other->playerIndex == playerIndex) {
-                if (canMakeJoint && !pawnInJoint) formJoint(*other);
+                // Only two single pawns make a joint: a pawn already in one
+                // stays with its partner.
+                if (canMakeJoint && !pawnInJoint && !other->pawnInJoint) formJoint(*other);
                 continue;
             }
             const auto sameSeat = std::count_if(square.pawns.begin(), square.pawns.end(),

@@ -58,6 +58,9 @@ public:
     void GoToInitPosition(bool callEnd);
     void setPlayerIndex(int value) { playerIndex = value; }
 
+    // Whether the pawn could move, without highlighting it. With lockOn the
+    // seat's home lock is applied as it stands.
+    bool canMove(int steps, bool lockOn) const;
     bool walking() const { return walking_; }
     bool finished() const { return currentPosition >= 0 && currentPosition == lastIndex(); }
     int lastIndex() const { return static_cast<int>(path.size()) - 1; }

@@ -231,3 +231,30 @@ TEST(PawnRules, RemovingAPawnThatIsNotThereChangesNothing) {
     EXPECT_FALSE(square.RemovePawn(&f.pawn(kMe, 1)));
     EXPECT_EQ(square.pawns.size(), 1u);
 }
+
+TEST(PawnRules, ALockedSeatThatCannotMoveAtAllMayEnterItsHome) {
+    const int lock = kPathLength - 7;
+    MatchFixture f(setupFor(MyGameMode::Quick));
+    for (int i = 0; i < 4; ++i) f.place(kMe, i, lock);
+    EXPECT_TRUE(f.pawn(kMe, 0).CheckIfCanMove(2)) << "every pawn waits at the lock: it opens";
+    f.place(kMe, 3, -1);
+    EXPECT_FALSE(f.pawn(kMe, 0).CheckIfCanMove(2)) << "a pawn in the yard can still go round and capture";
+}
+
+TEST(PawnRules, APawnInAJointIsNotTakenByAThirdPawn) {
+    MatchFixture f(setupFor(MyGameMode::Master));
+    // A single pawn of mine stands first on the square, then my joint:
+    // the square is no blockade, and the next pawn of mine that lands
+    // there must leave the joint as it is.
+    f.place(kMe, 2, kPlain + 2);
+    f.place(kMe, 0, kPlain + 2);
+    f.place(kMe, 1, kPlain + 2);
+    join(f, kMe, 1, 0);
+    f.place(kMe, 3, kPlain);
+    f.rules().steps = 2;
+    f.pawn(kMe, 3).MakeMove();
+    f.run(3.0);
+    EXPECT_EQ(f.pawn(kMe, 0).pawnInJoint, &f.pawn(kMe, 1));
+    EXPECT_EQ(f.pawn(kMe, 1).pawnInJoint, &f.pawn(kMe, 0));
+    if (auto* partner = f.pawn(kMe, 3).pawnInJoint) EXPECT_EQ(partner->pawnInJoint, &f.pawn(kMe, 3));
+}

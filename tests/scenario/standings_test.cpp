@@ -1,0 +1,112 @@
+// Finishing, prizes, departures and leaving, on real match scenes.
+#include <gtest/gtest.h>
+
+#include "app/scene_names.h"
+#include "match/player_avatar_controller.h"
+#include "rules/board_layout.h"
+#include "support/match_fixture.h"
+
+using namespace parvanta;
+using parvanta::test::MatchFixture;
+using parvanta::test::MatchSetup;
+
+namespace {
+
+constexpr int kLast = kPathLength - 1;
+
+MatchSetup table(int computers, MyGameMode mode = MyGameMode::Classic) {
+    MatchSetup setup;
+    setup.mode = mode;
+    setup.computerSeats = computers;
+    setup.fee = 300;
+    setup.firstSeat = computers;  // "Me" sorts after the computer seats
+    return setup;
+}
+
+// Brings the seat's last needed pawn home on its own move.
+void finishSeat(MatchFixture& f, int seat, int needed) {
+    auto& player = f.seat(seat);
+    for (int i = 0; i < needed - 1; ++i) f.place(seat, i, kLast);
+    player.finishedPawns = needed - 1;
+    f.place(seat, needed - 1, kLast - 1);
+    f.rules().steps = 1;
+    if (seat == f.mySeat()) f.pawn(seat, needed - 1).MakeMove();
+    else f.pawn(seat, needed - 1).MakeMovePC();
+    f.run(2.0);
+}
+
+PlayerAvatarController& panel(MatchFixture& f, int seat) { return *f.seat(seat).AvatarObject->get<PlayerAvatarController>(); }
+
+}  // namespace
+
+TEST(Standings, LocalWinAtATwoSeatTablePaysAndOpensTheResults) {
+    MatchFixture f(table(1));
+    finishSeat(f, f.mySeat(), 4);
+    EXPECT_TRUE(f.gui().FinishWindowActive);
+    ASSERT_EQ(f.gui().playersFinished.size(), 2u);
+    EXPECT_EQ(f.gui().playersFinished[0]->id, "Me");
+    EXPECT_TRUE(panel(f, f.mySeat()).Crown->activeSelf());
+    EXPECT_EQ(f.device().engine().media().count(MediaKind::PlaySound, "win"), 1u);
+    EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 600);
+    EXPECT_EQ(f.gm().myPlayerData.GetTwoPlayerWins(), 1);
+    EXPECT_EQ(f.gm().myPlayerData.GetTotalEarnings(), 600);
+}
+
+TEST(Standings, ComputerWinPlacesTheLocalPlayerSecondWithoutPrize) {
+    MatchSetup setup = table(1);
+    setup.firstSeat = 0;
+    MatchFixture f(setup);
+    finishSeat(f, 0, 4);
+    EXPECT_TRUE(f.gui().FinishWindowActive);
+    ASSERT_EQ(f.gui().playersFinished.size(), 2u);
+    EXPECT_EQ(f.gui().playersFinished[1]->id, "Me");
+    EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300);
+    EXPECT_EQ(f.gm().myPlayerData.GetTwoPlayerWins(), 0);
+}
+
+TEST(Standings, QuickPlacesASeatWithItsFirstPawnHome) {
+    MatchFixture f(table(1, MyGameMode::Quick));
+    f.seat(f.mySeat()).canEnterHome = true;
+    finishSeat(f, f.mySeat(), 1);
+    EXPECT_TRUE(f.gui().FinishWindowActive);
+    EXPECT_EQ(f.gui().playersFinished[0]->id, "Me");
+}
+
+TEST(Standings, AnEarlyFinisherWatchesAndLeavingShowsTheResultsFirst) {
+    MatchFixture f(table(3));
+    finishSeat(f, f.mySeat(), 4);
+    EXPECT_FALSE(f.gui().FinishWindowActive);
+    EXPECT_TRUE(f.gui().TIPButtonObject->activeSelf());
+    EXPECT_EQ(f.gui().ActivePlayersInRoom, 3);
+    EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 750);
+    EXPECT_EQ(f.gm().myPlayerData.GetFourPlayerWins(), 1);
+    Engine& engine = f.device().engine();
+    ASSERT_TRUE(engine.find(names::kLeaveButton)->click());
+    ASSERT_TRUE(engine.find(names::kLeaveConfirmButton)->click());
+    EXPECT_TRUE(f.gui().FinishWindowActive) << "a placed player sees the results instead of leaving";
+    engine.tick(0);
+    EXPECT_EQ(engine.activeScene(), names::kGameScene) << "he is still in the match scene";
+    ASSERT_TRUE(engine.find(names::kFinishLeaveButton)->click());
+    engine.tick(0);
+    EXPECT_EQ(engine.activeScene(), names::kMenuScene);
+}
+
+TEST(Standings, DeparturesSendPawnsHomeAndTheLastOneLeftWins) {
+    MatchFixture f(table(3));
+    f.place(1, 0, 10);
+    const int seatsBefore = f.gui().ActivePlayersInRoom;
+    for (int seat = 0; seat < 3; ++seat) {
+        RealtimePlayer gone;
+        gone.nickName = f.seat(seat).id;
+        f.gui().OnPlayerLeftRoom(gone);
+        f.gui().OnPlayerLeftRoom(gone);  // inactive first, then gone for good
+        // The last departure leaves only the local player, who is then placed.
+        EXPECT_EQ(f.gui().ActivePlayersInRoom, seat < 2 ? seatsBefore - seat - 1 : 0) << "seat " << seat;
+    }
+    f.run(1.0);
+    EXPECT_EQ(f.pawn(1, 0).currentPosition, -1);
+    EXPECT_TRUE(f.gui().FinishWindowActive);
+    ASSERT_FALSE(f.gui().playersFinished.empty());
+    EXPECT_EQ(f.gui().playersFinished[0]->id, "Me");
+    EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 750);
+}

@@ -30,6 +30,9 @@ class SimDevice {
 public:
     explicit SimDevice(std::uint64_t seed, AutoplayerPause pause = {})
         : device_(DeviceOptions{"sim", seed, "", false}), scope_(device_) {
+        // Nothing here asks what was played or shown; a long run need not
+        // keep a record of every sound.
+        device_.engine().media().recording = false;
         installApp(device_);
         Element& host = device_.engine().create("SimAutoplayer");
         device_.engine().dontDestroyOnLoad(host);

@@ -3,7 +3,7 @@
 #include "app/scene_names.h"
 #include "match/player_object.h"
 #include "online/control_avatars.h"
-#include "online/match_codes.h"
+#include "rules/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"

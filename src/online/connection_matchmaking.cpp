@@ -22,7 +22,7 @@
 #include "online/connection_manager.h"
 #include "online/control_avatars.h"
 #include "online/guest_identity.h"
-#include "online/match_codes.h"
+#include "rules/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"

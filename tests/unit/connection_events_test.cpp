@@ -1,5 +1,5 @@
 #include "match/player_object.h"
-#include "online/match_codes.h"
+#include "rules/match_codes.h"
 #include "unit/connection_fixture.h"
 
 namespace parvanta {

@@ -14,7 +14,8 @@ play_tmp=$(mktemp -d)
 trap 'rm -rf "$play_tmp"' EXIT
 play_fail() { echo "sim-cli: play: $*" >&2; exit 1; }
 
-if ! "$sim" play --matches 20 --seats 4 --mode master --seed 7 >"$play_tmp/out" 2>"$play_tmp/err"; then
+if ! "$sim" play --matches 20 --seats 4 --mode master --seed 7 --trace "$play_tmp/master.jsonl" \
+  >"$play_tmp/out" 2>"$play_tmp/err"; then
   cat "$play_tmp/err" >&2
   play_fail "20 four-seat master matches (seed 7) did not all pass"
 fi
@@ -22,6 +23,9 @@ summary_re='^matches=20 failures=0 mean_ms=[0-9]+\.[0-9]+$'
 [[ $(tail -n 1 "$play_tmp/out") =~ $summary_re ]] ||
   play_fail "last line is '$(tail -n 1 "$play_tmp/out")', not the summary"
 [ "$(grep -c '^matches=' "$play_tmp/out")" -eq 1 ] || play_fail "the summary line is not printed exactly once"
+# Every decision of those matches, checked against the rules by a board of the checker's own.
+node "$(dirname "$0")/../tools/sim/check_trace.js" "$play_tmp/master.jsonl" >"$play_tmp/check" ||
+  { cat "$play_tmp/check" >&2; play_fail "the master matches differ from the rules"; }
 
 "$sim" play --matches 2 --seats 2 --mode classic --seed 3 --trace "$play_tmp/trace.jsonl" >/dev/null ||
   play_fail "play with --trace failed"

@@ -16,11 +16,18 @@ namespace parvanta::sim {
 class MatchTally : public MatchListener {
 public:
     void matchStarted(const MatchStart& start) override {
+        reset();
         start_ = start;
         started_ = true;
-        rolls_ = 0;
         places_.assign(start.seats.size(), 0);
+    }
+    // Forget the last match, before the next one is asked for.
+    void reset() {
+        start_ = MatchStart{};
+        started_ = false;
         resultsShown_ = false;
+        rolls_ = 0;
+        places_.clear();
     }
     void matchEvent(const MatchEvent& event) override {
         if (event.kind == MatchEventKind::Roll) ++rolls_;

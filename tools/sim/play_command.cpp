@@ -87,6 +87,7 @@ private:
         if (sim_.ensureCoins(options_.fee)) ++topUps_;
         const long long coinsBefore = GameManager::Instance().myPlayerData.GetCoins();
         watch_.reset();
+        tally_.reset();
         failure_ = Failure{};
 
         const auto wallStart = std::chrono::steady_clock::now();

@@ -20,6 +20,7 @@ class PlayerObject;
 
 class GameFinishScrpt : public Behaviour {
 public:
+    GameFinishScrpt() { skipFrames(); }
     // Row lists are indexed by row, row 0 at the top. An avatar image sits in
     // its row's container (its parent), which stays hidden until the row is
     // filled; a prize text sits in a prize container (its parent) that is

@@ -15,6 +15,7 @@ namespace parvanta {
 
 class PlayerAvatarController : public Behaviour {
 public:
+    PlayerAvatarController() { skipFrames(); }
     Element* Name = nullptr;            // text
     Element* Avatar = nullptr;          // image
     Element* Timer = nullptr;           // turn timer ring

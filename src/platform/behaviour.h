@@ -54,9 +54,16 @@ public:
     // is destroyed).
     void after(double delay, std::function<void()> call);
 
+protected:
+    // A behaviour that never acts on update, lateUpdate or nextWakeIn says so
+    // in its constructor; the engine then leaves it out of every frame, which
+    // is most of a headless match's cost.
+    void skipFrames() { wantsFrames_ = false; }
+
 private:
     friend class Element;
     friend class Engine;
+    bool wantsFrames_ = true;
     Element* element_ = nullptr;
     bool awoken_ = false;
     bool enabled_ = false;  // onEnable delivered and not yet undone

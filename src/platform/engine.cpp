@@ -22,6 +22,7 @@ Engine::~Engine() {
     for (Element* root : {sceneRoot_.get(), persistentRoot_.get()})
         for (auto& child : root->children_) tearDown(*child);
     behaviours_.clear();
+    framed_.clear();
     timers_.clear();
     tweens_.clear();
 }
@@ -46,14 +47,14 @@ void Engine::tick(double dt) {
             b->start();
         }
     }
-    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+    for (std::size_t i = 0, n = framed_.size(); i < n; ++i) {
+        Behaviour* b = framed_[i];
         if (b->started_ && b->enabled_ && !b->destroyed_) b->update(dt);
     }
     runTimers();
     runTweens();
-    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+    for (std::size_t i = 0, n = framed_.size(); i < n; ++i) {
+        Behaviour* b = framed_[i];
         if (b->started_ && b->enabled_ && !b->destroyed_) b->lateUpdate();
     }
     removeDestroyed();
@@ -69,7 +70,7 @@ double Engine::nextEventIn() const {
         if (!timer.dead) next = std::min(next, timer.due - now_);
     for (const auto& tween : tweens_)
         if (!tween->dead) next = std::min(next, tween->start + tween->spec.duration - now_);
-    for (const Behaviour* b : behaviours_)
+    for (const Behaviour* b : framed_)
         if (b->started_ && b->enabled_ && !b->destroyed_) next = std::min(next, b->nextWakeIn());
     return std::max(next, 0.0);
 }
@@ -141,8 +142,7 @@ void Engine::removeDestroyed() {
     for (Element* e : batch)
         if (!coveredByAncestor(e)) tops.push_back(e);
     for (Element* e : tops) tearDown(*e);
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return b->destroyed_; }),
-                      behaviours_.end());
+    forgetDestroyed();
     for (Element* e : tops) {
         auto& siblings = e->parent_->children_;
         siblings.erase(std::find_if(siblings.begin(), siblings.end(), [e](const auto& p) { return p.get() == e; }));
@@ -169,8 +169,7 @@ void Engine::applySceneChange() {
     std::string name;
     name.swap(pendingScene_);
     for (auto it = sceneRoot_->children_.rbegin(); it != sceneRoot_->children_.rend(); ++it) tearDown(**it);
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return b->destroyed_; }),
-                      behaviours_.end());
+    forgetDestroyed();
     sceneRoot_ = std::make_unique<Element>(*this, "Scene", ElementKind::Node, nullptr);
     activeScene_ = name;
     const auto builder = scenes_.find(name);
@@ -183,8 +182,15 @@ void Engine::applySceneChange() {
 
 // --- behaviours
 
+void Engine::forgetDestroyed() {
+    const auto destroyed = [](Behaviour* b) { return b->destroyed_; };
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), destroyed), behaviours_.end());
+    framed_.erase(std::remove_if(framed_.begin(), framed_.end(), destroyed), framed_.end());
+}
+
 void Engine::registerBehaviour(Behaviour* behaviour) {
     behaviours_.push_back(behaviour);
+    if (behaviour->wantsFrames_) framed_.push_back(behaviour);
     pendingStart_.push_back(behaviour);
 }
 

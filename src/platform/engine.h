@@ -121,6 +121,7 @@ private:
 
     void registerBehaviour(Behaviour* behaviour);
     void forgetBehaviour(Behaviour* behaviour);
+    void forgetDestroyed();
     void runTimers();
     void runTweens();
     void applySceneChange();
@@ -141,7 +142,8 @@ private:
     std::string pendingScene_;
     std::vector<Element*> toDestroy_;
 
-    std::vector<Behaviour*> behaviours_;  // creation order; null once destroyed
+    std::vector<Behaviour*> behaviours_;  // creation order
+    std::vector<Behaviour*> framed_;      // those that take part in frames
     std::vector<Behaviour*> pendingStart_;
     std::vector<Timer> timers_;
     std::vector<std::unique_ptr<ActiveTween>> tweens_;  // by pointer: stable while callbacks add more

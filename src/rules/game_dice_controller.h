@@ -18,6 +18,7 @@ class LudoGameController;
 
 class GameDiceController : public Behaviour {
 public:
+    GameDiceController() { skipFrames(); }
     std::vector<Picture> diceValueSprites{"dice/1", "dice/2", "dice/3", "dice/4", "dice/5", "dice/6"};
     Element* arrowObject = nullptr;
     Element* diceValueObject = nullptr;
@@ -51,6 +52,7 @@ private:
 // Sits on the rolling dice; the animation's last frame calls FinishAnim.
 class DiceController2 : public Behaviour {
 public:
+    DiceController2() { skipFrames(); }
     Element* mainDice = nullptr;
     void FinishAnim();
 };

@@ -19,6 +19,7 @@ class LudoPawnController;
 
 class LudoGameController : public Behaviour, public RealtimeCallbacks, public IMiniGame {
 public:
+    LudoGameController() { skipFrames(); }
     std::vector<Element*> dice;
     Element* GameGui = nullptr;
     GameGUIController* gUIController = nullptr;

@@ -12,6 +12,7 @@ class LudoPawnController;
 
 class LudoPathObjectController : public Behaviour {
 public:
+    LudoPathObjectController() { skipFrames(); }
     std::vector<LudoPawnController*> pawns;
     bool isProtectedPlace = false;
     int squareNumber = -1;  // board square number, for replays

@@ -20,6 +20,7 @@ class LudoPathObjectController;
 
 class LudoPawnController : public Behaviour {
 public:
+    LudoPawnController() { skipFrames(); }
     Sound killedPawnSound{"pawn-captured"};
     Sound inHomeSound{"pawn-home"};
     Element* pawnTop = nullptr;

@@ -80,7 +80,15 @@ class Board {
     return this.partner[k] >= 0;
   }
 
-  mayMove(k, steps) {
+  // A seat none of whose pawns can move at all while its home is locked
+  // would hold the match for ever: for such a seat the lock opens.
+  stuckBehindLock(seat) {
+    for (let p = 0; p < 4; ++p)
+      for (let roll = 1; roll <= 6; ++roll) if (this.mayMove(key(seat, p), roll, true)) return false;
+    return true;
+  }
+
+  mayMove(k, steps, lockHolds = false) {
     const seat = seatOf(k);
     const pos = this.pos[k];
     if (pos === -1) return steps === 6;
@@ -101,7 +109,7 @@ class Board {
       if (there.length > 1 && this.inJoint(there[0])) return false;
     }
     if (pos === LAST || target > LAST) return false;
-    if (target >= HOME_STRETCH && this.locked && !this.homeOpen[seat]) return false;
+    if (target >= HOME_STRETCH && this.locked && !this.homeOpen[seat]) return !lockHolds && this.stuckBehindLock(seat);
     return true;
   }
 

@@ -1,8 +1,8 @@
 // Tells a match that can never end from a long one. Seats waiting for a 6 to
 // leave the yard go a few dozen rolls without a move at most; hundreds of
-// rolls in a row that move nothing mean every pawn is blocked for good (home
-// stretches locked with nobody left to capture) and the match would run on
-// for ever.
+// rolls in a row that move nothing mean the pawns are blocked for good (as
+// they once were when every seat waited behind a locked home stretch with
+// nobody left to capture), and the match would run on for ever.
 #pragma once
 
 #include "match/match_journal.h"

@@ -51,8 +51,9 @@ public:
         if (chosen->click()) ++pawnTaps_;
     }
 
+    // update() has run this frame and seen any new scene (scenes change only
+    // at the end of a frame).
     void lateUpdate() override {
-        refreshScene();
         if (pending_ != Target::None || !inMatch_) return;
         if (diceTappable()) pending_ = Target::Dice;
         else if (!tappablePawns().empty()) pending_ = Target::Pawn;

@@ -1,0 +1,153 @@
+// The wire protocol between a device and parvanta-server, version 1: every
+// message the realtime service exchanges, as typed values, and their one
+// encoding (one JSON object per WebSocket text frame; docs/protocol.md).
+// Client and server, native and WebAssembly, encode and decode through these
+// functions only, so the two ends cannot disagree on a field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/realtime.h"
+
+namespace parvanta::wire {
+
+inline constexpr int kProtocolVersion = 1;
+// Match messages are tiny; anything larger is refused before it is parsed.
+inline constexpr std::size_t kMaxFrameBytes = 16 * 1024;
+inline constexpr std::size_t kMaxTextPayload = 4 * 1024;
+inline constexpr std::size_t kMaxProperties = 32;
+inline constexpr std::size_t kMaxNameLength = 64;
+
+// Join failure codes, as the game's callbacks receive them.
+inline constexpr short kGameDoesNotExist = 32758;
+inline constexpr short kGameFull = 32765;
+inline constexpr short kGameClosed = 32764;
+inline constexpr short kNoRandomMatchFound = 32760;
+inline constexpr short kGameIdAlreadyExists = 32766;
+inline constexpr short kNickNameRefused = 32700;  // "_BOT" in it, or already worn in the room
+inline constexpr short kRateLimited = 32701;      // too many joins by name
+inline constexpr short kOperationInvalid = -2;
+
+// --- client to server ("op")
+struct Hello {
+    int version = kProtocolVersion;
+    std::string userId;
+    std::string nickName;
+    std::string gameVersion;
+    PropertyTable properties;  // the local player's properties
+};
+struct JoinLobby {
+    std::string lobby;
+};
+struct JoinRandom {
+    PropertyTable expected;  // rooms whose properties hold all of these
+    int maxPlayers = 0;      // 0: any
+};
+struct CreateRoom {
+    std::string name;  // empty: the server names it
+    RoomOptions options;
+};
+struct JoinRoom {
+    std::string name;
+};
+struct JoinOrCreate {
+    std::string name;
+    RoomOptions options;
+};
+struct Rejoin {
+    std::string name;  // the room this user was an inactive member of
+};
+struct LeaveRoom {
+    bool becomeInactive = false;
+};
+struct SetRoom {
+    std::optional<bool> open;
+    std::optional<bool> visible;
+    PropertyTable properties;
+};
+struct SetPlayer {
+    std::optional<std::string> nickName;
+    PropertyTable properties;
+};
+struct Raise {
+    std::uint8_t code = 0;
+    EventPayload payload;
+    bool reliable = true;
+};
+struct Ping {
+    std::int64_t clientTime = 0;
+};
+
+using ClientMessage =
+    std::variant<Hello, JoinLobby, JoinRandom, CreateRoom, JoinRoom, JoinOrCreate, Rejoin, LeaveRoom, SetRoom, SetPlayer, Raise, Ping>;
+
+// --- server to client ("ev")
+struct Welcome {
+    int version = kProtocolVersion;
+};
+struct LobbyJoined {
+    std::string lobby;
+};
+struct Joined {
+    RoomState room;  // players include the local one (isLocal set by the client)
+    int actorNumber = 0;
+    bool created = false;
+};
+enum class FailedOp : std::uint8_t { JoinRandom, Create, Join, JoinOrCreate, Rejoin, SetPlayer };
+struct OpFailed {
+    FailedOp op = FailedOp::Join;
+    short code = 0;
+    std::string message;
+};
+struct PlayerEntered {
+    RealtimePlayer player;
+};
+struct PlayerLeft {
+    RealtimePlayer player;  // isInactive: still a member, may come back
+};
+struct MasterSwitched {
+    int actorNumber = 0;
+};
+struct RoomPropertiesChanged {
+    PropertyTable properties;
+    std::optional<bool> open;
+    std::optional<bool> visible;
+};
+struct PlayerPropertiesChanged {
+    int actorNumber = 0;
+    std::optional<std::string> nickName;
+    PropertyTable properties;
+};
+struct Event {
+    std::uint8_t code = 0;
+    EventPayload payload;
+    int senderActor = 0;  // stamped by the server
+    std::string senderUserId;
+};
+struct LeftRoom {};
+struct Error {
+    short code = 0;
+    std::string message;
+};
+struct Pong {
+    std::int64_t clientTime = 0;
+};
+
+using ServerMessage = std::variant<Welcome, LobbyJoined, Joined, OpFailed, PlayerEntered, PlayerLeft, MasterSwitched,
+                                   RoomPropertiesChanged, PlayerPropertiesChanged, Event, LeftRoom, Error, Pong>;
+
+std::string encode(const ClientMessage& message);
+std::string encode(const ServerMessage& message);
+
+// Nothing, with a one-line reason in `error`, for a frame that is too large,
+// not JSON, not an object, of an unknown kind, or missing or mistyping a field.
+std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* error = nullptr);
+std::optional<ServerMessage> decodeServer(std::string_view frame, std::string* error = nullptr);
+
+}  // namespace parvanta::wire

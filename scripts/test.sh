@@ -14,8 +14,8 @@ ctest_jobs=${PARVANTA_CTEST_JOBS:-$jobs}
 # after five minutes instead of eating the whole CI run.
 ctest_args=(--output-on-failure --no-tests=error --timeout 300 -j"$ctest_jobs")
 
-step() { printf '\n== %s\n' "$*"; }
 started=$SECONDS
+step() { printf '\n== [%4ds] %s\n' "$((SECONDS - started))" "$*"; }
 
 step "native: configure and build (build/, RelWithDebInfo, -j$jobs)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -37,4 +37,4 @@ cmake --build build-wasm -j"$jobs"
 step "wasm: tests under node"
 ctest --test-dir build-wasm "${ctest_args[@]}"
 
-step "all tests passed in $((SECONDS - started)) s"
+step "all tests passed"

@@ -6,10 +6,11 @@ namespace parvanta {
 namespace {
 
 Device* g_current = nullptr;
+std::uint64_t g_serials = 0;
 
 }  // namespace
 
-Device::Device(DeviceOptions options) : options_(std::move(options)), random_(options_.seed) {
+Device::Device(DeviceOptions options) : options_(std::move(options)), serial_(++g_serials), random_(options_.seed) {
     Scope scope(*this);
     log_.setEcho(options_.echoLog);
     log_.setPrefix("[" + options_.name + "] ");

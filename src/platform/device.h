@@ -34,6 +34,9 @@ public:
     Device& operator=(const Device&) = delete;
 
     const std::string& name() const { return options_.name; }
+    // Unique over the process's life, unlike an address that a later device
+    // may reuse: lets callers cache what they looked up on this device.
+    std::uint64_t serial() const { return serial_; }
     Engine& engine() { return *engine_; }
     Prefs& prefs() { return *prefs_; }
     Storage& storage() { return *storage_; }
@@ -98,6 +101,7 @@ private:
     }
 
     DeviceOptions options_;
+    std::uint64_t serial_;
     Log log_;
     RandomSource random_;
     std::unique_ptr<Storage> storage_;

@@ -272,7 +272,10 @@ void Engine::runTweens() {
         const double elapsed = now_ - tw.start;
         const bool done = duration <= 0 || elapsed >= duration - kTimeEpsilon;
         const float progress = done ? 1.0f : static_cast<float>(elapsed / duration);
-        if (tw.spec.onUpdate) tw.spec.onUpdate(applyEase(tw.spec.ease, progress));
+        const float eased = applyEase(tw.spec.ease, progress);
+        if (tw.glide)
+            tw.glide->position = Vec2{tw.from.x + (tw.to.x - tw.from.x) * eased, tw.from.y + (tw.to.y - tw.from.y) * eased};
+        if (tw.spec.onUpdate) tw.spec.onUpdate(eased);
         if (done && !tw.dead) {
             tw.dead = true;
             if (tw.spec.onComplete) {
@@ -286,12 +289,12 @@ void Engine::runTweens() {
 
 TweenId Engine::moveTo(Behaviour* owner, Element& element, Vec2 from, Vec2 to, double duration, Ease ease,
                        std::function<void()> onComplete) {
-    Element* target = &element;
-    return tween(owner, TweenSpec{duration, ease,
-                                  [target, from, to](float t) {
-                                      target->position = Vec2{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-                                  },
-                                  std::move(onComplete)});
+    const TweenId id = tween(owner, TweenSpec{duration, ease, {}, std::move(onComplete)});
+    ActiveTween& glide = *tweens_.back();
+    glide.glide = &element;
+    glide.from = from;
+    glide.to = to;
+    return id;
 }
 
 TweenId Engine::playAnimation(Behaviour* owner, Element& element, const std::string& state, std::function<void()> onEnd) {

@@ -117,6 +117,9 @@ private:
         double start;
         TweenSpec spec;
         bool dead = false;
+        // A glide moves its element itself, with no per-frame callback.
+        Element* glide = nullptr;
+        Vec2 from, to;
     };
 
     void registerBehaviour(Behaviour* behaviour);

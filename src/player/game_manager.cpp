@@ -4,7 +4,17 @@
 
 namespace parvanta {
 
-GameManager& GameManager::Instance() { return Device::current().state<GameManager>(); }
+// Asked for many times a frame: the last device's answer is kept.
+GameManager& GameManager::Instance() {
+    thread_local std::uint64_t cachedSerial = 0;
+    thread_local GameManager* cached = nullptr;
+    Device& device = Device::current();
+    if (device.serial() != cachedSerial || !cached) {
+        cached = &device.state<GameManager>();
+        cachedSerial = device.serial();
+    }
+    return *cached;
+}
 
 void GameManager::resetAllData() {
     gameSceneStarted = false;

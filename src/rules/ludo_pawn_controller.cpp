@@ -176,17 +176,24 @@ void LudoPawnController::MoveBySteps(int steps) {
     rect->setAsLastSibling();
     rect->scale = Vec3{initScale.x * 1.2f, initScale.y * 1.2f, initScale.z};
     walking_ = true;
+    // The index already holds the target while the pawn walks. Each step
+    // finds its squares when it starts, so the timed call holds only the pawn
+    // and a number (small enough for std::function to keep without allocating).
+    const int first = currentPosition;
+    currentPosition += steps;
     for (int k = 0; k < steps; ++k) {
-        Element* from = &path[currentPosition]->element();
-        Element* to = &path[currentPosition + 1]->element();
-        ++currentPosition;
+        const int fromIndex = first + k;
         const bool last = k == steps - 1;
-        after(k * singlePathSpeed, [this, from, to, last] {
-            playStepSound();
-            engine().moveTo(this, *rect, from->position, to->position, singlePathSpeed, Ease::Linear,
-                            last ? std::function<void()>([this] { MoveFinished(); }) : std::function<void()>());
-        });
+        after(k * singlePathSpeed, [this, fromIndex, last] { walkStep(fromIndex, last); });
     }
+}
+
+void LudoPawnController::walkStep(int fromIndex, bool last) {
+    playStepSound();
+    const Vec2 from = path[fromIndex]->element().position;
+    const Vec2 to = path[fromIndex + 1]->element().position;
+    engine().moveTo(this, *rect, from, to, singlePathSpeed, Ease::Linear,
+                    last ? std::function<void()>([this] { MoveFinished(); }) : std::function<void()>());
 }
 
 void LudoPawnController::GoToStartPosition() {

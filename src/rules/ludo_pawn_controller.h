@@ -68,6 +68,7 @@ public:
 
 private:
     void walk();
+    void walkStep(int fromIndex, bool last);
     void MoveFinished();
     void evaluateLanding();
     void formJoint(LudoPawnController& partner);

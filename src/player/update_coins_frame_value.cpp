@@ -1,0 +1,23 @@
+#include "player/update_coins_frame_value.h"
+
+#include "player/amount_format.h"
+#include "player/game_manager.h"
+
+namespace parvanta {
+
+void UpdateCoinsFrameValue::awake() {
+    if (!text) text = &element();
+}
+
+void UpdateCoinsFrameValue::start() { after(kCheckInterval, [this] { check(); }); }
+
+void UpdateCoinsFrameValue::check() {
+    const int coins = GameManager::Instance().myPlayerData.GetCoins();
+    if (coins != currentValue) {
+        currentValue = coins;
+        text->text = formatBalanceLabel(coins);
+    }
+    after(kCheckInterval, [this] { check(); });
+}
+
+}  // namespace parvanta

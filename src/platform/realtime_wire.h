@@ -145,6 +145,10 @@ using ServerMessage = std::variant<Welcome, LobbyJoined, Joined, OpFailed, Playe
 std::string encode(const ClientMessage& message);
 std::string encode(const ServerMessage& message);
 
+// The kind's name as it travels ("op" or "ev" field), for logs and metrics.
+std::string_view kindName(const ClientMessage& message);
+std::string_view kindName(const ServerMessage& message);
+
 // Nothing, with a one-line reason in `error`, for a frame that is too large,
 // not JSON, not an object, of an unknown kind, or missing or mistyping a field.
 std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* error = nullptr);

@@ -1,0 +1,83 @@
+// A small, strict JSON value, reader and writer for the wire protocol.
+// Strict because the other end may be hostile: a bounded size and depth,
+// well-formed UTF-8 only, no duplicate keys, integers that fit 64 bits and
+// no fractions or exponents at all (the protocol carries none, and refusing
+// them keeps the reader free of locale-dependent float parsing).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace parvanta::json {
+
+class Value;
+struct Member;
+using Array = std::vector<Value>;
+// Members keep the order they were read or added in; keys are unique.
+using Object = std::vector<Member>;
+
+class Value {
+public:
+    enum class Type { Null, Bool, Int, String, Array, Object };
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : data_(b) {}
+    Value(int i) : data_(static_cast<std::int64_t>(i)) {}
+    Value(std::int64_t i) : data_(i) {}
+    Value(std::string s) : data_(std::move(s)) {}
+    Value(std::string_view s) : data_(std::string(s)) {}
+    Value(const char* s) : data_(std::string(s)) {}
+    Value(json::Array a) : data_(std::move(a)) {}
+    Value(json::Object o) : data_(std::move(o)) {}
+
+    Type type() const { return static_cast<Type>(data_.index()); }
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isInt() const { return type() == Type::Int; }
+    bool isString() const { return type() == Type::String; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isObject() const { return type() == Type::Object; }
+
+    // Only after checking the type.
+    bool asBool() const { return std::get<bool>(data_); }
+    std::int64_t asInt() const { return std::get<std::int64_t>(data_); }
+    const std::string& asString() const { return std::get<std::string>(data_); }
+    const json::Array& asArray() const { return std::get<json::Array>(data_); }
+    const json::Object& asObject() const { return std::get<json::Object>(data_); }
+    json::Array& asArray() { return std::get<json::Array>(data_); }
+    json::Object& asObject() { return std::get<json::Object>(data_); }
+
+    // The member's value, or null when this is not an object or has no such key.
+    const Value* find(std::string_view key) const;
+    // Adds or replaces a member; turns a null value into an empty object first.
+    Value& set(std::string_view key, Value value);
+
+private:
+    std::variant<std::nullptr_t, bool, std::int64_t, std::string, json::Array, json::Object> data_;
+};
+
+struct Member {
+    std::string key;
+    Value value;
+};
+
+struct ParseLimits {
+    std::size_t maxBytes = 1024 * 1024;
+    int maxDepth = 32;  // nested arrays and objects
+};
+
+// The value, or nothing with a one-line reason (and byte offset) in `error`.
+std::optional<Value> parse(std::string_view text, std::string* error = nullptr, const ParseLimits& limits = {});
+
+// Compact text; UTF-8 passes through, control characters are escaped.
+std::string write(const Value& value);
+void writeString(std::string_view text, std::string& out);
+
+}  // namespace parvanta::json

@@ -1,0 +1,246 @@
+#include "platform/realtime_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+
+#include "platform/json.h"
+
+namespace parvanta::wire {
+namespace {
+
+// Each message written out in full, so that a field the encoder forgets shows
+// up as a different text and a field the decoder forgets as a different
+// re-encoding.
+struct ClientCase {
+    ClientMessage message;
+    const char* frame;
+};
+
+RoomOptions sampleOptions() {
+    RoomOptions o;
+    o.maxPlayers = 4;
+    o.isVisible = false;
+    o.isOpen = true;
+    o.playerTtlMs = 60000;
+    o.emptyRoomTtlMs = 5000;
+    o.customProperties = {{"m", 2}, {"t", std::string("x")}};
+    o.lobbyProperties = {"m"};
+    o.cleanupCacheOnLeave = false;
+    o.broadcastPropsChangeToAll = true;
+    return o;
+}
+constexpr const char* kOptionsText =
+    R"({"maxPlayers":4,"visible":false,"open":true,"playerTtlMs":60000,"emptyRoomTtlMs":5000,)"
+    R"("props":{"m":2,"t":"x"},"lobbyProps":["m"],"cleanupCacheOnLeave":false,"broadcastPropsChangeToAll":true})";
+
+RealtimePlayer samplePlayer(bool inactive) {
+    RealtimePlayer p;
+    p.actorNumber = 2;
+    p.nickName = "Zoë";
+    p.userId = "u-2";
+    p.properties = {{"avatar", 7}};
+    p.isInactive = inactive;
+    return p;
+}
+
+TEST(RealtimeWire, EveryClientMessageRoundTrips) {
+    const std::string options = kOptionsText;
+    const std::vector<ClientCase> cases = {
+        {Hello{1, "u-1", "Ana", "1.0.3", {{"avatar", 3}}},
+         R"({"op":"hello","v":1,"userId":"u-1","nick":"Ana","gameVersion":"1.0.3","props":{"avatar":3}})"},
+        {JoinLobby{"main"}, R"({"op":"joinLobby","lobby":"main"})"},
+        {JoinRandom{{{"m", 3}}, 4}, R"({"op":"joinRandom","expected":{"m":3},"maxPlayers":4})"},
+        {CreateRoom{"", sampleOptions()}, nullptr},
+        {JoinRoom{"ABCD"}, R"({"op":"join","name":"ABCD"})"},
+        {JoinOrCreate{"ABCD", sampleOptions()}, nullptr},
+        {Rejoin{"ABCD"}, R"({"op":"rejoin","name":"ABCD"})"},
+        {LeaveRoom{true}, R"({"op":"leave","inactive":true})"},
+        {SetRoom{false, std::nullopt, {{"s", std::string("go")}}}, R"({"op":"setRoom","open":false,"props":{"s":"go"}})"},
+        {SetRoom{}, R"({"op":"setRoom","props":{}})"},
+        {SetPlayer{std::string("Bo"), {}}, R"({"op":"setPlayer","nick":"Bo","props":{}})"},
+        {Raise{200, std::int32_t{-5}, false}, R"({"op":"raise","code":200,"data":-5,"reliable":false})"},
+        {Raise{1, std::string("a\"b\n\x01"), true}, R"({"op":"raise","code":1,"data":"a\"b\n\u0001","reliable":true})"},
+        {Raise{0, std::monostate{}, true}, R"({"op":"raise","code":0,"reliable":true})"},
+        {Ping{1234567890123}, R"({"op":"ping","t":1234567890123})"},
+    };
+    std::set<std::size_t> kinds;
+    for (const ClientCase& c : cases) {
+        kinds.insert(c.message.index());
+        const std::string frame = encode(c.message);
+        if (c.frame) {
+            EXPECT_EQ(frame, c.frame);
+        }
+        std::string error;
+        const std::optional<ClientMessage> back = decodeClient(frame, &error);
+        ASSERT_TRUE(back) << frame << ": " << error;
+        EXPECT_EQ(back->index(), c.message.index());
+        EXPECT_EQ(encode(*back), frame);
+    }
+    EXPECT_EQ(encode(ClientMessage{CreateRoom{"", sampleOptions()}}),
+              std::string(R"({"op":"create","name":"","options":)") + options + "}");
+    EXPECT_EQ(kinds.size(), std::variant_size_v<ClientMessage>);
+}
+
+TEST(RealtimeWire, EveryServerMessageRoundTrips) {
+    RoomState room;
+    room.name = "ABCD";
+    room.maxPlayers = 4;
+    room.isOpen = false;
+    room.isVisible = true;
+    room.masterActor = 1;
+    room.properties = {{"m", 2}};
+    room.players = {samplePlayer(false), samplePlayer(true)};
+    room.players[0].actorNumber = 1;
+
+    const std::vector<ServerMessage> cases = {
+        Welcome{1},
+        LobbyJoined{"main"},
+        Joined{room, 2, true},
+        OpFailed{FailedOp::JoinRandom, kNoRandomMatchFound, "no match"},
+        OpFailed{FailedOp::SetPlayer, kNickNameRefused, "taken"},
+        PlayerEntered{samplePlayer(false)},
+        PlayerLeft{samplePlayer(true)},
+        MasterSwitched{3},
+        RoomPropertiesChanged{{{"s", 1}}, false, true},
+        PlayerPropertiesChanged{2, std::string("Cy"), {{"p", std::string("q")}}},
+        Event{9, std::string("move 3"), 2, "u-2"},
+        Event{9, std::int32_t{42}, 1, ""},
+        LeftRoom{},
+        Error{kOperationInvalid, "refused"},
+        Pong{-7},
+    };
+    std::set<std::size_t> kinds;
+    for (const ServerMessage& m : cases) {
+        kinds.insert(m.index());
+        const std::string frame = encode(m);
+        std::string error;
+        const std::optional<ServerMessage> back = decodeServer(frame, &error);
+        ASSERT_TRUE(back) << frame << ": " << error;
+        EXPECT_EQ(back->index(), m.index());
+        EXPECT_EQ(encode(*back), frame);
+    }
+    EXPECT_EQ(kinds.size(), std::variant_size_v<ServerMessage>);
+
+    EXPECT_EQ(encode(ServerMessage{Event{9, std::string("x"), 2, "u-2"}}),
+              R"({"ev":"event","code":9,"data":"x","sender":2,"senderUserId":"u-2"})");
+    EXPECT_EQ(encode(ServerMessage{PlayerLeft{samplePlayer(true)}}),
+              R"({"ev":"playerLeft","player":{"actor":2,"nick":"Zoë","userId":"u-2","props":{"avatar":7},"inactive":true}})");
+    const auto joined = decodeServer(encode(ServerMessage{Joined{room, 2, true}}));
+    ASSERT_TRUE(joined);
+    const RoomState& decoded = std::get<Joined>(*joined).room;
+    ASSERT_EQ(decoded.players.size(), 2u);
+    EXPECT_TRUE(decoded.players[1].isInactive);
+    EXPECT_EQ(decoded.players[1].nickName, "Zoë");
+}
+
+TEST(RealtimeWire, RefusesBadFrames) {
+    const std::string longName(kMaxNameLength + 1, 'n');
+    const std::string longText(kMaxTextPayload + 1, 't');
+    std::string manyProps = R"({"op":"setRoom","props":{)";
+    for (std::size_t i = 0; i <= kMaxProperties; ++i) manyProps += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+    manyProps += "}}";
+    std::string oversized = R"({"op":"ping","pad":")" + std::string(kMaxFrameBytes, 'x') + "\"}";
+    struct Case {
+        std::string frame;
+        const char* reasonHas;
+    };
+    const std::vector<Case> cases = {
+        {oversized, "over the limit"},
+        {"", "not JSON"},
+        {"{\"op\":\"ping\"", "not JSON"},
+        {"[1,2]", "not a JSON object"},
+        {"\"ping\"", "not a JSON object"},
+        {R"({"op":"dance"})", "unknown op"},
+        {R"({"ev":"welcome","v":1})", "'op' is missing"},
+        {R"({"op":7})", "'op' is missing"},
+        {R"({"op":"join"})", "'name' is missing"},
+        {R"({"op":"join","name":5})", "must be a string"},
+        {R"({"op":"join","name":")" + longName + "\"}", "longer than"},
+        {R"({"op":"hello","v":1,"userId":"u","nick":")" + longName + "\"}", "longer than"},
+        {R"({"op":"raise","code":256})", "out of range"},
+        {R"({"op":"raise","code":-1})", "out of range"},
+        {R"({"op":"raise","code":"1"})", "must be an integer"},
+        {R"({"op":"raise","code":1,"data":")" + longText + "\"}", "longer than"},
+        {R"({"op":"raise","code":1,"data":[1]})", "integer or a string"},
+        {R"({"op":"raise","code":1,"data":4294967296})", "32-bit"},
+        {R"({"op":"raise","code":1.5})", "fractions"},
+        {R"({"op":"raise","code":1e2})", "fractions"},
+        {R"({"op":"leave","inactive":"yes"})", "true or false"},
+        {manyProps, "more than"},
+        {R"({"op":"setRoom","props":{"a":true}})", "integer or a string"},
+        {R"({"op":"setRoom","props":{"a":1},"props":{}})", "duplicate key"},
+        {R"({"op":"create","name":""})", "'options' is missing"},
+        {R"({"op":"create","name":"","options":{"maxPlayers":4}})", "options: field 'visible'"},
+        {R"({"op":"ping","t":99999999999999999999})", "64-bit"},
+        {"{\"op\":\"join\",\"name\":\"\xC0\xAF\"}", "UTF-8"},
+        {R"({"op":"join","name":"\ud800"})", "surrogate"},
+        {R"({"op":"ping","x":[[[[[[[[[[1]]]]]]]]]]})", "nested deeper"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(decodeClient(c.frame, &error)) << c.frame.substr(0, 80);
+        EXPECT_NE(error.find(c.reasonHas), std::string::npos) << c.frame.substr(0, 80) << " -> " << error;
+    }
+
+    std::string error;
+    EXPECT_FALSE(decodeServer(R"({"ev":"opFailed","op":"fly","code":1})", &error));
+    EXPECT_NE(error.find("names no operation"), std::string::npos) << error;
+    EXPECT_FALSE(decodeServer(R"({"ev":"joined","room":{"name":"A"},"actor":1})", &error));
+    EXPECT_FALSE(decodeServer(R"({"ev":"error","code":40000})", &error));
+}
+
+TEST(RealtimeWire, UnknownFieldsAreIgnoredSoAClientCannotNameItsSender) {
+    const auto m = decodeClient(R"({"op":"raise","code":3,"data":1,"sender":9,"senderUserId":"boss"})");
+    ASSERT_TRUE(m);
+    const Raise& raise = std::get<Raise>(*m);
+    EXPECT_EQ(raise.code, 3);
+    EXPECT_EQ(std::get<std::int32_t>(raise.payload), 1);
+}
+
+TEST(Json, StringsAndEscapes) {
+    struct Case {
+        const char* text;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {R"("\u00e9\u20ac")", "é€"},
+        {R"("\ud83c\udfb2")", "🎲"},
+        {R"("\/\b\f\t")", "/\b\f\t"},
+        {"\"Zoë 🎲\"", "Zoë 🎲"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto v = json::parse(c.text, &error);
+        ASSERT_TRUE(v && v->isString()) << c.text << ": " << error;
+        EXPECT_EQ(v->asString(), c.value);
+    }
+    for (const char* bad : {R"("\udc00")", R"("\ud83cx")", R"("\x")", "\"a\tb\"", "\"\xED\xA0\x80\"", "\"\xE0\x80\xAF\"",
+                            "\"\xF5\x80\x80\x80\"", "\"\xE2\x82\"", "01", "-", "tru", "nul", "[1,]", "{\"a\" 1}"})
+        EXPECT_FALSE(json::parse(bad)) << bad;
+}
+
+TEST(Json, IntegersAtTheEdgesOf64Bits) {
+    const auto lo = json::parse("-9223372036854775808");
+    const auto hi = json::parse("9223372036854775807");
+    ASSERT_TRUE(lo && hi);
+    EXPECT_EQ(lo->asInt(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(hi->asInt(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_FALSE(json::parse("9223372036854775808"));
+    EXPECT_FALSE(json::parse("-9223372036854775809"));
+    EXPECT_FALSE(json::parse("NaN"));
+    EXPECT_EQ(json::write(*lo), "-9223372036854775808");
+}
+
+TEST(Json, LimitsOnSizeAndDepth) {
+    std::string error;
+    EXPECT_FALSE(json::parse("[[[1]]]", &error, {1024, 2}));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos);
+    EXPECT_TRUE(json::parse("[[1]]", &error, {1024, 2}));
+    EXPECT_FALSE(json::parse("[1, 2]", &error, {5, 8}));
+    EXPECT_NE(error.find("over the limit"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace parvanta::wire

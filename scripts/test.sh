@@ -31,7 +31,9 @@ export NODE_PATH=/usr/share/nodejs
 # -O2 as natively, but without debug info: DWARF makes the wasm links slow
 # and the modules large, and the native build already carries it.
 step "wasm: configure and build (build-wasm/, -O2, -j$jobs)"
-emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+# PARVANTA_WASM_TESTS=OFF keeps only the smoke program, for a quick run.
+emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  -DPARVANTA_WASM_TESTS="${PARVANTA_WASM_TESTS:-ON}"
 cmake --build build-wasm -j"$jobs"
 
 step "wasm: tests under node"

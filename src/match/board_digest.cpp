@@ -1,0 +1,57 @@
+#include "match/board_digest.h"
+
+#include <cstdio>
+
+#include "match/player_object.h"
+#include "rules/ludo_pawn_controller.h"
+
+namespace parvanta {
+
+BoardSnapshot snapshotBoard(const std::vector<std::shared_ptr<PlayerObject>>& seats, const std::vector<int>& places) {
+    BoardSnapshot snapshot;
+    snapshot.seats.reserve(seats.size());
+    for (std::size_t index = 0; index < seats.size(); ++index) {
+        BoardSnapshot::Seat seat;
+        if (const PlayerObject* player = seats[index].get()) {
+            seat.id = player->id;
+            for (const LudoPawnController* pawn : player->pawns) seat.pawnPositions.push_back(pawn ? pawn->currentPosition : -2);
+        }
+        seat.place = index < places.size() ? places[index] : 0;
+        snapshot.seats.push_back(std::move(seat));
+    }
+    return snapshot;
+}
+
+std::string canonicalBoardText(const BoardSnapshot& snapshot) {
+    std::string text;
+    for (std::size_t index = 0; index < snapshot.seats.size(); ++index) {
+        const BoardSnapshot::Seat& seat = snapshot.seats[index];
+        if (index) text += '|';
+        text += seat.id;
+        text += ':';
+        for (std::size_t pawn = 0; pawn < seat.pawnPositions.size(); ++pawn) {
+            if (pawn) text += ',';
+            text += std::to_string(seat.pawnPositions[pawn]);
+        }
+        text += '@';
+        text += std::to_string(seat.place);
+    }
+    return text;
+}
+
+std::uint64_t boardDigest(const BoardSnapshot& snapshot) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (unsigned char c : canonicalBoardText(snapshot)) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::string boardDigestHex(std::uint64_t digest) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    return text;
+}
+
+}  // namespace parvanta

@@ -1,0 +1,41 @@
+// A canonical fingerprint of where a match stands: every seat's id and pawn
+// path indices in seat order, and the seats' places. Devices of one room run
+// the same rules on the same messages, so at any moment where they have all
+// applied the same messages (the results window, above all) they must hold
+// the same digest; two that differ have fallen out of step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace parvanta {
+
+class PlayerObject;
+
+struct BoardSnapshot {
+    struct Seat {
+        std::string id;
+        std::vector<int> pawnPositions;  // path index per pawn, -1 in the yard
+        int place = 0;                   // 1 = first, 0 while it has none
+    };
+    std::vector<Seat> seats;  // in seat order
+};
+
+// Reads a running match's seats; `places` is indexed by seat (missing
+// entries count as no place).
+BoardSnapshot snapshotBoard(const std::vector<std::shared_ptr<PlayerObject>>& seats, const std::vector<int>& places);
+
+// The snapshot as one line of text, e.g.
+// "A:-1,3,57,57@1|B_BOT1:0,-1,-1,-1@2", the same on every device that agrees.
+std::string canonicalBoardText(const BoardSnapshot& snapshot);
+
+// FNV-1a of the canonical text, for short reports; compare the texts when
+// the cost does not matter.
+std::uint64_t boardDigest(const BoardSnapshot& snapshot);
+
+// The digest as 16 hex digits.
+std::string boardDigestHex(std::uint64_t digest);
+
+}  // namespace parvanta

@@ -1,0 +1,139 @@
+// The reference relay: the same rooms and traffic through nats-server, one
+// subject per room, spoken in its text protocol (INFO/CONNECT/SUB/PUB/MSG/
+// PING/PONG) over a plain TCP socket. "echo":false keeps a client's own
+// messages from coming back to it, as the game's rooms never send back.
+#include <utility>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+#include <deque>
+#include <istream>
+#include <memory>
+#include <random>
+
+#include "load_run.h"
+
+namespace parvanta::load {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+class NatsClient : public std::enable_shared_from_this<NatsClient> {
+public:
+    NatsClient(asio::io_context& io, LoadRun& run, int room, int seat, tcp::resolver::results_type endpoints)
+        : run_(run), socket_(io), timer_(io), room_(room), seat_(seat), endpoints_(std::move(endpoints)) {}
+
+    void start() {
+        asio::async_connect(socket_, endpoints_, [self = shared_from_this()](const boost::system::error_code& error,
+                                                                           const tcp::endpoint&) {
+            if (error) return self->fail("connect: " + error.message());
+            self->readLine();
+        });
+    }
+
+private:
+    std::string subject() const { return "room." + std::to_string(room_); }
+
+    void readLine() {
+        asio::async_read_until(socket_, input_, "\r\n",
+                               [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                                   if (error) return self->fail("read: " + error.message());
+                                   std::string line;
+                                   std::istream stream(&self->input_);
+                                   std::getline(stream, line);
+                                   if (!line.empty() && line.back() == '\r') line.pop_back();
+                                   self->onLine(line);
+                               });
+    }
+
+    void onLine(const std::string& line) {
+        if (line.rfind("MSG ", 0) == 0) return readPayload(line);
+        if (line.rfind("INFO", 0) == 0) {
+            send("CONNECT {\"verbose\":false,\"pedantic\":false,\"echo\":false,\"name\":\"load-" +
+                 std::to_string(room_) + "-" + std::to_string(seat_) + "\"}\r\nSUB " + subject() + " 1\r\nPING\r\n");
+        } else if (line == "PING") {
+            send("PONG\r\n");
+        } else if (line == "PONG" && !subscribed_) {
+            // The server answers in order: the subscription is in place.
+            subscribed_ = true;
+            run_.clientReady();
+            raiseSoon(true);
+        } else if (line.rfind("-ERR", 0) == 0) {
+            return fail(line);
+        }
+        readLine();
+    }
+
+    // MSG <subject> <sid> [reply-to] <#bytes>
+    void readPayload(const std::string& line) {
+        const std::size_t bytes = std::strtoul(line.c_str() + line.rfind(' ') + 1, nullptr, 10);
+        const std::size_t buffered = input_.size();
+        const std::size_t needed = bytes + 2 > buffered ? bytes + 2 - buffered : 0;
+        asio::async_read(socket_, input_, asio::transfer_exactly(needed),
+                         [self = shared_from_this(), bytes](const boost::system::error_code& error, std::size_t) {
+                             if (error) return self->fail("read: " + error.message());
+                             std::string payload(bytes + 2, '\0');
+                             self->input_.sgetn(payload.data(), static_cast<std::streamsize>(payload.size()));
+                             payload.resize(bytes);
+                             const std::int64_t sent = payloadSentMicros(payload);
+                             if (sent >= 0) self->run_.figures().received(sent, nowMicros());
+                             self->readLine();
+                         });
+    }
+
+    void raiseSoon(bool first) {
+        timer_.expires_after(nextRaiseDelay(run_.options(), first, random_));
+        timer_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
+            if (error || self->run_.stopped()) return;
+            if (self->run_.raising()) {
+                const std::int64_t now = nowMicros();
+                const std::string payload = trafficPayload(1 + static_cast<int>(now % 6), self->seat_, now);
+                self->run_.figures().sent(now);
+                self->send("PUB " + self->subject() + " " + std::to_string(payload.size()) + "\r\n" + payload + "\r\n");
+            }
+            self->raiseSoon(false);
+        });
+    }
+
+    void send(std::string data) {
+        queue_.push_back(std::move(data));
+        if (queue_.size() == 1) writeNext();
+    }
+    void writeNext() {
+        asio::async_write(socket_, asio::buffer(queue_.front()),
+                          [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                              if (error) return self->fail("write: " + error.message());
+                              self->queue_.pop_front();
+                              if (!self->queue_.empty()) self->writeNext();
+                          });
+    }
+
+    void fail(const std::string& why) {
+        if (run_.stopped() || failed_) return;
+        failed_ = true;
+        run_.clientFailed("nats client " + std::to_string(room_) + "/" + std::to_string(seat_) + ": " + why);
+        timer_.cancel();
+    }
+
+    LoadRun& run_;
+    tcp::socket socket_;
+    asio::steady_timer timer_;
+    int room_, seat_;
+    tcp::resolver::results_type endpoints_;
+    asio::streambuf input_;
+    std::deque<std::string> queue_;
+    bool subscribed_ = false;
+    bool failed_ = false;
+    std::minstd_rand random_{std::random_device{}()};
+};
+
+}  // namespace
+
+void startNatsClients(asio::io_context& io, LoadRun& run) { startClients<NatsClient>(io, run); }
+
+}  // namespace parvanta::load

@@ -3,7 +3,10 @@
 # A second run finds everything in place and returns without touching apt.
 set -euo pipefail
 
-PACKAGES=(build-essential cmake libgtest-dev libbenchmark-dev emscripten nodejs)
+# A new build dependency goes here, so that a fresh machine (and CI on one)
+# gets it too: whatever was installed by hand is gone on a new machine.
+# libboost-dev: parvanta-server and parvanta-load (Asio and Beast, headers only).
+PACKAGES=(build-essential cmake libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs)
 COMMANDS=(g++ make cmake node em++ emcmake)
 
 missing=()

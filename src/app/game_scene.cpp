@@ -7,6 +7,7 @@
 #include "match/player_avatar_controller.h"
 #include "match/results_window_builder.h"
 #include "match/update_player_timer.h"
+#include "online/game_init_script.h"
 #include "rules/board_layout.h"
 #include "rules/game_dice_controller.h"
 #include "rules/ludo_game_controller.h"
@@ -170,6 +171,7 @@ void buildGameScene(Engine& engine) {
     Element& leaveWindow = makeChild(engine, canvas, names::kLeaveWindow, ElementKind::Panel, {540, 960}, false);
     leaveWindow.text = "Leave the match?";
 
+    guiElement.add<GameInitScript>();
     auto& gui = guiElement.add<GameGUIController>();
     gui.ludoBoard = &board;
     gui.PlayersPawns = pawnsBySlot;

@@ -1,6 +1,7 @@
 #include "app/login_splash_scene.h"
 
 #include "app/scene_names.h"
+#include "online/connection_lost_controller.h"
 #include "online/connection_manager.h"
 #include "online/start_script_controller.h"
 #include "player/static_game_variables.h"
@@ -21,6 +22,19 @@ void buildLoginSplashScene(Engine& engine) {
         object.setActive(false);
         object.add<connectionManager>().TipDisconnect = &tip;
         object.setActive(true);
+    }
+    if (!engine.find(names::kConnectionWatchdog)) {
+        Element& watchdog = engine.create(names::kConnectionWatchdog);
+        Element& canvas = engine.create(names::kConnectionLostCanvas, ElementKind::Panel, &watchdog);
+        canvas.setActive(false);
+        watchdog.add<ConnectionLostController>().canvas = &canvas;
+    }
+    if (!engine.find(names::kReconnectWindowObject)) {
+        Element& holder = engine.create(names::kReconnectWindowObject);
+        Element& window = engine.create(names::kReconnectingWindow, ElementKind::Panel, &holder);
+        window.text = "Reconnecting...";
+        window.setActive(false);
+        holder.add<ReconnectWindowController>().window = &window;
     }
     if (!engine.find(StaticGameVariablesController::kObjectName)) {
         Element& container = engine.create(StaticGameVariablesController::kObjectName);

@@ -6,11 +6,15 @@
 #include "app/scene_names.h"
 #include "online/connection_manager.h"
 #include "online/control_avatars.h"
+#include "online/enter_private_code_dialog.h"
+#include "online/game_configration_controller.h"
 #include "online/set_my_data.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/reachability.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
+#include "player/static_strings.h"
 
 namespace parvanta {
 namespace {
@@ -20,7 +24,94 @@ bool refuse(const std::string& why) {
     return false;
 }
 
+bool refuseOnline(const std::string& why) {
+    logWarning("The online table does not start: " + why);
+    return false;
+}
+
+int bidIndexOf(int fee) {
+    for (int i = 0; i < StaticStrings::bidCount; ++i)
+        if (StaticStrings::bidValues[static_cast<std::size_t>(i)] == fee) return i;
+    return -1;
+}
+
+// What the main menu's table buttons do before a player sees the setup
+// screen: the table kind, not against the computer, the screen shown afresh.
+// Null, with a log line, when a player could not get there.
+GameConfigrationController* openSetupScreen(MyGameType type) {
+    Device& device = Device::current();
+    Engine& engine = device.engine();
+    if (engine.activeScene() != names::kMenuScene) return refuseOnline("not in the menu"), nullptr;
+    if (!deviceIsReachable()) return refuseOnline("the device has no network"), nullptr;
+    if (!GameManager::Instance().connManager) return refuseOnline("there is no connection object"), nullptr;
+    const RealtimeClient* client = device.find<RealtimeClient>();
+    if (client && client->inRoom()) return refuseOnline("a room is already under way"), nullptr;
+    Element* screen = engine.find(names::setup::kScreen);
+    GameConfigrationController* setup = screen ? screen->get<GameConfigrationController>() : nullptr;
+    if (!setup) return refuseOnline("the menu has no game setup screen"), nullptr;
+    GameManager& gm = GameManager::Instance();
+    gm.offLineActive = false;
+    gm.type = type;
+    screen->setActive(false);
+    screen->setActive(true);
+    return setup;
+}
+
+// The player's taps on the mode toggle and on plus until the fee shows.
+bool chooseModeAndFee(GameConfigrationController& setup, MyGameMode mode, int bidIndex) {
+    for (std::size_t i = 0; i < setup.modes.size(); ++i)
+        if (setup.modes[i] == mode && setup.Toggles[i]) setup.Toggles[i]->element().click();
+    while (setup.currentBidIndex < bidIndex)
+        if (!setup.PlusButton || !setup.PlusButton->click()) return refuseOnline("the plus button does not take the tap");
+    return true;
+}
+
+// The start button; false when the no-coins dialog answered it.
+bool pressStart() {
+    Element* noCoins = GameManager::Instance().noCoinsdialog;
+    if (noCoins) noCoins->setActive(false);  // a player closes it before trying again
+    Element* start = Device::current().engine().find(names::setup::kStartButton);
+    if (!start || !start->click()) return refuseOnline("the start button does not take the tap");
+    if (noCoins && noCoins->activeSelf()) return refuseOnline("the coins do not cover the fee");
+    return true;
+}
+
+bool startFromSetupScreen(MyGameType type, MyGameMode mode, int fee) {
+    const int bidIndex = bidIndexOf(fee);
+    if (bidIndex < 0) return refuseOnline(std::to_string(fee) + " is not one of the setup screen's fees");
+    GameConfigrationController* setup = openSetupScreen(type);
+    if (!setup || !chooseModeAndFee(*setup, mode, bidIndex)) return false;
+    return pressStart();
+}
+
 }  // namespace
+
+bool startOnlineMatch(MyGameMode mode, MyGameType type, int fee) {
+    if (type == MyGameType::Private) return refuseOnline("a private table is created or joined, not searched for");
+    return startFromSetupScreen(type, mode, fee);
+}
+
+bool createPrivateTable(MyGameMode mode, int fee) { return startFromSetupScreen(MyGameType::Private, mode, fee); }
+
+bool joinPrivateTable(const std::string& code) {
+    if (!openSetupScreen(MyGameType::Private)) return false;
+    Engine& engine = Device::current().engine();
+    Element* open = engine.find(names::setup::kJoinByCodeButton);
+    if (!open || !open->click()) return refuseOnline("the join-by-code button does not take the tap");
+    Element* dialogElement = engine.find(names::joinCode::kDialog);
+    auto* dialog = dialogElement ? dialogElement->get<EnterPrivateCodeDialogController>() : nullptr;
+    if (!dialog) return refuseOnline("the menu has no join-by-code dialog");
+    dialog->setInput(code);
+    if (!dialog->joinButton || !dialog->joinButton->click())
+        return refuseOnline("the join button does not take the code \"" + code + "\"");
+    return true;
+}
+
+bool startPrivateMatchNow() {
+    Element* start = Device::current().engine().find(names::lobby::kStartButtonPrivate);
+    if (!start || !start->click()) return refuseOnline("the lobby's start button does not take the tap");
+    return true;
+}
 
 bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     Device& device = Device::current();

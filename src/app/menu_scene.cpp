@@ -1,16 +1,107 @@
 #include "app/menu_scene.h"
 
 #include "online/control_avatars.h"
+#include "online/enter_private_code_dialog.h"
+#include "online/game_configration_controller.h"
 #include "online/set_my_data.h"
+#include "platform/device.h"
+#include "platform/realtime.h"
+#include "player/game_manager.h"
+#include "player/static_strings.h"
 
 namespace parvanta {
 namespace {
 
 namespace lobby = names::lobby;
+namespace setup = names::setup;
+namespace joinCode = names::joinCode;
+namespace dialogs = names::dialogs;
 
 Element& hidden(Element& element) {
     element.setActive(false);
     return element;
+}
+
+Element& button(Engine& engine, Element& parent, const char* name, const char* label, std::function<void()> onClick) {
+    Element& b = engine.create(name, ElementKind::Button, &parent);
+    b.text = label;
+    b.onClick = std::move(onClick);
+    return b;
+}
+
+// The menu's widgets that other screens reach through the shared state, for
+// as long as the menu scene exists. (The main menu takes this over when it
+// is built.)
+class MenuRegistrations : public Behaviour {
+public:
+    MenuRegistrations(Element* noCoins, Element* matchPlayer) : noCoins_(noCoins), matchPlayer_(matchPlayer) {
+        skipFrames();
+    }
+    void awake() override {
+        GameManager& gm = GameManager::Instance();
+        gm.noCoinsdialog = noCoins_;
+        gm.matchPlayerObject = matchPlayer_;
+    }
+    void onDestroy() override {
+        GameManager& gm = GameManager::Instance();
+        if (gm.noCoinsdialog == noCoins_) gm.noCoinsdialog = nullptr;
+        if (gm.matchPlayerObject == matchPlayer_) gm.matchPlayerObject = nullptr;
+    }
+
+private:
+    Element* noCoins_;
+    Element* matchPlayer_;
+};
+
+GameConfigrationController& buildSetupScreen(Engine& engine) {
+    Element& screen = hidden(engine.create(setup::kScreen, ElementKind::Panel));
+    auto& controller = screen.add<GameConfigrationController>();
+    controller.Title2Plyr = &engine.create(setup::kTitle2Plyr, ElementKind::Text, &screen);
+    controller.Title2Plyr->text = "2 Players";
+    controller.Title4Plyr = &engine.create(setup::kTitle4Plyr, ElementKind::Text, &screen);
+    controller.Title4Plyr->text = "4 Players";
+    controller.TitlePrivate = &engine.create(setup::kTitlePrivate, ElementKind::Text, &screen);
+    controller.TitlePrivate->text = "Private Room";
+
+    const char* const modeLabels[] = {"Classic", "Quick", "Master"};
+    for (int i = 0; i < 3; ++i) {
+        Element& toggle = engine.create(setup::modeToggle(i), ElementKind::Toggle, &screen);
+        toggle.text = modeLabels[i];
+        toggle.value = i == 0 ? 1 : 0;
+        controller.Toggles[static_cast<std::size_t>(i)] = &toggle.add<ModeToggle>();
+    }
+    for (ModeToggle* toggle : controller.Toggles)
+        for (ModeToggle* other : controller.Toggles)
+            if (other != toggle) toggle->group.push_back(other);
+
+    GameConfigrationController* c = &controller;
+    controller.MinusButton = &button(engine, screen, setup::kMinusButton, "-", [c] { c->DecreaseBid(); });
+    controller.bidText = &engine.create(setup::kBidText, ElementKind::Text, &screen);
+    controller.bidText->text = std::string(StaticStrings::bidValuesStrings[0]);
+    controller.PlusButton = &button(engine, screen, setup::kPlusButton, "+", [c] { c->IncreaseBid(); });
+    button(engine, screen, setup::kStartButton, "Play", [c] {
+        // For a private table this is the create choice.
+        if (GameManager::Instance().type == MyGameType::Private) c->setCreatedProvateRoom();
+        c->startGame();
+    });
+    button(engine, screen, setup::kCloseButton, "Close", [c] { c->HideThisScreen(); });
+    controller.privateRoomJoin = &hidden(engine.create(setup::kPrivateRoomJoin, ElementKind::Panel, &screen));
+    return controller;
+}
+
+void buildJoinByCodeDialog(Engine& engine, GameConfigrationController& setupScreen) {
+    Element& dialog = hidden(engine.create(joinCode::kDialog, ElementKind::Panel));
+    auto& controller = dialog.add<EnterPrivateCodeDialogController>();
+    controller.GameConfiguration = &setupScreen;
+    controller.inputField = &engine.create(joinCode::kInput, ElementKind::InputField, &dialog);
+    controller.confirmationText = &hidden(engine.create(joinCode::kHint, ElementKind::Text, &dialog));
+    controller.confirmationText->text = "Enter the six-digit code";
+    EnterPrivateCodeDialogController* c = &controller;
+    controller.joinButton = &button(engine, dialog, joinCode::kJoinButton, "Join", [c] { c->JoinByRoomID(); });
+    Element* dialogPtr = &dialog;
+    button(engine, dialog, joinCode::kCloseButton, "Close", [dialogPtr] { dialogPtr->setActive(false); });
+    Element* joinArea = setupScreen.privateRoomJoin;
+    button(engine, *joinArea, setup::kJoinByCodeButton, "Join by code", [dialogPtr] { dialogPtr->setActive(true); });
 }
 
 void buildLobbyScreen(Engine& engine) {
@@ -59,8 +150,41 @@ void buildLobbyScreen(Engine& engine) {
     share.onClick = [lobbyScreen] { lobbyScreen->ShareCode(); };
 }
 
+
+// The failure dialog of the join by code, and the no-coins dialog; drawn above
+// every screen. Returns the no-coins dialog.
+Element& buildSharedDialogs(Engine& engine, EnterPrivateCodeDialogController& joinDialog) {
+    Element& failed = hidden(engine.create(joinCode::kFailedDialog, ElementKind::Panel));
+    failed.text = "Could not join the room. Check the code and try again.";
+    joinDialog.failedDialog = &failed;
+    Element* failedPtr = &failed;
+    button(engine, failed, joinCode::kFailedOkButton, "OK", [failedPtr] {
+        failedPtr->setActive(false);
+        // The lobby opened while the join was under way; without a room it
+        // has nothing to wait for.
+        const RealtimeClient* client = Device::current().find<RealtimeClient>();
+        ControlAvatars* lobbyScreen = GameManager::Instance().controlAvatars;
+        if ((!client || !client->inRoom()) && lobbyScreen && lobbyScreen->matchPlayersCanvas)
+            lobbyScreen->matchPlayersCanvas->setActive(false);
+    });
+
+    Element& noCoins = hidden(engine.create(dialogs::kNoCoins, ElementKind::Panel));
+    noCoins.text = "Not enough coins";
+    Element* noCoinsPtr = &noCoins;
+    button(engine, noCoins, dialogs::kNoCoinsOkButton, "OK", [noCoinsPtr] { noCoinsPtr->setActive(false); });
+    return noCoins;
+}
+
 }  // namespace
 
-void buildMenuScene(Engine& engine) { buildLobbyScreen(engine); }
+void buildMenuScene(Engine& engine) {
+    GameConfigrationController& setupScreen = buildSetupScreen(engine);
+    buildJoinByCodeDialog(engine, setupScreen);
+    buildLobbyScreen(engine);
+    auto* joinDialog = engine.find(joinCode::kDialog)->get<EnterPrivateCodeDialogController>();
+    Element& noCoins = buildSharedDialogs(engine, *joinDialog);
+    Element& registrations = engine.create("MenuRegistrations");
+    registrations.add<MenuRegistrations>(&noCoins, engine.find(lobby::kController));
+}
 
 }  // namespace parvanta

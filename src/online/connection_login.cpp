@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/scene_names.h"
+#include "online/connection_lost_controller.h"
 #include "online/connection_manager.h"
 #include "online/guest_identity.h"
 #include "platform/device.h"
@@ -203,8 +204,8 @@ void connectionManager::switchUser() {
     destroy();
     if (Element* social = eng.find(kSocialManagerObject)) eng.destroy(*social);
     fbManager = nullptr;
-    // The connection watchdog, once it exists, is destroyed here as well.
     GameManager& gm = GameManager::Instance();
+    if (gm.connectionLost) gm.connectionLost->destroy();
     gm.avatarMy.clear();
     gm.logged = false;
     gm.resetAllData();

@@ -7,18 +7,21 @@
 //   - keeps or restores the connection: reconnects in the menu, abandons the
 //     match and starts over from the start-up scene when it is lost in one,
 //   - runs random-table matchmaking with computer fill (see
-//     connection_matchmaking.cpp for the state machine), and
+//     connection_matchmaking.cpp for the state machine) and private rooms
+//     (connection_private.cpp), and
 //   - handles the match messages that concern the connection rather than the
 //     board: 171, 173, 174 and 179.
 // It is the realtime client's pump: service() is called from update(), so all
 // service callbacks arrive on the frame loop.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/element.h"
+#include "platform/random.h"
 #include "platform/realtime.h"
 #include "player/game_modes.h"
 
@@ -96,6 +99,26 @@ public:
     // e.g. ClassicTwoPlayer500.
     static std::string tableSignature(MyGameMode mode, MyGameType type, int fee);
 
+    // --- private rooms and the room requests' failures (connection_private.cpp)
+    // Joins the room named by a new six-digit code, creating it when there is
+    // none of that name.
+    void CreatePrivateRoom();
+    // Joins an existing room by its name (the join-by-code dialog).
+    void JoinRoomByName(const std::string& name);
+    void OnJoinRoomFailed(short code, const std::string& message) override;
+    void OnCreateRoomFailed(short code, const std::string& message) override;
+    // Whether the failure just reported was a refused nick name that this
+    // object answered by asking again under a new name: screens that show
+    // join failures leave that one alone. (This object hears the service
+    // before any screen: it registers when the start-up scene is built.)
+    bool retriedRefusal(short code) const;
+    // The entry fee of a private room, from its "pc" (a number or its text);
+    // nothing when the room has none or it is no number.
+    static std::optional<int> privateRoomFee(const RoomState& room);
+    static std::string newPrivateRoomCode(RandomSource& random);
+    // Consecutive refused nick names answered with a new one before giving up.
+    static constexpr int kMaxNickRetries = 3;
+
     // --- balances (connection_economy.cpp)
     void addCoinsRequest(int count);
     void addDiamondsRequest(int count);
@@ -119,6 +142,22 @@ public:
     std::string gameVersionPhoton = "1";
 
 private:
+    // The last request for a room, kept so that it can be asked again when
+    // the service refuses the nick name it was made under.
+    struct RoomRequest {
+        enum class Kind { None, JoinRandom, Create, JoinByName, JoinOrCreate };
+        Kind kind = Kind::None;
+        std::string name;
+        PropertyTable expected;
+        RoomOptions options;
+    };
+    bool sendRoomRequest(const RoomRequest& request);
+    // A refused nick name: a new guest name and the same request again.
+    bool retryUnderNewName(short code);
+    // A private-room guest whose coins do not cover the room's fee leaves
+    // before the match can charge him; returns false then.
+    bool guestCoversPrivateFee(const RoomState& room);
+
     // The device's realtime client; null (and logged) when none is installed.
     RealtimeClient* client() const;
     bool offline() const;
@@ -130,6 +169,9 @@ private:
     void connectToChat();
     void reportCoinsToLeaderboard(int coins);
 
+    RoomRequest lastRoomRequest_;
+    int nickRefusals_ = 0;
+    bool lastFailureRetried_ = false;
     bool registered_ = false;
     double lastReconnectAt_ = -1;
 };

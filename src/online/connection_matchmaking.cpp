@@ -76,13 +76,17 @@ void connectionManager::TryToJoinRandomRoom(const PropertyTable& expected) {
     // Online too the join asks for the same signature, so that different
     // modes, sizes and fees never meet in one room.
     if ((isInLobby && isInMaster) || c->offlineMode()) {
-        c->joinRandomRoom(expected, 0);
+        RoomRequest request;
+        request.kind = RoomRequest::Kind::JoinRandom;
+        request.expected = expected;
+        sendRoomRequest(request);
         return;
     }
     invoke("TryToJoinRandomRoom", kLobbyWaitStep, [this, expected] { TryToJoinRandomRoom(expected); });
 }
 
-void connectionManager::OnJoinRandomFailed(short, const std::string&) {
+void connectionManager::OnJoinRandomFailed(short code, const std::string&) {
+    if (retryUnderNewName(code)) return;
     GameManager& gm = GameManager::Instance();
     RoomOptions options;
     options.maxPlayers = gm.requiredPlayers;
@@ -103,10 +107,15 @@ void connectionManager::TryToCreateGameAfterFailedToJoinRandom(const RoomOptions
     RealtimeClient* c = client();
     if (!c) return;
     cancelInvoke("TryToCreateGameAfterFailedToJoinRandom");
-    if (isInLobby && isInMaster) {
-        c->createRoom("", options);  // the service names it
-    } else if (c->offlineMode()) {
-        c->createRoom(kOfflineRoomName, RoomOptions{});
+    const bool atLobby = isInLobby && isInMaster;
+    if (atLobby || c->offlineMode()) {
+        RoomRequest request;
+        request.kind = RoomRequest::Kind::Create;
+        if (atLobby)
+            request.options = options;  // and no name: the service names it
+        else
+            request.name = kOfflineRoomName;
+        sendRoomRequest(request);
     } else {
         invoke("TryToCreateGameAfterFailedToJoinRandom", kLobbyWaitStep,
                [this, options] { TryToCreateGameAfterFailedToJoinRandom(options); });
@@ -117,6 +126,7 @@ void connectionManager::TryToCreateGameAfterFailedToJoinRandom(const RoomOptions
 
 void connectionManager::OnCreatedRoom() {
     GameManager& gm = GameManager::Instance();
+    nickRefusals_ = 0;
     roomOwner = true;
     gm.roomOwner = true;
     gm.currentPlayersCount = 1;
@@ -133,6 +143,8 @@ void connectionManager::OnJoinedRoom() {
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (!room) return;
     GameManager& gm = GameManager::Instance();
+    nickRefusals_ = 0;
+    if (!guestCoversPrivateFee(*room)) return;
 
     if (c->offlineMode()) {
         extractBotMoves(generateBotMoves());

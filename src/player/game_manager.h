@@ -46,6 +46,7 @@ public:
     // --- links to long-lived objects (set by each object when created)
     connectionManager* connManager = nullptr;
     ConnectionLostController* connectionLost = nullptr;
+    Element* reconnectingWindow = nullptr;  // kept across scenes; no flow shows it yet
     FacebookManager* facebookManager = nullptr;
     ControlAvatars* controlAvatars = nullptr;
     IAPController* IAPControl = nullptr;
@@ -75,6 +76,7 @@ public:
     MyGameMode mode = MyGameMode::Classic;
     MyGameType type = MyGameType::TwoPlayer;
     int requiredPlayers = 4;
+    int tableNumber = 0;  // the seats of the table button last pressed
     int payoutCoins = 15000000;
     bool offLineActive = false;
     bool offlineMode = false;

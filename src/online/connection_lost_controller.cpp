@@ -1,0 +1,59 @@
+#include "online/connection_lost_controller.h"
+
+#include "online/connection_manager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/reachability.h"
+#include "player/game_manager.h"
+
+namespace parvanta {
+
+void ConnectionLostController::awake() {
+    GameManager::Instance().connectionLost = this;
+    // Kept from the moment it exists: a scene change may come before start.
+    engine().dontDestroyOnLoad(element());
+}
+
+void ConnectionLostController::start() {
+    if (!isConnected()) showDialog();
+}
+
+void ConnectionLostController::onDestroy() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.connectionLost == this) gm.connectionLost = nullptr;
+}
+
+bool ConnectionLostController::isConnected() const { return deviceIsReachable(); }
+
+void ConnectionLostController::showDialog() {
+    connectionManager* connection = GameManager::Instance().connManager;
+    if (!connection) {
+        logError("Connection watchdog: no network and no connection object; nobody can log in");
+        return;
+    }
+    logInfo("Connection watchdog: no network at start-up; the login runs offline");
+    connection->Login();
+}
+
+void ConnectionLostController::destroy() {
+    onDestroy();  // nobody may ask a watchdog that is going
+    engine().destroy(element());
+}
+
+void ConnectionLostController::closeApp() { engine().loadScene(engine().activeScene()); }
+
+void ReconnectWindowController::awake() { engine().dontDestroyOnLoad(element()); }
+
+void ReconnectWindowController::start() { GameManager::Instance().reconnectingWindow = window; }
+
+void ReconnectWindowController::onDestroy() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.reconnectingWindow == window) gm.reconnectingWindow = nullptr;
+}
+
+void ReconnectWindowController::destroy() {
+    onDestroy();
+    engine().destroy(element());
+}
+
+}  // namespace parvanta

@@ -1,0 +1,140 @@
+// Private rooms, and what happens when the service turns a room request down.
+//
+// A private room is named by a six-digit code; its creator joins it or, as
+// is almost always the case, creates it, with the fee in "pc". Guests join by
+// the code and learn the fee from "pc" once inside; a guest whose coins do not
+// cover it leaves again at once (the match would charge him into debt).
+//
+// The service refuses a nick name that is already worn in the room or that
+// would pass for a computer seat. The player cannot see or fix that, so this
+// object takes a new guest name and asks again, a few times at most.
+#include <charconv>
+
+#include "online/connection_manager.h"
+#include "online/control_avatars.h"
+#include "online/guest_identity.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/realtime_wire.h"
+#include "player/game_manager.h"
+
+namespace parvanta {
+namespace {
+
+constexpr int kPrivateRoomSeats = 4;
+constexpr int kPrivateRoomTtlMs = 30000;
+constexpr int kPrivateCodeDigits = 6;
+
+}  // namespace
+
+std::string connectionManager::newPrivateRoomCode(RandomSource& random) {
+    std::string code;
+    for (int i = 0; i < kPrivateCodeDigits; ++i) code += static_cast<char>('0' + random.range(0, 10));
+    return code;
+}
+
+std::optional<int> connectionManager::privateRoomFee(const RoomState& room) {
+    const PropertyValue* value = room.property("pc");
+    if (!value) return std::nullopt;
+    if (const auto* number = std::get_if<std::int32_t>(value)) return *number;
+    const std::string& text = std::get<std::string>(*value);
+    int fee = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fee);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return fee;
+}
+
+void connectionManager::CreatePrivateRoom() {
+    GameManager& gm = GameManager::Instance();
+    gm.JoinedByID = false;
+    RoomRequest request;
+    request.kind = RoomRequest::Kind::JoinOrCreate;
+    request.options.maxPlayers = kPrivateRoomSeats;
+    request.options.isVisible = false;
+    request.options.isOpen = true;
+    request.options.playerTtlMs = kPrivateRoomTtlMs;
+    request.options.emptyRoomTtlMs = kPrivateRoomTtlMs;
+    request.options.lobbyProperties = {"pc"};
+    request.options.customProperties = {{"pc", static_cast<std::int32_t>(gm.payoutCoins)}};
+    request.name = newPrivateRoomCode(Device::current().random());
+    if (!sendRoomRequest(request)) logWarning("The private room " + request.name + " could not be asked for");
+}
+
+void connectionManager::JoinRoomByName(const std::string& name) {
+    RoomRequest request;
+    request.kind = RoomRequest::Kind::JoinByName;
+    request.name = name;
+    if (!sendRoomRequest(request)) logWarning("The room " + name + " could not be asked for");
+}
+
+bool connectionManager::sendRoomRequest(const RoomRequest& request) {
+    RealtimeClient* c = client();
+    if (!c) return false;
+    lastRoomRequest_ = request;
+    switch (request.kind) {
+        case RoomRequest::Kind::JoinRandom: return c->joinRandomRoom(request.expected, 0);
+        case RoomRequest::Kind::Create: return c->createRoom(request.name, request.options);
+        case RoomRequest::Kind::JoinByName: return c->joinRoom(request.name);
+        case RoomRequest::Kind::JoinOrCreate: return c->joinOrCreateRoom(request.name, request.options);
+        case RoomRequest::Kind::None: break;
+    }
+    return false;
+}
+
+bool connectionManager::retryUnderNewName(short code) {
+    lastFailureRetried_ = false;
+    if (code != wire::kNickNameRefused || lastRoomRequest_.kind == RoomRequest::Kind::None) return false;
+    if (nickRefusals_ >= kMaxNickRetries) {
+        logWarning("The service refused the nick name " + PlayerName + " " + std::to_string(nickRefusals_ + 1) +
+                   " times in a row; the room request is given up");
+        nickRefusals_ = 0;
+        return false;
+    }
+    ++nickRefusals_;
+    RealtimeClient* c = client();
+    if (!c) return false;
+    const std::string refused = PlayerName;
+    PlayerName = newGuestName(Device::current().random());
+    GameManager& gm = GameManager::Instance();
+    gm.nameMy = PlayerName;
+    StringDictionary update;
+    update.set(MyPlayerData::PlayerName, PlayerName);
+    gm.myPlayerData.UpdateUserData_local(update);
+    c->setNickName(PlayerName);
+    logWarning("The service refused the nick name " + refused + "; the player is now " + PlayerName +
+               " and the room request is made again");
+    lastFailureRetried_ = sendRoomRequest(lastRoomRequest_);
+    return lastFailureRetried_;
+}
+
+bool connectionManager::retriedRefusal(short code) const {
+    return code == wire::kNickNameRefused && lastFailureRetried_;
+}
+
+void connectionManager::OnJoinRoomFailed(short code, const std::string& message) {
+    if (retryUnderNewName(code)) return;
+    logWarning("Joining the room failed (" + std::to_string(code) + ": " + message + ")");
+}
+
+void connectionManager::OnCreateRoomFailed(short code, const std::string& message) {
+    if (retryUnderNewName(code)) return;
+    logWarning("Creating the room failed (" + std::to_string(code) + ": " + message + ")");
+}
+
+bool connectionManager::guestCoversPrivateFee(const RoomState& room) {
+    GameManager& gm = GameManager::Instance();
+    if (gm.type != MyGameType::Private || !gm.JoinedByID || roomOwner) return true;
+    const std::optional<int> fee = privateRoomFee(room);
+    if (!fee) return true;
+    const int coins = gm.myPlayerData.GetCoins();
+    if (coins >= *fee) return true;
+    logWarning("Private room " + room.name + " asks a fee of " + std::to_string(*fee) + " and the player has " +
+               std::to_string(coins) + " coins: he leaves the room");
+    if (RealtimeClient* c = client()) c->leaveRoom(true);
+    if (ControlAvatars* lobby = lobbyScreen())
+        if (lobby->matchPlayersCanvas) lobby->matchPlayersCanvas->setActive(false);
+    if (gm.noCoinsdialog) gm.noCoinsdialog->setActive(true);
+    return false;
+}
+
+}  // namespace parvanta

@@ -1,0 +1,84 @@
+#include "online/enter_private_code_dialog.h"
+
+#include "online/connection_manager.h"
+#include "online/game_configration_controller.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/game_manager.h"
+
+namespace parvanta {
+namespace {
+
+RealtimeClient* realtime() { return Device::current().find<RealtimeClient>(); }
+
+}  // namespace
+
+void EnterPrivateCodeDialogController::onEnable() {
+    if (RealtimeClient* c = realtime()) {
+        c->addCallbackTarget(this);
+        listening_ = true;
+    }
+    if (inputField) inputField->text.clear();
+    if (confirmationText) confirmationText->setActive(false);
+    if (joinButton) joinButton->interactable = false;
+}
+
+void EnterPrivateCodeDialogController::onDisable() {
+    if (!listening_) return;
+    if (RealtimeClient* c = realtime()) c->removeCallbackTarget(this);
+    listening_ = false;
+}
+
+void EnterPrivateCodeDialogController::onValueChanged() {
+    // Six characters or more: a longer input goes to the service as typed.
+    const bool longEnough = inputField && inputField->text.size() >= kCodeLength;
+    if (confirmationText) confirmationText->setActive(!longEnough);
+    if (joinButton) joinButton->interactable = longEnough;
+}
+
+void EnterPrivateCodeDialogController::setInput(const std::string& text) {
+    if (inputField) inputField->text = text;
+    onValueChanged();
+}
+
+void EnterPrivateCodeDialogController::JoinByRoomID() {
+    GameManager& gm = GameManager::Instance();
+    if (!inputField || inputField->text.size() < kCodeLength) {
+        logWarning("Join by code: the code is too short to ask for");
+        return;
+    }
+    if (!gm.connManager) {
+        logError("Join by code: there is no connection object");
+        return;
+    }
+    gm.JoinedByID = true;
+    gm.payoutCoins = 0;  // the room's own fee comes with the room
+    gm.connManager->JoinRoomByName(inputField->text);
+    if (GameConfiguration)
+        GameConfiguration->startGame();
+    else
+        logError("Join by code: the setup screen is not connected; the lobby does not open");
+}
+
+void EnterPrivateCodeDialogController::OnJoinedRoom() {
+    const RealtimeClient* c = realtime();
+    const RoomState* room = c ? c->currentRoom() : nullptr;
+    if (room && room->property("pc")) {
+        if (const std::optional<int> fee = connectionManager::privateRoomFee(*room))
+            GameManager::Instance().payoutCoins = *fee;
+        else
+            logWarning("Room " + room->name + ": its fee \"pc\" is no number; the fee stays 0");
+    }
+    // The lobby screen has taken over.
+    element().setActive(false);
+}
+
+void EnterPrivateCodeDialogController::OnJoinRoomFailed(short code, const std::string& message) {
+    const connectionManager* connection = GameManager::Instance().connManager;
+    if (connection && connection->retriedRefusal(code)) return;  // asked again under a new name
+    logInfo("Join by code failed (" + std::to_string(code) + ": " + message + ")");
+    if (failedDialog) failedDialog->setActive(true);
+    element().setActive(false);
+}
+
+}  // namespace parvanta

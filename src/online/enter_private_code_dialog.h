@@ -1,0 +1,46 @@
+// The join-by-code dialog of the private table: the player types the six-digit
+// code a friend shared and joins that room. While it is shown it hears the
+// service's room callbacks: the joined room's fee ("pc") becomes the fee of
+// the match, and a failed join shows the failure dialog.
+#pragma once
+
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/element.h"
+#include "platform/realtime.h"
+
+namespace parvanta {
+
+class GameConfigrationController;
+
+class EnterPrivateCodeDialogController : public Behaviour, public RealtimeCallbacks {
+public:
+    static constexpr std::size_t kCodeLength = 6;
+
+    EnterPrivateCodeDialogController() { skipFrames(); }
+
+    // Shown and hidden.
+    void onEnable() override;
+    void onDisable() override;
+
+    // After every edit of the input.
+    void onValueChanged();
+    // An edit: the input now holds `text`.
+    void setInput(const std::string& text);
+    void JoinByRoomID();
+
+    void OnJoinedRoom() override;
+    void OnJoinRoomFailed(short code, const std::string& message) override;
+
+    Element* inputField = nullptr;
+    Element* confirmationText = nullptr;
+    Element* joinButton = nullptr;
+    GameConfigrationController* GameConfiguration = nullptr;
+    Element* failedDialog = nullptr;
+
+private:
+    bool listening_ = false;
+};
+
+}  // namespace parvanta

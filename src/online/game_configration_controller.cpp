@@ -1,0 +1,182 @@
+#include "online/game_configration_controller.h"
+
+#include <string>
+
+#include "app/scene_names.h"
+#include "online/connection_manager.h"
+#include "online/set_my_data.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/realtime.h"
+#include "player/game_manager.h"
+#include "player/static_strings.h"
+
+namespace parvanta {
+namespace {
+
+constexpr int kLastBidIndex = StaticStrings::bidCount - 1;
+
+void setShown(Element* element, bool shown) {
+    if (element) element->setActive(shown);
+}
+
+SetMyData* lobbyOpener() {
+    const Element* object = GameManager::Instance().matchPlayerObject;
+    SetMyData* opener = object ? object->get<SetMyData>() : nullptr;
+    if (!opener) logError("The lobby screen is not registered; the table cannot open");
+    return opener;
+}
+
+void showNoCoins(int fee) {
+    GameManager& gm = GameManager::Instance();
+    logInfo("The coins (" + std::to_string(gm.myPlayerData.GetCoins()) + ") do not cover the fee of " +
+            std::to_string(fee));
+    if (gm.noCoinsdialog) gm.noCoinsdialog->setActive(true);
+}
+
+}  // namespace
+
+// --- ModeToggle
+
+void ModeToggle::awake() {
+    element().onClick = [this] { setIsOn(true); };
+}
+
+bool ModeToggle::isOn() const { return element().value != 0; }
+
+void ModeToggle::setIsOn(bool on) {
+    if (isOn() == on) return;
+    element().value = on ? 1 : 0;
+    // Copied: a handler may detach the handlers.
+    const std::vector<Handler> handlers = listeners_;
+    for (const Handler& handler : handlers) handler(on);
+    if (on)
+        for (ModeToggle* other : group)
+            if (other && other != this) other->setIsOn(false);
+}
+
+void ModeToggle::addListener(Handler handler) { listeners_.push_back(std::move(handler)); }
+
+void ModeToggle::removeAllListeners() { listeners_.clear(); }
+
+// --- the random start
+
+void startRandomTable() {
+    GameManager& gm = GameManager::Instance();
+    SetMyData* opener = lobbyOpener();
+    if (!opener) return;
+    opener->MatchPlayer();
+    opener->setBackButton(true);
+    if (gm.connManager)
+        gm.connManager->JoinRoomAndStartGame();
+    else
+        logError("The random table cannot start: there is no connection object");
+}
+
+// --- GameConfigrationController
+
+void GameConfigrationController::onEnable() {
+    for (std::size_t i = 0; i < Toggles.size(); ++i) {
+        if (!Toggles[i]) continue;
+        const MyGameMode mode = modes[i];
+        Toggles[i]->addListener([this, mode](bool isOn) { ChangeGameMode(isOn, mode); });
+    }
+    currentBidIndex = 0;
+    UpdateBid(true);
+    if (Toggles[0]) Toggles[0]->setIsOn(true);
+    GameManager& gm = GameManager::Instance();
+    gm.mode = MyGameMode::Classic;
+    setShown(Title2Plyr, gm.type == MyGameType::TwoPlayer);
+    setShown(Title4Plyr, gm.type == MyGameType::FourPlayer);
+    setShown(TitlePrivate, gm.type == MyGameType::Private);
+    if (gm.type == MyGameType::Private) setShown(privateRoomJoin, true);
+}
+
+void GameConfigrationController::onDisable() {
+    // Detached first, so that the reset below tells nobody.
+    for (ModeToggle* toggle : Toggles)
+        if (toggle) toggle->removeAllListeners();
+    setShown(privateRoomJoin, false);
+    currentBidIndex = 0;
+    UpdateBid(false);
+    if (Toggles[0]) Toggles[0]->setIsOn(true);
+}
+
+void GameConfigrationController::UpdateBid(bool changeBidInGM) {
+    const auto index = static_cast<std::size_t>(currentBidIndex);
+    if (bidText) bidText->text = std::string(StaticStrings::bidValuesStrings[index]);
+    if (changeBidInGM) GameManager::Instance().payoutCoins = StaticStrings::bidValues[index];
+    if (MinusButton) MinusButton->interactable = currentBidIndex != 0;
+    if (PlusButton) PlusButton->interactable = currentBidIndex != kLastBidIndex;
+}
+
+void GameConfigrationController::IncreaseBid() {
+    if (currentBidIndex >= kLastBidIndex) return;
+    ++currentBidIndex;
+    UpdateBid(true);
+}
+
+void GameConfigrationController::DecreaseBid() {
+    if (currentBidIndex < 1) return;
+    --currentBidIndex;
+    UpdateBid(true);
+}
+
+void GameConfigrationController::ChangeGameMode(bool isActive, MyGameMode mode) {
+    if (isActive) GameManager::Instance().mode = mode;
+}
+
+void GameConfigrationController::startGame() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.myPlayerData.GetCoins() < gm.payoutCoins) {
+        // A room joined by code before the fee was known is left again.
+        RealtimeClient* client = Device::current().find<RealtimeClient>();
+        if (client && client->inRoom()) client->leaveRoom(true);
+        showNoCoins(gm.payoutCoins);
+        return;
+    }
+    if (gm.type != MyGameType::Private) {
+        startRandomTable();
+        return;
+    }
+    if (!gm.JoinedByID) {
+        if (!gm.connManager) {
+            logError("The private table cannot start: there is no connection object");
+            return;
+        }
+        gm.connManager->CreatePrivateRoom();
+    }
+    if (SetMyData* opener = lobbyOpener()) opener->MatchPlayer();
+}
+
+void GameConfigrationController::setCreatedProvateRoom() { GameManager::Instance().JoinedByID = false; }
+
+void GameConfigrationController::HideThisScreen() { element().setActive(false); }
+
+// --- SelectedTabluButtonClicked
+
+void SelectedTabluButtonClicked::awake() {
+    element().onClick = [this] { startGame(); };
+}
+
+void SelectedTabluButtonClicked::startGame() {
+    GameManager& gm = GameManager::Instance();
+    gm.GameScene = names::kGameScene;
+    gm.requiredPlayers = tableNumber;
+    if (gm.myPlayerData.GetCoins() < fee) {
+        showNoCoins(fee);
+        return;
+    }
+    gm.payoutCoins = fee;
+    if (gm.offlineMode) {
+        if (!gm.gameSceneStarted) {
+            engine().loadScene(names::kGameScene);
+            gm.gameSceneStarted = true;
+        }
+        return;
+    }
+    gm.tableNumber = tableNumber;
+    startRandomTable();
+}
+
+}  // namespace parvanta

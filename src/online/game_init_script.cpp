@@ -1,0 +1,12 @@
+#include "online/game_init_script.h"
+
+#include "player/game_manager.h"
+#include "rules/match_codes.h"
+
+namespace parvanta {
+
+void GameInitScript::start() {
+    if (GameManager::Instance().roomOwner) raiseToOthers(kRoomCreatorHello, {}, false);
+}
+
+}  // namespace parvanta

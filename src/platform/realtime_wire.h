@@ -32,6 +32,7 @@ inline constexpr short kNoRandomMatchFound = 32760;
 inline constexpr short kGameIdAlreadyExists = 32766;
 inline constexpr short kNickNameRefused = 32700;  // "_BOT" in it, or already worn in the room
 inline constexpr short kRateLimited = 32701;      // too many joins by name
+inline constexpr short kNotAnInactiveMember = 32748;  // rejoin: no such member, or its time ran out
 inline constexpr short kOperationInvalid = -2;
 
 // --- client to server ("op")

@@ -1,0 +1,34 @@
+// Counters for /metrics (Prometheus text format). Plain atomics: sessions on
+// any thread bump them, the lobby strand sets the room gauges.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace parvanta::server {
+
+enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, Count };
+
+struct Metrics {
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::atomic<std::int64_t> connectionsOpen{0};
+    std::atomic<std::uint64_t> connectionsTotal{0};
+    std::atomic<std::uint64_t> connectionsKicked{0};
+    std::atomic<std::uint64_t> framesIn{0};
+    std::atomic<std::uint64_t> framesOut{0};
+    std::atomic<std::uint64_t> bytesIn{0};
+    std::atomic<std::uint64_t> bytesOut{0};
+    std::atomic<std::uint64_t> httpRequests{0};
+    std::atomic<std::uint64_t> refused[static_cast<int>(RefusedReason::Count)] = {};
+    std::atomic<std::int64_t> rooms{0};
+    std::atomic<std::int64_t> members{0};
+
+    void refuse(RefusedReason reason) { refused[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed); }
+    std::string render() const;
+};
+
+const char* reasonName(RefusedReason reason);
+
+}  // namespace parvanta::server

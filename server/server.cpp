@@ -1,0 +1,135 @@
+#include "server.h"
+
+#include <utility>
+
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "log.h"
+#include "server_context.h"
+
+namespace parvanta::server {
+
+namespace {
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+}
+
+struct Server::Impl {
+    explicit Impl(ServerOptions o)
+        : options(std::move(o)), io(options.threads), context(options, io), acceptor(context.lobby), sweeper(context.lobby),
+          signals(context.lobby, SIGINT, SIGTERM), deadline(context.lobby) {}
+
+    void accept() {
+        acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec) {
+                if (ec != asio::error::operation_aborted)
+                    LogLine(LogLevel::Warn, "accept_failed").kv("error", ec.message());
+                if (!acceptor.is_open()) return;
+            } else {
+                startHttpSession(context, std::move(socket));
+            }
+            accept();
+        });
+    }
+
+    // Inactive members and empty rooms expire here; also refreshes the gauges.
+    void sweep() {
+        sweeper.expires_after(kSweepEvery);
+        sweeper.async_wait([this](boost::system::error_code ec) {
+            if (ec || context.stopping) return;
+            context.rooms.sweep(Clock::now());
+            const RoomServiceStats stats = context.rooms.stats();
+            context.metrics.rooms = static_cast<std::int64_t>(stats.rooms);
+            context.metrics.members = static_cast<std::int64_t>(stats.members);
+            sweep();
+        });
+    }
+
+    // The acceptor, timers and signals all live on the lobby strand, like the rooms.
+    void stop() {
+        if (context.stopping.exchange(true)) return;
+        LogLine(LogLevel::Info, "shutting_down").kv("grace_ms", options.shutdownGraceMs);
+        asio::post(context.lobby, [this] {
+            boost::system::error_code ignored;
+            acceptor.close(ignored);
+            signals.cancel(ignored);
+            sweeper.cancel();
+            context.rooms.disconnectAll("server shutting down");
+            // Whoever has not closed by then is cut off.
+            deadline.expires_after(std::chrono::milliseconds(options.shutdownGraceMs));
+            deadline.async_wait([this](boost::system::error_code ec) {
+                if (!ec) io.stop();
+            });
+            waitForLastConnection();
+        });
+    }
+
+    // Ends the grace period early once every connection has said goodbye.
+    void waitForLastConnection() {
+        if (context.rooms.stats().clients == 0) {
+            deadline.cancel();
+            return;
+        }
+        sweeper.expires_after(std::chrono::milliseconds(20));
+        sweeper.async_wait([this](boost::system::error_code ec) {
+            if (!ec) waitForLastConnection();
+        });
+    }
+
+    ServerOptions options;
+    asio::io_context io;
+    ServerContext context;
+    tcp::acceptor acceptor;
+    asio::steady_timer sweeper;
+    asio::signal_set signals;
+    asio::steady_timer deadline;
+};
+
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+    setLogLevel(impl_->options.logLevel);
+}
+
+Server::~Server() = default;
+
+std::uint16_t Server::listen() {
+    Impl& s = *impl_;
+    boost::system::error_code ec;
+    const auto address = asio::ip::make_address(s.options.host, ec);
+    if (ec) throw std::runtime_error("bad host address \"" + s.options.host + "\": " + ec.message());
+    const tcp::endpoint endpoint(address, s.options.port);
+    s.acceptor.open(endpoint.protocol(), ec);
+    if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) s.acceptor.bind(endpoint, ec);
+    if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port) + ": " +
+                                 ec.message());
+    const std::uint16_t port = s.acceptor.local_endpoint().port();
+    LogLine(LogLevel::Info, "listening").kv("host", s.options.host).kv("port", port).kv("threads", s.options.threads);
+    return port;
+}
+
+void Server::run() {
+    Impl& s = *impl_;
+    s.signals.async_wait([this](boost::system::error_code ec, int signal) {
+        if (ec) return;
+        LogLine(LogLevel::Info, "signal").kv("signal", signal);
+        stop();
+    });
+    s.accept();
+    s.sweep();
+    std::vector<std::thread> threads;
+    for (int i = 1; i < s.options.threads; ++i) threads.emplace_back([&s] { s.io.run(); });
+    s.io.run();
+    for (std::thread& t : threads) t.join();
+    LogLine(LogLevel::Info, "stopped");
+}
+
+void Server::stop() { impl_->stop(); }
+
+}  // namespace parvanta::server

@@ -1,0 +1,39 @@
+// What every connection of one server shares. The room service inside is
+// touched only on `lobby`, the strand that owns all room state; sessions run
+// on their own strands and post to it.
+#pragma once
+
+#include <utility>  // before Boost: 1.74 misses it for std::exchange
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <atomic>
+
+#include "metrics.h"
+#include "options.h"
+#include "room_service.h"
+
+namespace parvanta::server {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+struct ServerContext {
+    ServerContext(const ServerOptions& o, asio::io_context& io)
+        : options(o), lobby(asio::make_strand(io)), rooms(RoomServiceLimits{o.maxRooms}) {}
+
+    const ServerOptions& options;
+    asio::strand<asio::io_context::executor_type> lobby;
+    RoomService rooms;  // on `lobby` only
+    Metrics metrics;
+    std::atomic<PeerId> nextPeer{1};
+    std::atomic<bool> stopping{false};
+};
+
+// Reads one HTTP request from a fresh connection: an upgrade becomes a
+// WebSocket session, anything else is answered (/metrics) and closed.
+void startHttpSession(ServerContext& context, tcp::socket socket);
+
+}  // namespace parvanta::server

@@ -1,0 +1,42 @@
+// Starts the real parvanta-server binary on a free loopback port for a test
+// and stops it (SIGTERM, then SIGKILL) when the object goes away. The server
+// is asked for port 0 and prints "listening port=N"; this reads that line.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace parvanta::testing {
+
+class ServerProcess {
+public:
+    // Extra flags go after "--host 127.0.0.1 --port 0". Throws
+    // std::runtime_error when the server does not come up within a few seconds.
+    explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::string binary = defaultBinary());
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // The server's stderr (its structured log) goes here; removed with the
+    // object unless PARVANTA_KEEP_SERVER_LOG is set.
+    const std::string& logPath() const { return logPath_; }
+    // Sends SIGTERM and waits; returns the exit status (or -1 when killed).
+    int stop(int graceMs = 5000);
+    bool running() const { return pid_ > 0; }
+
+    // The binary the build produced (PARVANTA_SERVER_BINARY), or
+    // $PARVANTA_SERVER when set.
+    static std::string defaultBinary();
+
+private:
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+    std::string logPath_;
+};
+
+}  // namespace parvanta::testing

@@ -1,0 +1,66 @@
+// A small blocking WebSocket client for network tests: connect, send frames
+// (typed or raw), and wait for what the server sends, with time limits.
+// Frames arrive in the background of each wait, so nothing is missed between
+// calls. Boost stays inside ws_client.cpp.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/realtime_wire.h"
+
+namespace parvanta::testing {
+
+using namespace std::chrono_literals;
+
+class WsClient {
+public:
+    WsClient();
+    ~WsClient();
+    WsClient(const WsClient&) = delete;
+    WsClient& operator=(const WsClient&) = delete;
+
+    // Throws std::runtime_error when the handshake fails.
+    void connect(std::uint16_t port);
+    void sendText(const std::string& frame);
+    void sendBinary(const std::string& bytes);
+    void send(const wire::ClientMessage& message) { sendText(wire::encode(message)); }
+
+    // The next frame, or nothing if none came in time or the connection closed.
+    std::optional<std::string> nextText(std::chrono::milliseconds timeout = 3s);
+    std::optional<wire::ServerMessage> next(std::chrono::milliseconds timeout = 3s);
+    // Skips other kinds until a T arrives.
+    template <class T>
+    std::optional<T> waitFor(std::chrono::milliseconds timeout = 3s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            std::optional<wire::ServerMessage> m = next(left);
+            if (!m) return std::nullopt;
+            if (T* hit = std::get_if<T>(&*m)) return std::move(*hit);
+        }
+    }
+    // True once the server has closed the connection (within the time).
+    bool closedWithin(std::chrono::milliseconds timeout);
+    bool isOpen() const;
+
+    // Hello, then Welcome; throws when the server does not welcome.
+    void greet(const std::string& userId, const std::string& nick);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// One plain HTTP GET on loopback: the status line and body.
+struct HttpResult {
+    int status = 0;
+    std::string body;
+};
+HttpResult httpGet(std::uint16_t port, const std::string& target);
+
+}  // namespace parvanta::testing

@@ -18,7 +18,8 @@ build=${1:-build}
 rooms=${2:-100}
 seconds=${3:-10}
 rate=${4:-4}
-server_bin=$build/parvanta-server
+server_bin=$build/server/parvanta-server
+[[ -x $server_bin ]] || server_bin=$build/parvanta-server
 load_bin=$build/parvanta-load
 for bin in "$server_bin" "$load_bin"; do
   [[ -x $bin ]] || { echo "load_vs_nats: $bin not built" >&2; exit 2; }

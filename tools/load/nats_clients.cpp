@@ -32,6 +32,7 @@ public:
         asio::async_connect(socket_, endpoints_, [self = shared_from_this()](const boost::system::error_code& error,
                                                                            const tcp::endpoint&) {
             if (error) return self->fail("connect: " + error.message());
+            self->socket_.set_option(tcp::no_delay(true));
             self->readLine();
         });
     }

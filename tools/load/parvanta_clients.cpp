@@ -35,6 +35,8 @@ public:
         beast::get_lowest_layer(ws_).async_connect(
             endpoints_, [self = shared_from_this()](const boost::system::error_code& error, const tcp::endpoint&) {
                 if (error) return self->fail("connect: " + error.message());
+                // Small frames must not wait for Nagle's algorithm.
+                beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true));
                 self->handshake();
             });
     }

@@ -256,5 +256,7 @@ TEST(PawnRules, APawnInAJointIsNotTakenByAThirdPawn) {
     f.run(3.0);
     EXPECT_EQ(f.pawn(kMe, 0).pawnInJoint, &f.pawn(kMe, 1));
     EXPECT_EQ(f.pawn(kMe, 1).pawnInJoint, &f.pawn(kMe, 0));
-    if (auto* partner = f.pawn(kMe, 3).pawnInJoint) EXPECT_EQ(partner->pawnInJoint, &f.pawn(kMe, 3));
+    if (auto* partner = f.pawn(kMe, 3).pawnInJoint) {
+        EXPECT_EQ(partner->pawnInJoint, &f.pawn(kMe, 3));
+    }
 }

@@ -1,0 +1,96 @@
+// From the menu to the match scene online, and from a match lost to a
+// disconnection back to the start-up screen.
+#include "app/login_splash_scene.h"
+#include "app/match_start.h"
+#include "app/menu_scene.h"
+#include "online/connection_lost_controller.h"
+#include "rules/match_codes.h"
+#include "unit/scripted_realtime.h"
+
+namespace parvanta {
+namespace {
+
+using appdev::AppDevice;
+using appdev::OnlineAppDevice;
+using appdev::ScriptedRealtimeClient;
+
+int raisedCount(const ScriptedRealtimeClient& service, std::uint8_t code) {
+    return static_cast<int>(std::count_if(service.raised.begin(), service.raised.end(),
+                                          [code](const auto& r) { return r.code == code; }));
+}
+
+TEST(OnlineMatchStart, ARandomTableCreatedHereGreetsTheRoomAtTheMatchStart) {
+    OnlineAppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    ASSERT_TRUE(startOnlineMatch(MyGameMode::Master, MyGameType::TwoPlayer, 500));
+    EXPECT_FALSE(startOnlineMatch(MyGameMode::Master, MyGameType::TwoPlayer, 501)) << "not a fee of the list";
+    ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 15));
+    const auto& requests = phone.service->requests;
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].op, "joinRandom");
+    EXPECT_EQ(std::get<std::string>(requests[0].expected.at("m")), "MasterTwoPlayer500");
+    EXPECT_EQ(requests[1].op, "create");
+    EXPECT_EQ(requests[1].options.maxPlayers, 2);
+    EXPECT_EQ(raisedCount(*phone.service, code(EnumPhoton::StartGame)), 1);
+    EXPECT_EQ(raisedCount(*phone.service, kRoomCreatorHello), 0) << "the match scene has not started yet";
+    phone.run(0.5);
+    ASSERT_EQ(raisedCount(*phone.service, kRoomCreatorHello), 1);
+    const auto hello = std::find_if(phone.service->raised.begin(), phone.service->raised.end(),
+                                    [](const auto& r) { return r.code == kRoomCreatorHello; });
+    EXPECT_FALSE(hello->reliable);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(hello->payload));
+}
+
+TEST(OnlineMatchStart, AGuestOfAPrivateRoomSendsNoGreeting) {
+    OnlineAppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    RoomState room;
+    room.name = "305718";
+    room.maxPlayers = 4;
+    room.masterActor = 1;
+    room.properties = {{"pc", std::int32_t{300}}};
+    room.players.push_back(ScriptedRealtimeClient::remotePlayer(1, "Guest111111"));
+    phone.service->serviceRooms[room.name] = room;
+    ASSERT_TRUE(joinPrivateTable("305718"));
+    phone.run(1);
+    ASSERT_TRUE(phone.service->inRoom());
+    phone.service->receive(code(EnumPhoton::BeginPrivateGame));
+    ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 2));
+    phone.run(0.5);
+    EXPECT_FALSE(phone.gm().roomOwner);
+    EXPECT_EQ(raisedCount(*phone.service, kRoomCreatorHello), 0);
+    EXPECT_EQ(phone.gm().payoutCoins, 300);
+}
+
+// The service drops the connection in the middle of a match: the match is
+// abandoned, the start-up screen comes back with the disconnect hint, with a
+// new connection object and watchdog, and the login runs again.
+TEST(OnlineMatchStart, ADisconnectionInTheMatchGoesBackToTheStartWithTheHint) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    ASSERT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, 300));
+    ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 15));
+    phone.run(1);
+    GameManager& gm = phone.gm();
+    const std::uint64_t watchdogId = phone.find(names::kConnectionWatchdog)->id();
+    const std::uint64_t windowId = phone.find(names::kReconnectingWindow)->id();
+    const std::uint64_t connectionId = phone.find(names::kConnectionObject)->id();
+
+    phone.realtime->disconnect();
+    ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kLoginSplash; }, 1));
+    phone.frame();
+    EXPECT_TRUE(phone.shown(names::kTipDisconnect));
+    EXPECT_EQ(phone.device.prefs().getInt("GameSceneDisconnect"), 0) << "the hint shows once";
+    EXPECT_FALSE(gm.gameSceneStarted);
+    for (const auto& id : gm.opponentsIDs) EXPECT_TRUE(id.empty());
+    ASSERT_NE(gm.connectionLost, nullptr);
+    EXPECT_NE(phone.find(names::kConnectionWatchdog)->id(), watchdogId) << "a new watchdog";
+    EXPECT_NE(phone.find(names::kConnectionObject)->id(), connectionId) << "a new connection object";
+    EXPECT_EQ(phone.find(names::kReconnectingWindow)->id(), windowId) << "the window is kept";
+    EXPECT_EQ(gm.reconnectingWindow, phone.find(names::kReconnectingWindow));
+    ASSERT_TRUE(phone.reachMenu()) << "the login runs again, offline";
+    EXPECT_TRUE(phone.realtime->offlineMode());
+}
+
+}  // namespace
+}  // namespace parvanta

@@ -1,0 +1,55 @@
+// The connection watchdog: the network question, the login it starts on a
+// device without network, and its life across scenes.
+#include "app/login_splash_scene.h"
+#include "online/connection_lost_controller.h"
+#include "unit/connection_fixture.h"
+
+namespace parvanta {
+namespace {
+
+using appdev::AppDevice;
+
+int linesWith(const Log& log, const std::string& fragment) {
+    int n = 0;
+    for (const std::string& line : log.lines()) n += line.find(fragment) != std::string::npos;
+    return n;
+}
+
+TEST(ConnectionWatchdog, WithoutNetworkAtStartItLogsInOfflineOnce) {
+    for (const bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable);
+        AppDevice phone(appdev::deviceOptions(), reachable);
+        phone.run(1);
+        GameManager& gm = phone.gm();
+        ASSERT_NE(gm.connectionLost, nullptr);
+        EXPECT_EQ(gm.connectionLost->isConnected(), reachable);
+        EXPECT_EQ(linesWith(phone.device.log(), "no network at start-up"), reachable ? 0 : 1);
+        EXPECT_EQ(phone.scene(), reachable ? names::kLoginSplash : names::kMenuScene) << "no service to reach";
+        EXPECT_EQ(phone.realtime->offlineMode(), !reachable);
+        phone.reachability->setReachable(!reachable);
+        EXPECT_EQ(gm.connectionLost->isConnected(), !reachable) << "asked at the moment, not remembered";
+    }
+}
+
+TEST(ConnectionWatchdog, KeptAcrossScenesWithTheReconnectingWindow) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    GameManager& gm = phone.gm();
+    ConnectionLostController* watchdog = gm.connectionLost;
+    ASSERT_NE(watchdog, nullptr);
+    ASSERT_NE(gm.reconnectingWindow, nullptr);
+    EXPECT_EQ(gm.reconnectingWindow, phone.find(names::kReconnectingWindow));
+    EXPECT_FALSE(gm.reconnectingWindow->activeSelf());
+    phone.engine().loadScene(names::kGameScene);
+    phone.frame();
+    EXPECT_EQ(gm.connectionLost, watchdog);
+    EXPECT_NE(phone.find(names::kConnectionWatchdog), nullptr);
+
+    watchdog->destroy();
+    EXPECT_EQ(gm.connectionLost, nullptr) << "gone at once for those who ask";
+    phone.frame();
+    EXPECT_EQ(phone.find(names::kConnectionWatchdog), nullptr);
+}
+
+}  // namespace
+}  // namespace parvanta

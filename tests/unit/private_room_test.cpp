@@ -1,0 +1,233 @@
+// Private rooms and the join by code, on a scripted online service.
+#include <regex>
+
+#include "app/match_start.h"
+#include "app/menu_scene.h"
+#include "online/control_avatars.h"
+#include "online/enter_private_code_dialog.h"
+#include "rules/match_codes.h"
+#include "unit/scripted_realtime.h"
+
+namespace parvanta {
+namespace {
+
+using appdev::OnlineAppDevice;
+using appdev::ScriptedRealtimeClient;
+namespace joinCode = names::joinCode;
+namespace lobby = names::lobby;
+
+const std::regex kGuestName("Guest[0-8]{6}");
+
+class PrivateRoomTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(phone.reachMenu()); }
+    // A room of the service held by its creator, with an entry fee.
+    void friendsRoom(const std::string& code, PropertyValue fee) {
+        RoomState room;
+        room.name = code;
+        room.maxPlayers = 4;
+        room.isVisible = false;
+        room.masterActor = 1;
+        room.properties = {{"pc", fee}};
+        room.players.push_back(ScriptedRealtimeClient::remotePlayer(1, "Guest111111"));
+        phone.service->serviceRooms[code] = room;
+    }
+    void setCoins(int coins) {
+        StringDictionary update;
+        update.set(MyPlayerData::CoinsKey, std::to_string(coins));
+        phone.gm().myPlayerData.UpdateUserData_local(update);
+    }
+    EnterPrivateCodeDialogController& dialog() {
+        return *phone.find(joinCode::kDialog)->get<EnterPrivateCodeDialogController>();
+    }
+    const ScriptedRealtimeClient::Request& lastRequest() { return phone.service->requests.back(); }
+
+    OnlineAppDevice phone;
+};
+
+TEST(PrivateRoomCode, SixDigitsAndALeadingZeroNowAndThen) {
+    RandomSource random(99);
+    int leadingZeros = 0;
+    for (int i = 0; i < 500; ++i) {
+        const std::string code = connectionManager::newPrivateRoomCode(random);
+        ASSERT_TRUE(std::regex_match(code, std::regex("[0-9]{6}"))) << code;
+        leadingZeros += code[0] == '0';
+    }
+    EXPECT_GT(leadingZeros, 20);  // one code in ten
+    EXPECT_LT(leadingZeros, 90);
+}
+
+TEST(PrivateRoomFee, ANumberOrItsTextAndNothingElse) {
+    const struct {
+        PropertyValue value;
+        std::optional<int> fee;
+    } cases[] = {{std::int32_t{500}, 500}, {std::string("4000"), 4000}, {std::string("40M"), std::nullopt},
+                 {std::string(""), std::nullopt}, {std::string("12 "), std::nullopt}};
+    for (const auto& c : cases) {
+        RoomState room;
+        room.properties["pc"] = c.value;
+        EXPECT_EQ(connectionManager::privateRoomFee(room), c.fee) << ::testing::PrintToString(c.value);
+    }
+    EXPECT_EQ(connectionManager::privateRoomFee(RoomState{}), std::nullopt);
+}
+
+TEST_F(PrivateRoomTest, ACodeOfFewerThanSixCharactersCannotBeSubmitted) {
+    EXPECT_FALSE(joinPrivateTable("48291"));
+    EXPECT_TRUE(phone.shown(joinCode::kHint));
+    EXPECT_FALSE(phone.find(joinCode::kJoinButton)->interactable);
+    EXPECT_FALSE(phone.shown(lobby::kCanvas));
+    EXPECT_TRUE(phone.service->requests.empty());
+
+    dialog().setInput("4829130");  // longer input goes as typed
+    EXPECT_FALSE(phone.shown(joinCode::kHint));
+    ASSERT_TRUE(phone.find(joinCode::kJoinButton)->click());
+    EXPECT_EQ(lastRequest().op, "join");
+    EXPECT_EQ(lastRequest().name, "4829130");
+}
+
+TEST_F(PrivateRoomTest, AGuestTakesTheRoomsFeeAndWaitsInTheLobby) {
+    GameManager& gm = phone.gm();
+    friendsRoom("048291", std::int32_t{4000});
+    ASSERT_TRUE(joinPrivateTable("048291"));
+    EXPECT_TRUE(gm.JoinedByID);
+    EXPECT_EQ(gm.payoutCoins, 0) << "the fee is known once inside";
+    EXPECT_TRUE(phone.shown(lobby::kCanvas));
+    phone.frame();
+    ASSERT_TRUE(phone.service->inRoom());
+    EXPECT_EQ(gm.payoutCoins, 4000);
+    EXPECT_EQ(gm.opponentsIDs[0], "Guest111111");
+    EXPECT_TRUE(phone.shown(lobby::kCancelButton));
+    EXPECT_FALSE(phone.shown(lobby::kRoomIDObject));
+    EXPECT_FALSE(phone.shown(joinCode::kDialog)) << "the lobby took over";
+    EXPECT_EQ(gm.currentPlayersCount, 2);
+    EXPECT_FALSE(std::any_of(phone.service->requests.begin(), phone.service->requests.end(),
+                             [](const auto& r) { return r.op == "create" || r.op == "joinOrCreate"; }));
+}
+
+TEST_F(PrivateRoomTest, AGuestWithoutTheCoinsForTheFeeLeavesWithTheNoCoinsDialog) {
+    GameManager& gm = phone.gm();
+    setCoins(3999);
+    friendsRoom("482913", std::string("4000"));
+    ASSERT_TRUE(joinPrivateTable("482913"));
+    phone.run(0.2);
+    EXPECT_FALSE(phone.service->inRoom());
+    EXPECT_EQ(lastRequest().op, "leave");
+    EXPECT_TRUE(phone.shown(names::dialogs::kNoCoins));
+    EXPECT_FALSE(phone.shown(lobby::kCanvas));
+    EXPECT_FALSE(phone.shown(joinCode::kDialog));
+    for (const auto& id : gm.opponentsIDs) EXPECT_TRUE(id.empty()) << "nobody was seated";
+    EXPECT_EQ(gm.myPlayerData.GetCoins(), 3999);
+    phone.run(5);
+    EXPECT_EQ(phone.scene(), names::kMenuScene);
+}
+
+TEST_F(PrivateRoomTest, AFailedJoinShowsTheFailureDialog) {
+    for (const short code : {wire::kRateLimited, wire::kGameDoesNotExist}) {
+        SCOPED_TRACE(code);
+        if (code == wire::kRateLimited)
+            phone.service->refusals.push_back(code);  // a code that exists, refused all the same
+        friendsRoom("111111", std::int32_t{300});
+        ASSERT_TRUE(joinPrivateTable(code == wire::kRateLimited ? "111111" : "999999"));
+        phone.frame();
+        EXPECT_TRUE(phone.shown(joinCode::kFailedDialog));
+        EXPECT_FALSE(phone.shown(joinCode::kDialog));
+        EXPECT_FALSE(phone.service->inRoom());
+        ASSERT_TRUE(phone.find(joinCode::kFailedOkButton)->click());
+        EXPECT_FALSE(phone.shown(joinCode::kFailedDialog));
+        EXPECT_FALSE(phone.shown(lobby::kCanvas)) << "the lobby has no room to wait in";
+    }
+}
+
+TEST_F(PrivateRoomTest, ACreatorsRoomShowsItsCodeAndStartsWithASecondPlayer) {
+    GameManager& gm = phone.gm();
+    ASSERT_TRUE(createPrivateTable(MyGameMode::Quick, 1000));
+    EXPECT_EQ(gm.mode, MyGameMode::Quick);
+    EXPECT_EQ(lastRequest().op, "joinOrCreate");
+    const std::string roomCode = lastRequest().name;
+    EXPECT_TRUE(std::regex_match(roomCode, std::regex("[0-9]{6}"))) << roomCode;
+    const RoomOptions& options = lastRequest().options;
+    EXPECT_EQ(options.maxPlayers, 4);
+    EXPECT_FALSE(options.isVisible);
+    EXPECT_EQ(options.playerTtlMs, 30000);
+    EXPECT_EQ(options.emptyRoomTtlMs, 30000);
+    EXPECT_EQ(options.lobbyProperties, std::vector<std::string>{"pc"});
+    EXPECT_EQ(options.customProperties, (PropertyTable{{"pc", std::int32_t{1000}}}));
+    phone.frame();
+    EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, roomCode);
+    EXPECT_EQ(gm.privateRoomID, roomCode);
+    EXPECT_FALSE(startPrivateMatchNow()) << "alone, the start button does not take the tap";
+
+    phone.service->playerEnters(ScriptedRealtimeClient::remotePlayer(2, "Guest222222"));
+    phone.frame();
+    ASSERT_TRUE(startPrivateMatchNow());
+    ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 5));
+    EXPECT_TRUE(phone.service->raisedCode(code(EnumPhoton::BeginPrivateGame)));
+    EXPECT_TRUE(gm.opponentsIDs[1].empty()) << "no computer player at a private table";
+}
+
+// The service refuses a nick name already worn in the room: the player gets
+// a new guest name and the same request goes again.
+TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
+    GameManager& gm = phone.gm();
+    const std::string firstName = phone.connection().PlayerName;
+    friendsRoom("482913", std::int32_t{300});
+    phone.service->refusals.push_back(wire::kNickNameRefused);
+    ASSERT_TRUE(joinPrivateTable("482913"));
+    phone.run(0.1);
+
+    ASSERT_EQ(phone.service->requests.size(), 2u);
+    const auto& refused = phone.service->requests[0];
+    const auto& again = phone.service->requests[1];
+    EXPECT_EQ(refused.nickName, firstName);
+    EXPECT_EQ(again.op, "join");
+    EXPECT_EQ(again.name, "482913");
+    EXPECT_NE(again.nickName, firstName);
+    EXPECT_TRUE(std::regex_match(again.nickName, kGuestName)) << again.nickName;
+    EXPECT_EQ(phone.connection().PlayerName, again.nickName);
+    EXPECT_EQ(gm.nameMy, again.nickName);
+    EXPECT_EQ(gm.myPlayerData.GetPlayerName(), again.nickName) << "the record keeps the new name";
+    EXPECT_TRUE(phone.device.log().contains("refused the nick name " + firstName));
+    EXPECT_TRUE(phone.service->inRoom());
+    EXPECT_FALSE(phone.shown(joinCode::kFailedDialog));
+}
+
+TEST_F(PrivateRoomTest, EveryKindOfRoomRequestIsMadeAgainUnderANewName) {
+    const struct {
+        const char* op;
+        std::function<bool()> start;
+    } cases[] = {
+        {"joinRandom", [] { return startOnlineMatch(MyGameMode::Classic, MyGameType::TwoPlayer, 300); }},
+        {"joinOrCreate", [] { return createPrivateTable(MyGameMode::Classic, 300); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        phone.service->requests.clear();
+        phone.service->refusals.push_back(wire::kNickNameRefused);
+        ASSERT_TRUE(c.start());
+        phone.run(0.1);
+        ASSERT_GE(phone.service->requests.size(), 2u);
+        EXPECT_EQ(phone.service->requests[0].op, c.op);
+        EXPECT_EQ(phone.service->requests[1].op, c.op) << "the same request, not a fallback";
+        EXPECT_NE(phone.service->requests[1].nickName, phone.service->requests[0].nickName);
+        EXPECT_TRUE(phone.service->inRoom());
+        phone.find(lobby::kCancelButton)->click();
+        phone.find(lobby::kBackButton)->click();
+        phone.frame();
+        ASSERT_FALSE(phone.service->inRoom());
+    }
+}
+
+TEST_F(PrivateRoomTest, ANickNameRefusedAgainAndAgainGivesUp) {
+    friendsRoom("482913", std::int32_t{300});
+    for (int i = 0; i <= connectionManager::kMaxNickRetries; ++i)
+        phone.service->refusals.push_back(wire::kNickNameRefused);
+    ASSERT_TRUE(joinPrivateTable("482913"));
+    phone.run(0.5);
+    EXPECT_EQ(phone.service->requests.size(), 1u + connectionManager::kMaxNickRetries);
+    EXPECT_TRUE(phone.device.log().contains("the room request is given up"));
+    EXPECT_TRUE(phone.shown(joinCode::kFailedDialog));
+    EXPECT_FALSE(phone.service->inRoom());
+}
+
+}  // namespace
+}  // namespace parvanta

@@ -1,0 +1,282 @@
+// An online realtime service for one headless phone, played by the test: the
+// connection reaches the master server and the lobby at once, rooms that
+// "exist on the service" are set up by the test with their other members,
+// a room request can be refused with a chosen failure code, and every
+// request and raised event is written down. Callbacks wait for service(),
+// as they do with a real client.
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/realtime.h"
+#include "platform/realtime_wire.h"
+#include "unit/connection_fixture.h"
+
+namespace parvanta::appdev {
+
+class ScriptedRealtimeClient final : public RealtimeClient {
+public:
+    struct Request {
+        std::string op;  // joinRandom, create, join, joinOrCreate, leave
+        std::string name;
+        std::string nickName;  // the nick name the request was made under
+        RoomOptions options;
+        PropertyTable expected;
+    };
+    struct Raised {
+        std::uint8_t code;
+        EventPayload payload;
+        bool reliable;
+    };
+
+    // --- what the test sets up
+    std::map<std::string, RoomState> serviceRooms;  // other members only
+    std::deque<short> refusals;                     // failure codes for the next room requests
+    std::vector<Request> requests;
+    std::vector<Raised> raised;
+
+    static RealtimePlayer remotePlayer(int actor, const std::string& nick, const std::string& avatar = "bs2") {
+        return RealtimePlayer{actor, nick, "user-" + nick, PropertyTable{{"AvatarIndex", avatar}}, false, false};
+    }
+    // Another player enters the current room.
+    void playerEnters(const RealtimePlayer& player) {
+        if (!room_) return;
+        room_->players.push_back(player);
+        post([player](RealtimeCallbacks& t) { t.OnPlayerEnteredRoom(player); });
+    }
+    // A match message from another member of the current room.
+    void receive(std::uint8_t code, EventPayload payload = {}, int senderActor = 1) {
+        RealtimeEvent event{code, std::move(payload), senderActor, "sender"};
+        post([event](RealtimeCallbacks& t) { t.OnEvent(event); });
+    }
+    bool raisedCode(std::uint8_t code) const {
+        return std::any_of(raised.begin(), raised.end(), [code](const Raised& r) { return r.code == code; });
+    }
+
+    // --- connection
+    bool offlineMode() const override { return offline_; }
+    void setOfflineMode(bool offline) override {
+        offline_ = offline;
+        if (offline) post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
+    }
+    bool isConnected() const override { return connected_ || offline_; }
+    bool isConnectedAndReady() const override { return isConnected(); }
+    bool isDisconnected() const override { return !isConnected(); }
+    void setAuthUserId(const std::string& userId) override { userId_ = userId; }
+    void setGameVersion(const std::string&) override {}
+    bool connectUsingSettings() override {
+        connected_ = true;
+        post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
+        return true;
+    }
+    void disconnect() override {
+        connected_ = false;
+        offline_ = false;
+        room_.reset();
+        post([](RealtimeCallbacks& t) { t.OnDisconnected(DisconnectCause::ClientDisconnect); });
+    }
+    bool reconnectAndRejoin() override { return false; }
+    bool reconnect() override { return connectUsingSettings(); }
+    void setKeepAliveInBackground(float seconds) override { keepAlive_ = seconds; }
+    float keepAliveInBackground() const override { return keepAlive_; }
+    void sendOutgoingCommands() override {}
+
+    // --- identity
+    void setNickName(const std::string& nickName) override { nickName_ = nickName; }
+    const std::string& nickName() const override { return nickName_; }
+    void setLocalPlayerProperties(const PropertyTable& properties) override { properties_ = properties; }
+    int localActorNumber() const override { return actor_; }
+
+    // --- lobby and rooms
+    bool joinLobby(const std::string&) override {
+        if (!connected_) return false;
+        post([](RealtimeCallbacks& t) { t.OnJoinedLobby(); });
+        return true;
+    }
+    bool joinRandomRoom(const PropertyTable& expected, int) override {
+        if (!ready()) return false;
+        record("joinRandom").expected = expected;
+        if (refuse([](RealtimeCallbacks& t, short c) { t.OnJoinRandomFailed(c, "refused"); })) return true;
+        for (auto& [name, room] : serviceRooms)
+            if (room.isOpen && room.isVisible && matches(room, expected)) return enter(name);
+        post([](RealtimeCallbacks& t) { t.OnJoinRandomFailed(wire::kNoRandomMatchFound, "No match found"); });
+        return true;
+    }
+    bool createRoom(const std::string& name, const RoomOptions& options) override {
+        if (!ready()) return false;
+        record("create", name).options = options;
+        if (refuse([](RealtimeCallbacks& t, short c) { t.OnCreateRoomFailed(c, "refused"); })) return true;
+        create(name.empty() ? "room-" + std::to_string(++roomCounter_) : name, options);
+        return true;
+    }
+    bool joinRoom(const std::string& name) override {
+        if (!ready()) return false;
+        record("join", name);
+        if (refuse([](RealtimeCallbacks& t, short c) { t.OnJoinRoomFailed(c, "refused"); })) return true;
+        if (serviceRooms.count(name)) return enter(name);
+        post([](RealtimeCallbacks& t) { t.OnJoinRoomFailed(wire::kGameDoesNotExist, "Game does not exist"); });
+        return true;
+    }
+    bool joinOrCreateRoom(const std::string& name, const RoomOptions& options) override {
+        if (!ready()) return false;
+        record("joinOrCreate", name).options = options;
+        if (refuse([](RealtimeCallbacks& t, short c) { t.OnJoinRoomFailed(c, "refused"); })) return true;
+        if (serviceRooms.count(name)) return enter(name);
+        create(name, options);
+        return true;
+    }
+    bool leaveRoom(bool) override {
+        if (!room_) return false;
+        record("leave", room_->name);
+        room_.reset();
+        post([](RealtimeCallbacks& t) { t.OnLeftRoom(); });
+        return true;
+    }
+    bool inRoom() const override { return room_.has_value(); }
+    const RoomState* currentRoom() const override { return room_ ? &*room_ : nullptr; }
+    void setRoomOpen(bool open) override {
+        if (room_) room_->isOpen = open;
+    }
+    void setRoomVisible(bool visible) override {
+        if (room_) room_->isVisible = visible;
+    }
+    void setRoomProperties(const PropertyTable& properties) override {
+        if (room_)
+            for (const auto& [key, value] : properties) room_->properties[key] = value;
+    }
+    bool isMasterClient() const override { return room_ && room_->masterActor == actor_; }
+
+    bool raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) override {
+        if (!room_) return false;
+        raised.push_back(Raised{code, payload, reliable});
+        return true;
+    }
+
+    // --- callbacks
+    void addCallbackTarget(RealtimeCallbacks* target) override {
+        if (std::find(targets_.begin(), targets_.end(), target) == targets_.end()) targets_.push_back(target);
+    }
+    void removeCallbackTarget(RealtimeCallbacks* target) override {
+        targets_.erase(std::remove(targets_.begin(), targets_.end(), target), targets_.end());
+    }
+    void service() override {
+        for (std::size_t n = pending_.size(); n > 0 && !pending_.empty(); --n) {
+            auto callback = std::move(pending_.front());
+            pending_.pop_front();
+            const auto targets = targets_;
+            for (RealtimeCallbacks* target : targets)
+                if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) callback(*target);
+        }
+    }
+    bool hasPendingCallbacks() const override { return !pending_.empty(); }
+
+private:
+    Request& record(const char* op, const std::string& name = {}) {
+        Request& request = requests.emplace_back();
+        request.op = op;
+        request.name = name;
+        request.nickName = nickName_;
+        return request;
+    }
+    bool ready() const { return (connected_ || offline_) && !room_; }
+    void post(std::function<void(RealtimeCallbacks&)> callback) { pending_.push_back(std::move(callback)); }
+    bool refuse(void (*fail)(RealtimeCallbacks&, short)) {
+        if (refusals.empty()) return false;
+        const short code = refusals.front();
+        refusals.pop_front();
+        post([fail, code](RealtimeCallbacks& t) { fail(t, code); });
+        return true;
+    }
+    static bool matches(const RoomState& room, const PropertyTable& expected) {
+        for (const auto& [key, value] : expected) {
+            const PropertyValue* held = room.property(key);
+            if (!held || *held != value) return false;
+        }
+        return true;
+    }
+    RealtimePlayer localPlayer() const { return RealtimePlayer{actor_, nickName_, userId_, properties_, false, true}; }
+    void create(const std::string& name, const RoomOptions& options) {
+        RoomState room;
+        room.name = name;
+        room.maxPlayers = options.maxPlayers;
+        room.isOpen = options.isOpen;
+        room.isVisible = options.isVisible;
+        room.masterActor = actor_;
+        room.properties = options.customProperties;
+        room.players.push_back(localPlayer());
+        room_ = std::move(room);
+        post([](RealtimeCallbacks& t) { t.OnCreatedRoom(); });
+        post([](RealtimeCallbacks& t) { t.OnJoinedRoom(); });
+    }
+    bool enter(const std::string& name) {
+        room_ = serviceRooms[name];
+        room_->players.push_back(localPlayer());
+        post([](RealtimeCallbacks& t) { t.OnJoinedRoom(); });
+        return true;
+    }
+
+    bool offline_ = false;
+    bool connected_ = false;
+    float keepAlive_ = 0;
+    int actor_ = 7;
+    int roomCounter_ = 0;
+    std::string userId_;
+    std::string nickName_;
+    PropertyTable properties_;
+    std::optional<RoomState> room_;
+    std::vector<RealtimeCallbacks*> targets_;
+    std::deque<std::function<void(RealtimeCallbacks&)>> pending_;
+};
+
+// A phone with the whole app on the scripted service and a network.
+class OnlineAppDevice {
+public:
+    explicit OnlineAppDevice(DeviceOptions options = deviceOptions()) : device(std::move(options)), scope_(device) {
+        service = &static_cast<ScriptedRealtimeClient&>(
+            device.install<RealtimeClient>(std::make_shared<ScriptedRealtimeClient>()));
+        reachability = &static_cast<HeadlessReachability&>(
+            device.install<Reachability>(std::make_shared<HeadlessReachability>(true)));
+        installApp(device);
+    }
+
+    Engine& engine() { return device.engine(); }
+    GameManager& gm() { return GameManager::Instance(); }
+    connectionManager& connection() { return *gm().connManager; }
+    const std::string& scene() { return engine().activeScene(); }
+    Element* find(const std::string& name) { return engine().find(name); }
+    bool shown(const std::string& name) {
+        Element* element = find(name);
+        return element && element->activeInHierarchy();
+    }
+    void frame() { device.tick(kFrame); }
+    void run(double seconds) {
+        const double end = engine().now() + seconds;
+        while (engine().now() < end - 1e-9) frame();
+    }
+    bool runUntil(const std::function<bool()>& done, double limit = 30) {
+        const double end = engine().now() + limit;
+        while (!done()) {
+            if (engine().now() > end) return false;
+            frame();
+        }
+        return true;
+    }
+    bool reachMenu() {
+        return runUntil([this] { return scene() == names::kMenuScene; }, 5);
+    }
+
+    Device device;
+    ScriptedRealtimeClient* service = nullptr;
+    HeadlessReachability* reachability = nullptr;
+
+private:
+    Device::Scope scope_;
+};
+
+}  // namespace parvanta::appdev

@@ -36,8 +36,12 @@ class Autoplayer : public Behaviour {
 public:
     explicit Autoplayer(std::uint64_t seed, AutoplayerPause pause = {}) : random_(seed), pause_(pause) {}
 
+    // A paused autoplayer taps nothing (a test's player who has stepped away).
+    bool paused = false;
+
     void update(double) override {
         refreshScene();
+        if (paused) pending_ = Target::None;
         if (pending_ == Target::None || engine().now() < due_) return;
         const Target target = pending_;
         pending_ = Target::None;
@@ -54,7 +58,7 @@ public:
     // update() has run this frame and seen any new scene (scenes change only
     // at the end of a frame).
     void lateUpdate() override {
-        if (pending_ != Target::None || !inMatch_) return;
+        if (pending_ != Target::None || !inMatch_ || paused) return;
         if (diceTappable()) pending_ = Target::Dice;
         else if (!tappablePawns().empty()) pending_ = Target::Pawn;
         else return;

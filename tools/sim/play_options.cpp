@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 
 #include "player/static_strings.h"
 
@@ -20,6 +21,16 @@ const char* const kPlayUsage =
     "  --matches N   matches to play one after another (default 1)\n"
     "  --trace FILE  write every match fact as JSON lines (format: docs/trace.md)\n"
     "  --course      print every fact as a readable line\n"
+    "online: parvanta-sim play --online ws://HOST:PORT [--tables two|four|private]\n"
+    "                         [--humans N] [--parallel N] [--speed X] [--mode ...] [--fee N]\n"
+    "                         [--seed N] [--matches N]\n"
+    "  Every table has N headless devices that log in through the server, meet\n"
+    "  there (a random table, or a private room the first device creates and the\n"
+    "  others join by its code), play with computer players in the empty seats\n"
+    "  and compare their boards and places at the results window. All devices\n"
+    "  share one clock, X times faster than real time (default 50). Random tables\n"
+    "  played side by side each take the next mode and fee after the chosen ones,\n"
+    "  so that they do not meet each other.\n"
     "  Ends with the line 'matches=N failures=K mean_ms=X'; exits 1 when a match\n"
     "  broke an invariant, 2 on a bad argument.\n";
 
@@ -74,7 +85,8 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
             continue;
         }
         const bool known = name == "--seats" || name == "--mode" || name == "--fee" || name == "--seed" ||
-                           name == "--matches" || name == "--trace";
+                           name == "--matches" || name == "--trace" || name == "--online" ||
+                           name == "--tables" || name == "--humans" || name == "--parallel" || name == "--speed";
         if (!known) {
             error = "unknown argument '" + args[i] + "' (see parvanta-sim play --help)";
             return false;
@@ -114,12 +126,57 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
                 error = "--matches must be a whole number from 1 to 2147483647, not '" + value + "'";
                 return false;
             }
+        } else if (name == "--online") {
+            if (value.rfind("ws://", 0) != 0 || value.size() <= 5) {
+                error = "--online needs ws://HOST:PORT, not '" + value + "'";
+                return false;
+            }
+            options.online = value;
+        } else if (name == "--tables") {
+            if (value != "two" && value != "four" && value != "private") {
+                error = "--tables must be two, four or private, not '" + value + "'";
+                return false;
+            }
+            options.tables = value;
+        } else if (name == "--humans") {
+            if (!parseWhole(value, options.humans) || options.humans < 1 || options.humans > 4) {
+                error = "--humans must be 1 to 4, not '" + value + "'";
+                return false;
+            }
+        } else if (name == "--parallel") {
+            if (!parseWhole(value, options.parallel) || options.parallel < 1 || options.parallel > 256) {
+                error = "--parallel must be 1 to 256, not '" + value + "'";
+                return false;
+            }
+        } else if (name == "--speed") {
+            char* end = nullptr;
+            options.speed = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(options.speed >= 1 && options.speed <= 1000)) {
+                error = "--speed must be a number from 1 to 1000, not '" + value + "'";
+                return false;
+            }
         } else {  // --trace
             if (value.empty()) {
                 error = "--trace needs a file name";
                 return false;
             }
             options.traceFile = value;
+        }
+    }
+    if (!options.online.empty()) {
+        const int seats = options.tables == "two" ? 2 : 4;
+        if (options.humans == 0) options.humans = options.tables == "private" ? 2 : seats;
+        if (options.humans > seats) {
+            error = "--humans " + std::to_string(options.humans) + " does not fit a table of " + std::to_string(seats);
+            return false;
+        }
+        if (options.tables == "private" && options.humans < 2) {
+            error = "a private table needs --humans 2 or more (its start button waits for a guest)";
+            return false;
+        }
+        if (!options.traceFile.empty() || options.course) {
+            error = "--trace and --course are for offline play";
+            return false;
         }
     }
     return true;

@@ -18,6 +18,12 @@ struct PlayOptions {
     std::string traceFile;  // empty: no trace
     bool course = false;
     bool help = false;
+    // Online: empty plays offline against the computer.
+    std::string online;     // ws://HOST:PORT of parvanta-server
+    std::string tables = "two";  // two, four or private
+    int humans = 0;         // devices per table; 0: every seat (two: 2, four: 4, private: 2)
+    int parallel = 1;       // tables at a time
+    double speed = 50;      // virtual seconds per real second
 };
 
 extern const char* const kPlayUsage;

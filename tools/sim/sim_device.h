@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/app.h"
@@ -28,11 +29,16 @@ struct StepLimits {
 
 class SimDevice {
 public:
-    explicit SimDevice(std::uint64_t seed, AutoplayerPause pause = {})
-        : device_(DeviceOptions{"sim", seed, "", false}), scope_(device_) {
+    // `prepare` runs on the bare device before the game is installed: an
+    // online device gets its network client there, as a phone has its
+    // network before the game starts.
+    explicit SimDevice(std::uint64_t seed, AutoplayerPause pause = {},
+                       const std::function<void(Device&)>& prepare = {}, const std::string& name = "sim")
+        : device_(DeviceOptions{name, seed, "", false}), scope_(device_) {
         // Nothing here asks what was played or shown; a long run need not
         // keep a record of every sound.
         device_.engine().media().recording = false;
+        if (prepare) prepare(device_);
         installApp(device_);
         Element& host = device_.engine().create("SimAutoplayer");
         device_.engine().dontDestroyOnLoad(host);
@@ -43,8 +49,13 @@ public:
     SimDevice& operator=(const SimDevice&) = delete;
 
     Device& device() { return device_; }
+    const Device& device() const { return device_; }
     Engine& engine() { return device_.engine(); }
     const Autoplayer& autoplayer() const { return *autoplayer_; }
+    Autoplayer& autoplayer() { return *autoplayer_; }
+
+    // One frame of a fixed length, for devices that share one clock.
+    void tick(double dt) { device_.tick(dt); }
 
     void step(const StepLimits& limits = {}) {
         const double next = device_.engine().nextEventIn();

@@ -1,0 +1,139 @@
+// Headless devices playing online in one process, all on one LockstepClock:
+// every frame each device is ticked by the same dt (its network client
+// polls its transport inside that frame), then every device's match is
+// watched. Each device keeps what it saw of its current match: the room,
+// the places, its board invariants, and a digest of the board taken on the
+// frame its results window opened, which the devices of one room must agree
+// on.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lockstep_clock.h"
+#include "match/board_digest.h"
+#include "match_stats.h"
+#include "match_watch.h"
+#include "platform/realtime.h"
+#include "sim_device.h"
+
+namespace parvanta::sim {
+
+class OnlineMember {
+public:
+    OnlineMember(std::uint64_t seed, const std::function<void(Device&)>& installNetwork, const std::string& name)
+        : sim_(seed, AutoplayerPause{}, installNetwork, name) {
+        MatchJournal& journal = sim_.device().state<MatchJournal>();
+        journal.addListener(&tally_);
+        journal.addListener(&watch_);
+    }
+    ~OnlineMember() {
+        MatchJournal& journal = sim_.device().state<MatchJournal>();
+        journal.removeListener(&tally_);
+        journal.removeListener(&watch_);
+    }
+    OnlineMember(const OnlineMember&) = delete;
+    OnlineMember& operator=(const OnlineMember&) = delete;
+
+    SimDevice& sim() { return sim_; }
+    Device& device() { return sim_.device(); }
+    const std::string& name() const { return sim_.device().name(); }
+    const MatchTally& tally() const { return tally_; }
+
+    // Before the next match: forget what this one saw.
+    void resetMatch() {
+        tally_.reset();
+        watch_.reset();
+        results_.reset();
+        resultsText_.clear();
+        room_.clear();
+        problem_.clear();
+    }
+
+    void afterFrame() {
+        Device::Scope scope(sim_.device());
+        if (room_.empty() && tally_.started())
+            if (const RealtimeClient* client = sim_.device().find<RealtimeClient>())
+                if (const RoomState* room = client->currentRoom()) room_ = room->name;
+        if (sim_.engine().activeScene() != names::kGameScene) return;
+        if (problem_.empty()) problem_ = watch_.afterFrame(GameManager::Instance().playerObjects);
+        if (!results_ && sim_.resultsShown()) {
+            std::vector<int> places;
+            for (std::size_t seat = 0; seat < tally_.start().seats.size(); ++seat)
+                places.push_back(tally_.placeOf(static_cast<int>(seat)));
+            results_ = snapshotBoard(GameManager::Instance().playerObjects, places);
+            resultsText_ = canonicalBoardText(*results_);
+        }
+    }
+
+    bool inScene(const char* scene) { return sim_.engine().activeScene() == scene && !sim_.engine().sceneChangePending(); }
+    bool inMenu() { return inScene(names::kMenuScene); }
+    bool atResults() const { return results_.has_value(); }
+    // The board and places on the frame the results window opened.
+    const std::string& resultsBoard() const { return resultsText_; }
+    std::string resultsDigest() const { return results_ ? boardDigestHex(boardDigest(*results_)) : "none"; }
+    // The room of the match under way or just played ("" before one began).
+    const std::string& room() const { return room_; }
+    // The first broken board invariant of the match, or "".
+    const std::string& problem() const { return problem_; }
+    bool stalled() const { return watch_.stalled(); }
+
+    RealtimeClient* client() { return sim_.device().find<RealtimeClient>(); }
+
+private:
+    SimDevice sim_;
+    MatchTally tally_;
+    MatchWatch watch_;
+    std::optional<BoardSnapshot> results_;
+    std::string resultsText_;
+    std::string room_;
+    std::string problem_;
+};
+
+class OnlineDevices {
+public:
+    explicit OnlineDevices(double speed = 50) : clock_(speed) {}
+    ~OnlineDevices() {
+        // Each device made itself current for its life: the last made goes first.
+        while (!members_.empty()) members_.pop_back();
+    }
+
+    OnlineMember& add(std::uint64_t seed, const std::function<void(Device&)>& installNetwork, const std::string& name) {
+        members_.push_back(std::make_unique<OnlineMember>(seed, installNetwork, name));
+        return *members_.back();
+    }
+    std::size_t size() const { return members_.size(); }
+    OnlineMember& operator[](std::size_t index) { return *members_[index]; }
+    const LockstepClock& clock() const { return clock_; }
+
+    // One frame: every device by the same dt, then every match watched.
+    void frame() {
+        const double dt = clock_.nextFrame();
+        for (auto& member : members_) member->sim().tick(dt);
+        for (auto& member : members_) member->afterFrame();
+    }
+
+    // Frames until done() holds; false when `virtualSeconds` ran out first.
+    template <class Done>
+    bool runUntil(Done done, double virtualSeconds) {
+        const double deadline = clock_.now() + virtualSeconds;
+        while (!done()) {
+            if (clock_.now() > deadline) return false;
+            frame();
+        }
+        return true;
+    }
+    // Runs on for a while regardless (lets messages in flight arrive).
+    void runFor(double virtualSeconds) {
+        runUntil([] { return false; }, virtualSeconds);
+    }
+
+private:
+    LockstepClock clock_;
+    std::vector<std::unique_ptr<OnlineMember>> members_;
+};
+
+}  // namespace parvanta::sim

@@ -41,14 +41,24 @@ int bidIndexOf(int fee) {
 GameConfigrationController* openSetupScreen(MyGameType type) {
     Device& device = Device::current();
     Engine& engine = device.engine();
-    if (engine.activeScene() != names::kMenuScene) return refuseOnline("not in the menu"), nullptr;
-    if (!deviceIsReachable()) return refuseOnline("the device has no network"), nullptr;
-    if (!GameManager::Instance().connManager) return refuseOnline("there is no connection object"), nullptr;
+    std::string refusal;
     const RealtimeClient* client = device.find<RealtimeClient>();
-    if (client && client->inRoom()) return refuseOnline("a room is already under way"), nullptr;
     Element* screen = engine.find(names::setup::kScreen);
     GameConfigrationController* setup = screen ? screen->get<GameConfigrationController>() : nullptr;
-    if (!setup) return refuseOnline("the menu has no game setup screen"), nullptr;
+    if (engine.activeScene() != names::kMenuScene)
+        refusal = "not in the menu";
+    else if (!deviceIsReachable())
+        refusal = "the device has no network";
+    else if (!GameManager::Instance().connManager)
+        refusal = "there is no connection object";
+    else if (client && client->inRoom())
+        refusal = "a room is already under way";
+    else if (!setup)
+        refusal = "the menu has no game setup screen";
+    if (!refusal.empty()) {
+        refuseOnline(refusal);
+        return nullptr;
+    }
     GameManager& gm = GameManager::Instance();
     gm.offLineActive = false;
     gm.type = type;

@@ -151,7 +151,7 @@ private:
         PropertyTable expected;
         RoomOptions options;
     };
-    bool sendRoomRequest(const RoomRequest& request);
+    bool sendRoomRequest(const RoomRequest& request, bool retry = false);
     // A refused nick name: a new guest name and the same request again.
     bool retryUnderNewName(short code);
     // A private-room guest whose coins do not cover the room's fee leaves

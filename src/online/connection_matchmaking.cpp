@@ -126,7 +126,6 @@ void connectionManager::TryToCreateGameAfterFailedToJoinRandom(const RoomOptions
 
 void connectionManager::OnCreatedRoom() {
     GameManager& gm = GameManager::Instance();
-    nickRefusals_ = 0;
     roomOwner = true;
     gm.roomOwner = true;
     gm.currentPlayersCount = 1;
@@ -138,12 +137,14 @@ void connectionManager::OnCreatedRoom() {
 }
 
 void connectionManager::OnJoinedRoom() {
+    // The request was answered: a later refusal is not about it.
+    nickRefusals_ = 0;
+    lastRoomRequest_ = RoomRequest{};
     if (!inScene(names::kMenuScene)) return;
     RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (!room) return;
     GameManager& gm = GameManager::Instance();
-    nickRefusals_ = 0;
     if (!guestCoversPrivateFee(*room)) return;
 
     if (c->offlineMode()) {

@@ -67,9 +67,10 @@ void connectionManager::JoinRoomByName(const std::string& name) {
     if (!sendRoomRequest(request)) logWarning("The room " + name + " could not be asked for");
 }
 
-bool connectionManager::sendRoomRequest(const RoomRequest& request) {
+bool connectionManager::sendRoomRequest(const RoomRequest& request, bool retry) {
     RealtimeClient* c = client();
     if (!c) return false;
+    if (!retry) nickRefusals_ = 0;
     lastRoomRequest_ = request;
     switch (request.kind) {
         case RoomRequest::Kind::JoinRandom: return c->joinRandomRoom(request.expected, 0);
@@ -103,7 +104,8 @@ bool connectionManager::retryUnderNewName(short code) {
     c->setNickName(PlayerName);
     logWarning("The service refused the nick name " + refused + "; the player is now " + PlayerName +
                " and the room request is made again");
-    lastFailureRetried_ = sendRoomRequest(lastRoomRequest_);
+    const RoomRequest again = lastRoomRequest_;
+    lastFailureRetried_ = sendRoomRequest(again, true);
     return lastFailureRetried_;
 }
 

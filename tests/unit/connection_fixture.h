@@ -51,20 +51,11 @@ inline DeviceOptions deviceOptions(const std::string& dataFolder = {}, std::uint
     return options;
 }
 
-class AppDevice {
+// A headless phone and the taps and waits a test makes on it; the device is
+// current for the object's life.
+class HeadlessPhone {
 public:
-    explicit AppDevice(DeviceOptions options = deviceOptions(), bool reachable = false)
-        : device(std::move(options)), scope_(device) {
-        realtime = &static_cast<OfflineRealtimeClient&>(
-            device.install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>()));
-        reachability = &static_cast<HeadlessReachability&>(
-            device.install<Reachability>(std::make_shared<HeadlessReachability>(reachable)));
-        installApp(device);
-        device.engine().registerScene(names::kGameScene, [this](Engine& engine) {
-            ++gameSceneLoads;
-            buildGameScene(engine);
-        });
-    }
+    explicit HeadlessPhone(DeviceOptions options) : device(std::move(options)), scope_(device) {}
 
     Engine& engine() { return device.engine(); }
     GameManager& gm() { return GameManager::Instance(); }
@@ -95,12 +86,29 @@ public:
     }
 
     Device device;
-    OfflineRealtimeClient* realtime = nullptr;
-    HeadlessReachability* reachability = nullptr;
-    int gameSceneLoads = 0;
 
 private:
     Device::Scope scope_;
+};
+
+class AppDevice : public HeadlessPhone {
+public:
+    explicit AppDevice(DeviceOptions options = deviceOptions(), bool reachable = false)
+        : HeadlessPhone(std::move(options)) {
+        realtime = &static_cast<OfflineRealtimeClient&>(
+            device.install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>()));
+        reachability = &static_cast<HeadlessReachability&>(
+            device.install<Reachability>(std::make_shared<HeadlessReachability>(reachable)));
+        installApp(device);
+        device.engine().registerScene(names::kGameScene, [this](Engine& engine) {
+            ++gameSceneLoads;
+            buildGameScene(engine);
+        });
+    }
+
+    OfflineRealtimeClient* realtime = nullptr;
+    HeadlessReachability* reachability = nullptr;
+    int gameSceneLoads = 0;
 };
 
 }  // namespace parvanta::appdev

@@ -235,9 +235,9 @@ private:
 };
 
 // A phone with the whole app on the scripted service and a network.
-class OnlineAppDevice {
+class OnlineAppDevice : public HeadlessPhone {
 public:
-    explicit OnlineAppDevice(DeviceOptions options = deviceOptions()) : device(std::move(options)), scope_(device) {
+    explicit OnlineAppDevice(DeviceOptions options = deviceOptions()) : HeadlessPhone(std::move(options)) {
         service = &static_cast<ScriptedRealtimeClient&>(
             device.install<RealtimeClient>(std::make_shared<ScriptedRealtimeClient>()));
         reachability = &static_cast<HeadlessReachability&>(
@@ -245,38 +245,8 @@ public:
         installApp(device);
     }
 
-    Engine& engine() { return device.engine(); }
-    GameManager& gm() { return GameManager::Instance(); }
-    connectionManager& connection() { return *gm().connManager; }
-    const std::string& scene() { return engine().activeScene(); }
-    Element* find(const std::string& name) { return engine().find(name); }
-    bool shown(const std::string& name) {
-        Element* element = find(name);
-        return element && element->activeInHierarchy();
-    }
-    void frame() { device.tick(kFrame); }
-    void run(double seconds) {
-        const double end = engine().now() + seconds;
-        while (engine().now() < end - 1e-9) frame();
-    }
-    bool runUntil(const std::function<bool()>& done, double limit = 30) {
-        const double end = engine().now() + limit;
-        while (!done()) {
-            if (engine().now() > end) return false;
-            frame();
-        }
-        return true;
-    }
-    bool reachMenu() {
-        return runUntil([this] { return scene() == names::kMenuScene; }, 5);
-    }
-
-    Device device;
     ScriptedRealtimeClient* service = nullptr;
     HeadlessReachability* reachability = nullptr;
-
-private:
-    Device::Scope scope_;
 };
 
 }  // namespace parvanta::appdev

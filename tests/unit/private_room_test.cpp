@@ -136,6 +136,10 @@ TEST_F(PrivateRoomTest, AFailedJoinShowsTheFailureDialog) {
         EXPECT_FALSE(phone.shown(joinCode::kFailedDialog));
         EXPECT_FALSE(phone.shown(lobby::kCanvas)) << "the lobby has no room to wait in";
     }
+    // Hidden, the dialog hears nothing of the service.
+    phone.connection().JoinRoomByName("999999");
+    phone.frame();
+    EXPECT_FALSE(phone.shown(joinCode::kFailedDialog));
 }
 
 TEST_F(PrivateRoomTest, ACreatorsRoomShowsItsCodeAndStartsWithASecondPlayer) {

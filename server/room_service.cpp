@@ -1,6 +1,7 @@
 #include "room_service.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <type_traits>
 #include <vector>
 
@@ -70,11 +71,13 @@ void RoomService::handle(PeerId id, const ClientMessage& message, Clock::time_po
                    [&](const JoinLobby& m) { send(id, LobbyJoined{m.lobby}); },
                    [&](const JoinRandom& m) { onJoinRandom(id, client, m, now); },
                    [&](const CreateRoom& m) { onCreate(id, client, m.name, m.options, FailedOp::Create, now); },
-                   [&](const JoinRoom& m) { onJoinByName(id, client, m.name, FailedOp::Join, nullptr, now); },
+                   [&](const JoinRoom& m) { onJoinByName(id, client, m.name, FailedOp::Join, nullptr, nullptr, now); },
                    [&](const JoinOrCreate& m) {
-                       onJoinByName(id, client, m.name, FailedOp::JoinOrCreate, &m.options, now);
+                       onJoinByName(id, client, m.name, FailedOp::JoinOrCreate, &m.options, nullptr, now);
                    },
-                   [&](const Rejoin& m) { onJoinByName(id, client, m.name, FailedOp::Rejoin, nullptr, now); },
+                   [&](const Rejoin& m) {
+                       onJoinByName(id, client, m.name, FailedOp::Rejoin, nullptr, &m.seatToken, now);
+                   },
                    [&](const LeaveRoom& m) { onLeave(id, client, m.becomeInactive, now); },
                    [&](const SetRoom& m) { onSetRoom(id, client, m); },
                    [&](const SetPlayer& m) { onSetPlayer(id, client, m); },
@@ -154,7 +157,7 @@ void RoomService::onJoinRandom(PeerId id, Client& client, const JoinRandom& m, C
             return fail(id, FailedOp::JoinRandom, kNickNameRefused, why);
         return fail(id, FailedOp::JoinRandom, kNoRandomMatchFound, "no open room matches");
     }
-    enter(id, client, *best, false, now);
+    enter(id, client, *best, false, FailedOp::JoinRandom, now);
 }
 
 void RoomService::onCreate(PeerId id, Client& client, const std::string& name, const RoomOptions& options, FailedOp op,
@@ -171,11 +174,11 @@ void RoomService::onCreate(PeerId id, Client& client, const std::string& name, c
     room.options.maxPlayers = std::clamp(options.maxPlayers, 0, kMaxRoomPlayers);
     room.properties = options.customProperties;
     room.createdSeq = ++roomSeq_;
-    enter(id, client, room, true, now);
+    enter(id, client, room, true, op, now);
 }
 
 void RoomService::onJoinByName(PeerId id, Client& client, const std::string& name, FailedOp op,
-                               const RoomOptions* createWith, Clock::time_point now) {
+                               const RoomOptions* createWith, const std::string* seatToken, Clock::time_point now) {
     if (!client.room.empty()) return fail(id, op, kOperationInvalid, "already in a room");
     // Room names are short; without a limit a client could walk through them.
     if (overJoinRate(client, now)) return fail(id, op, kRateLimited, "too many joins by name; wait a few seconds");
@@ -187,8 +190,10 @@ void RoomService::onJoinByName(PeerId id, Client& client, const std::string& nam
     }
     Room& room = it->second;
     for (auto& [actor, member] : room.members) {
-        if (member.userId != client.userId) continue;
-        if (expired(room, member, now)) break;  // the sweep drops it; too late either way
+        if (member.userId != client.userId || expired(room, member, now)) continue;  // the sweep drops expired ones
+        if (!seatToken) return fail(id, op, kOperationInvalid, "already a member of \"" + name + "\"; rejoin instead");
+        if (*seatToken != member.seatToken)
+            return fail(id, op, kNotAnInactiveMember, "the seat token does not match this seat");
         return rejoin(id, client, room, member);
     }
     if (op == FailedOp::Rejoin)
@@ -198,22 +203,31 @@ void RoomService::onJoinByName(PeerId id, Client& client, const std::string& nam
         return fail(id, op, kGameFull, "room \"" + name + "\" is full");
     std::string why;
     if (nickRefused(&room, client.nickName, client.userId, why)) return fail(id, op, kNickNameRefused, why);
-    enter(id, client, room, false, now);
+    enter(id, client, room, false, op, now);
 }
 
-void RoomService::enter(PeerId id, Client& client, Room& room, bool created, Clock::time_point) {
+void RoomService::enter(PeerId id, Client& client, Room& room, bool created, FailedOp op, Clock::time_point) {
     Member member;
     member.actor = room.nextActor++;
     member.peer = id;
     member.userId = client.userId;
     member.nickName = client.nickName;
     member.properties = client.properties;
+    member.seatToken = freshSeatToken();
     const int actor = member.actor;
     room.members.emplace(actor, member);
+    if (!fitsInFrame(room)) {
+        room.members.erase(actor);
+        if (created) {
+            const std::string name = room.name;
+            rooms_.erase(name);
+        }
+        return fail(id, op, kGameFull, "the room cannot describe one more member");
+    }
     client.room = room.name;
     client.actor = actor;
     updateMaster(room, actor);
-    send(id, Joined{stateOf(room), actor, created});
+    send(id, Joined{stateOf(room), actor, created, room.members.at(actor).seatToken});
     sendToRoom(room, PlayerEntered{playerOf(room.members.at(actor))}, actor);
 }
 
@@ -234,7 +248,7 @@ void RoomService::rejoin(PeerId id, Client& client, Room& room, Member& member) 
     client.room = room.name;
     client.actor = member.actor;
     updateMaster(room, member.actor);
-    send(id, Joined{stateOf(room), member.actor, false});
+    send(id, Joined{stateOf(room), member.actor, false, member.seatToken});
     sendToRoom(room, PlayerEntered{playerOf(member)}, member.actor);
 }
 
@@ -292,7 +306,11 @@ void RoomService::onSetRoom(PeerId id, Client& client, const SetRoom& m) {
     for (const auto& [key, value] : m.properties) merged[key] = value;
     if (merged.size() > kMaxProperties)
         return send(id, Error{kOperationInvalid, "a room holds at most " + std::to_string(kMaxProperties) + " properties"});
-    room.properties = std::move(merged);
+    std::swap(room.properties, merged);
+    if (!fitsInFrame(room)) {
+        std::swap(room.properties, merged);
+        return send(id, Error{kOperationInvalid, "room properties too large"});
+    }
     if (m.open) room.options.isOpen = *m.open;
     if (m.visible) room.options.isVisible = *m.visible;
     sendToRoom(room, RoomPropertiesChanged{m.properties, m.open, m.visible});
@@ -309,12 +327,20 @@ void RoomService::onSetPlayer(PeerId id, Client& client, const SetPlayer& m) {
     for (const auto& [key, value] : m.properties) merged[key] = value;
     if (merged.size() > kMaxProperties)
         return send(id, Error{kOperationInvalid, "a player holds at most " + std::to_string(kMaxProperties) + " properties"});
-    client.properties = std::move(merged);
+    if (room) {
+        Member& member = room->members.at(client.actor);
+        std::swap(member.properties, merged);
+        if (!fitsInFrame(*room)) {
+            std::swap(member.properties, merged);
+            return send(id, Error{kOperationInvalid, "player properties too large"});
+        }
+        if (m.nickName) member.nickName = *m.nickName;
+        client.properties = member.properties;
+    } else {
+        client.properties = std::move(merged);
+    }
     if (m.nickName) client.nickName = *m.nickName;
     if (!room) return;
-    Member& member = room->members.at(client.actor);
-    member.properties = client.properties;
-    member.nickName = client.nickName;
     sendToRoom(*room, PlayerPropertiesChanged{client.actor, m.nickName, m.properties});
 }
 
@@ -377,6 +403,24 @@ std::string RoomService::freshRoomName() {
         for (int i = 0; i < 6; ++i) name += kAlphabet[pick(random_)];
         if (!rooms_.count(name)) return name;
     }
+}
+
+std::string RoomService::freshSeatToken() {
+    // Straight from the system's entropy: room names come from a seeded
+    // generator whose outputs every client sees.
+    std::random_device entropy;
+    std::string token;
+    char hex[9];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(entropy()));
+        token += hex;
+    }
+    return token;
+}
+
+bool RoomService::fitsInFrame(const Room& room) const {
+    return encode(ServerMessage{Joined{stateOf(room), room.nextActor, false, std::string(32, '0')}}).size() <=
+           kMaxFrameBytes;
 }
 
 RealtimePlayer RoomService::playerOf(const Member& member) const {

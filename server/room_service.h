@@ -66,6 +66,7 @@ private:
         PropertyTable properties;
         bool inactive = false;
         Clock::time_point inactiveSince{};
+        std::string seatToken;
     };
     struct Room {
         std::string name;
@@ -98,7 +99,7 @@ private:
     void onCreate(PeerId id, Client& client, const std::string& name, const RoomOptions& options,
                   wire::FailedOp op, Clock::time_point now);
     void onJoinByName(PeerId id, Client& client, const std::string& name, wire::FailedOp op,
-                      const RoomOptions* createWith, Clock::time_point now);
+                      const RoomOptions* createWith, const std::string* seatToken, Clock::time_point now);
     void onLeave(PeerId id, Client& client, bool becomeInactive, Clock::time_point now);
     void onSetRoom(PeerId id, Client& client, const wire::SetRoom& m);
     void onSetPlayer(PeerId id, Client& client, const wire::SetPlayer& m);
@@ -106,13 +107,16 @@ private:
 
     bool nickRefused(const Room* room, const std::string& nick, const std::string& userId, std::string& why) const;
     bool overJoinRate(Client& client, Clock::time_point now);
-    void enter(PeerId id, Client& client, Room& room, bool created, Clock::time_point now);
+    void enter(PeerId id, Client& client, Room& room, bool created, wire::FailedOp op, Clock::time_point now);
     void rejoin(PeerId id, Client& client, Room& room, Member& member);
     // Detaches the client from its room: leaves for good or stays inactive.
     void detach(Client& client, bool becomeInactive, Clock::time_point now);
     void updateMaster(Room& room, int joiningActor = 0);
     bool expired(const Room& room, const Member& member, Clock::time_point now) const;
     std::string freshRoomName();
+    static std::string freshSeatToken();
+    // Whether the whole room still goes out in one frame (a Joined).
+    bool fitsInFrame(const Room& room) const;
     RealtimePlayer playerOf(const Member& member) const;
     RoomState stateOf(const Room& room) const;
 

@@ -353,7 +353,10 @@ std::string encode(const ClientMessage& message) {
                        v.set("name", m.name);
                        v.set("options", optionsValue(m.options));
                    },
-                   [&](const Rejoin& m) { v.set("name", m.name); },
+                   [&](const Rejoin& m) {
+                       v.set("name", m.name);
+                       v.set("seatToken", m.seatToken);
+                   },
                    [&](const LeaveRoom& m) { v.set("inactive", m.becomeInactive); },
                    [&](const SetRoom& m) {
                        if (m.open) v.set("open", *m.open);
@@ -384,6 +387,7 @@ std::string encode(const ServerMessage& message) {
                        v.set("room", roomValue(m.room));
                        v.set("actor", m.actorNumber);
                        v.set("created", m.created);
+                       v.set("seatToken", m.seatToken);
                    },
                    [&](const OpFailed& m) {
                        v.set("op", kFailedOpNames[static_cast<int>(m.op)]);
@@ -451,11 +455,16 @@ std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* e
                 if (op == "create") return CreateRoom{std::move(name), std::move(options)};
                 return JoinOrCreate{std::move(name), std::move(options)};
             }
-            if (op == "join" || op == "rejoin") {
-                std::string name;
-                f.name("name", name);
-                if (op == "join") return JoinRoom{std::move(name)};
-                return Rejoin{std::move(name)};
+            if (op == "join") {
+                JoinRoom m;
+                f.name("name", m.name);
+                return m;
+            }
+            if (op == "rejoin") {
+                Rejoin m;
+                f.name("name", m.name);
+                f.name("seatToken", m.seatToken, false);
+                return m;
             }
             if (op == "leave") {
                 LeaveRoom m;
@@ -510,6 +519,7 @@ std::optional<ServerMessage> decodeServer(std::string_view frame, std::string* e
                 if (const Value* room = f.object("room")) readRoom(*room, m.room, why);
                 f.integer("actor", m.actorNumber, 1, kIntMax);
                 f.boolean("created", m.created, false);
+                f.name("seatToken", m.seatToken, false);
                 return m;
             }
             if (ev == "opFailed") {

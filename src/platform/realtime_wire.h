@@ -63,6 +63,7 @@ struct JoinOrCreate {
 };
 struct Rejoin {
     std::string name;  // the room this user was an inactive member of
+    std::string seatToken = {};  // from the Joined that gave this seat; proves the seat is ours
 };
 struct LeaveRoom {
     bool becomeInactive = false;
@@ -99,6 +100,9 @@ struct Joined {
     RoomState room;  // players include the local one (isLocal set by the client)
     int actorNumber = 0;
     bool created = false;
+    // Secret to this member: a rejoin must present it, so knowing a user id
+    // (every member sees them) is not enough to take a seat.
+    std::string seatToken = {};
 };
 enum class FailedOp : std::uint8_t { JoinRandom, Create, Join, JoinOrCreate, Rejoin, SetPlayer };
 struct OpFailed {

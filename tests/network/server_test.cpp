@@ -236,7 +236,9 @@ TEST_F(ServerTest, AnInactiveMemberRejoinsWithinItsTimeAndNotAfter) {
     created(*ana, "HALL", options(4, 1, 600));
     auto bo = client("ub", "Bo");
     bo->send(JoinRoom{"HALL"});
-    ASSERT_TRUE(bo->waitFor<Joined>());
+    const auto first = bo->waitFor<Joined>();
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(first->seatToken.empty());
     ASSERT_TRUE(ana->waitFor<PlayerEntered>());
 
     bo->send(LeaveRoom{true});
@@ -245,12 +247,20 @@ TEST_F(ServerTest, AnInactiveMemberRejoinsWithinItsTimeAndNotAfter) {
     ASSERT_TRUE(left);
     EXPECT_TRUE(left->player.isInactive);
 
-    bo = client("ub", "Bo");  // a new connection, the same user
-    bo->send(Rejoin{"HALL"});
+    // Knowing the user id (every member sees it) is not enough to take the seat.
+    auto impostor = client("ub", "Bo");
+    for (const ClientMessage& attempt : {ClientMessage{Rejoin{"HALL", "guess"}}, ClientMessage{JoinRoom{"HALL"}}}) {
+        impostor->send(attempt);
+        ASSERT_TRUE(failure(*impostor));
+    }
+
+    bo = client("ub", "Bo");  // a new connection, the same user and its token
+    bo->send(Rejoin{"HALL", first->seatToken});
     const auto back = bo->waitFor<Joined>();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->actorNumber, 2);
     EXPECT_EQ(back->room.players.size(), 2u);
+    EXPECT_EQ(back->seatToken, first->seatToken);
     ASSERT_TRUE(ana->waitFor<PlayerEntered>());
 
     bo.reset();  // dropped: inactive again, for 600 ms
@@ -263,11 +273,28 @@ TEST_F(ServerTest, AnInactiveMemberRejoinsWithinItsTimeAndNotAfter) {
     EXPECT_EQ(left->player.actorNumber, 2);
 
     bo = client("ub", "Bo");
-    bo->send(Rejoin{"HALL"});
+    bo->send(Rejoin{"HALL", first->seatToken});
     const auto late = failure(*bo);
     ASSERT_TRUE(late);
     EXPECT_EQ(late->code, kNotAnInactiveMember);
     EXPECT_EQ(late->op, FailedOp::Rejoin);
+}
+
+TEST_F(ServerTest, TheRoomAlwaysFitsInOneFrame) {
+    auto ana = client("ua", "Ana");
+    created(*ana, "HALL", options(4, 1));
+    PropertyTable huge;
+    for (int i = 0; i < 8; ++i) huge["k" + std::to_string(i)] = std::string(kMaxTextPayload - 16, 'x');
+    ana->send(SetPlayer{std::nullopt, huge});
+    EXPECT_TRUE(ana->waitFor<Error>());
+    ana->send(SetRoom{std::nullopt, std::nullopt, huge});
+    EXPECT_TRUE(ana->waitFor<Error>());
+
+    auto bo = client("ub", "Bo");  // the room still describes itself to a newcomer
+    bo->send(JoinRoom{"HALL"});
+    const auto joined = bo->waitFor<Joined>();
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(joined->room.players[0].properties.empty());
 }
 
 TEST_F(ServerTest, MetricsAnswerAndShutdownClosesConnectionsCleanly) {

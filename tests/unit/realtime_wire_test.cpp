@@ -55,7 +55,7 @@ TEST(RealtimeWire, EveryClientMessageRoundTrips) {
         {CreateRoom{"", sampleOptions()}, nullptr},
         {JoinRoom{"ABCD"}, R"({"op":"join","name":"ABCD"})"},
         {JoinOrCreate{"ABCD", sampleOptions()}, nullptr},
-        {Rejoin{"ABCD"}, R"({"op":"rejoin","name":"ABCD"})"},
+        {Rejoin{"ABCD", "9f2c"}, R"({"op":"rejoin","name":"ABCD","seatToken":"9f2c"})"},
         {LeaveRoom{true}, R"({"op":"leave","inactive":true})"},
         {SetRoom{false, std::nullopt, {{"s", std::string("go")}}}, R"({"op":"setRoom","open":false,"props":{"s":"go"}})"},
         {SetRoom{}, R"({"op":"setRoom","props":{}})"},
@@ -97,7 +97,7 @@ TEST(RealtimeWire, EveryServerMessageRoundTrips) {
     const std::vector<ServerMessage> cases = {
         Welcome{1},
         LobbyJoined{"main"},
-        Joined{room, 2, true},
+        Joined{room, 2, true, "9f2c"},
         OpFailed{FailedOp::JoinRandom, kNoRandomMatchFound, "no match"},
         OpFailed{FailedOp::SetPlayer, kNickNameRefused, "taken"},
         PlayerEntered{samplePlayer(false)},

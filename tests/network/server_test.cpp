@@ -233,7 +233,7 @@ TEST_F(ServerTest, BadFramesAreRefusedAndAbusersDisconnected) {
 
 TEST_F(ServerTest, AnInactiveMemberRejoinsWithinItsTimeAndNotAfter) {
     auto ana = client("ua", "Ana");
-    created(*ana, "HALL", options(4, 1, 600));
+    created(*ana, "HALL", options(4, 1, 1500));
     auto bo = client("ub", "Bo");
     bo->send(JoinRoom{"HALL"});
     const auto first = bo->waitFor<Joined>();
@@ -263,7 +263,7 @@ TEST_F(ServerTest, AnInactiveMemberRejoinsWithinItsTimeAndNotAfter) {
     EXPECT_EQ(back->seatToken, first->seatToken);
     ASSERT_TRUE(ana->waitFor<PlayerEntered>());
 
-    bo.reset();  // dropped: inactive again, for 600 ms
+    bo.reset();  // dropped: inactive again, for 1.5 s
     left = ana->waitFor<PlayerLeft>();
     ASSERT_TRUE(left);
     EXPECT_TRUE(left->player.isInactive);

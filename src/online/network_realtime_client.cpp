@@ -1,0 +1,258 @@
+// The operations: what the game asks for, as wire messages. Each one is
+// refused (false) in a state where the server would refuse it too, so the
+// game hears no answer it did not ask for.
+#include "online/network_realtime_client.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+
+namespace parvanta {
+
+NetworkRealtimeClient::NetworkRealtimeClient(std::shared_ptr<RealtimeTransport> transport, std::string url,
+                                             std::shared_ptr<KeepAliveTimer> keepAlive)
+    : transport_(std::move(transport)),
+      url_(std::move(url)),
+      keepAliveTimer_(std::move(keepAlive)),
+      now_([] { return Clock::now(); }) {}
+
+NetworkRealtimeClient::~NetworkRealtimeClient() {
+    if (keepAliveTimer_) keepAliveTimer_->stop();
+    if (state_ != State::Disconnected) transport_->close();
+}
+
+// --- connection
+
+void NetworkRealtimeClient::setOfflineMode(bool offline) {
+    if (offline && state_ != State::Disconnected) {
+        // The local room replaces the service; nobody is told of the
+        // connection that goes with it.
+        logInfo("realtime: entering offline mode, closing the connection");
+        closeTransport(CloseReason::GoingOffline);
+    }
+    offline_.setOfflineMode(offline);
+}
+
+bool NetworkRealtimeClient::isConnected() const {
+    if (offlineMode()) return offline_.isConnected();
+    return state_ == State::Greeting || state_ == State::Ready;
+}
+
+bool NetworkRealtimeClient::isConnectedAndReady() const {
+    if (offlineMode()) return offline_.isConnectedAndReady();
+    return state_ == State::Ready && !joinPending_ && !leaving_;
+}
+
+bool NetworkRealtimeClient::isDisconnected() const {
+    if (offlineMode()) return offline_.isDisconnected();
+    return state_ == State::Disconnected;
+}
+
+void NetworkRealtimeClient::setAuthUserId(const std::string& userId) {
+    userId_ = userId;
+    offline_.setAuthUserId(userId);
+}
+
+bool NetworkRealtimeClient::open(bool rejoinAfterWelcome) {
+    if (offlineMode() || state_ != State::Disconnected) return false;
+    state_ = State::Opening;
+    closeReason_ = CloseReason::None;
+    rejoinAfterWelcome_ = rejoinAfterWelcome;
+    joinPending_ = rejoinAfterWelcome;  // the rejoin is as good as asked for
+    leaving_ = false;
+    inLobby_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keepAliveExpired_ = false;
+        transport_->open(url_);
+    }
+    return true;
+}
+
+bool NetworkRealtimeClient::connectUsingSettings() {
+    if (offlineMode()) return offline_.connectUsingSettings();
+    return open(false);
+}
+
+bool NetworkRealtimeClient::reconnect() {
+    if (offlineMode()) return offline_.reconnect();
+    return open(false);
+}
+
+bool NetworkRealtimeClient::reconnectAndRejoin() {
+    if (offlineMode()) return offline_.reconnectAndRejoin();
+    if (lastRoom_.empty()) return false;
+    return open(true);
+}
+
+void NetworkRealtimeClient::disconnect() {
+    if (offlineMode()) return offline_.disconnect();
+    if (state_ == State::Disconnected || state_ == State::Closing) return;
+    closeTransport(CloseReason::Client);
+}
+
+void NetworkRealtimeClient::closeTransport(CloseReason reason) {
+    closeReason_ = reason;
+    state_ = State::Closing;
+    std::lock_guard<std::mutex> lock(mutex_);
+    linkOpen_ = false;
+    transport_->close();
+}
+
+void NetworkRealtimeClient::setKeepAliveInBackground(float seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepAliveSeconds_ = std::max(0.0f, seconds);
+    offline_.setKeepAliveInBackground(keepAliveSeconds_);
+}
+
+void NetworkRealtimeClient::send(const wire::ClientMessage& message) {
+    const std::string frame = wire::encode(message);
+    std::lock_guard<std::mutex> lock(mutex_);
+    transport_->send(frame);
+}
+
+// --- identity
+
+void NetworkRealtimeClient::setNickName(const std::string& nickName) {
+    nickName_ = nickName;
+    offline_.setNickName(nickName);
+    // Before the transport opens the Hello carries it; after, the server
+    // takes it in order behind the Hello.
+    if (!offlineMode() && isConnected()) send(wire::SetPlayer{nickName, {}});
+}
+
+void NetworkRealtimeClient::setLocalPlayerProperties(const PropertyTable& properties) {
+    for (const auto& [key, value] : properties) properties_[key] = value;
+    offline_.setLocalPlayerProperties(properties_);
+    if (!offlineMode() && isConnected()) send(wire::SetPlayer{std::nullopt, properties});
+}
+
+int NetworkRealtimeClient::localActorNumber() const {
+    if (offlineMode()) return offline_.localActorNumber();
+    return room_ ? actor_ : -1;
+}
+
+// --- lobby and rooms
+
+bool NetworkRealtimeClient::joinLobby(const std::string& lobbyName) {
+    if (offlineMode()) return offline_.joinLobby(lobbyName);
+    if (state_ != State::Ready || room_) return false;
+    send(wire::JoinLobby{lobbyName});
+    return true;
+}
+
+bool NetworkRealtimeClient::canEnterRoom() const {
+    return state_ == State::Ready && !room_ && !joinPending_ && !leaving_;
+}
+
+bool NetworkRealtimeClient::enterRoom(wire::ClientMessage request) {
+    if (!canEnterRoom()) return false;
+    joinPending_ = true;
+    send(request);
+    return true;
+}
+
+bool NetworkRealtimeClient::joinRandomRoom(const PropertyTable& expected, int maxPlayers) {
+    if (offlineMode()) return offline_.joinRandomRoom(expected, maxPlayers);
+    return enterRoom(wire::JoinRandom{expected, maxPlayers});
+}
+
+bool NetworkRealtimeClient::createRoom(const std::string& name, const RoomOptions& options) {
+    if (offlineMode()) return offline_.createRoom(name, options);
+    return enterRoom(wire::CreateRoom{name, options});
+}
+
+bool NetworkRealtimeClient::joinRoom(const std::string& name) {
+    if (offlineMode()) return offline_.joinRoom(name);
+    return enterRoom(wire::JoinRoom{name});
+}
+
+bool NetworkRealtimeClient::joinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+    if (offlineMode()) return offline_.joinOrCreateRoom(name, options);
+    return enterRoom(wire::JoinOrCreate{name, options});
+}
+
+bool NetworkRealtimeClient::leaveRoom(bool becomeInactive) {
+    if (offlineMode()) return offline_.leaveRoom(becomeInactive);
+    if (state_ != State::Ready || !room_ || leaving_) return false;
+    leaving_ = true;
+    // A room left for good is not one to come back to.
+    if (!becomeInactive) lastRoom_.clear();
+    send(wire::LeaveRoom{becomeInactive});
+    return true;
+}
+
+bool NetworkRealtimeClient::inRoom() const {
+    if (offlineMode()) return offline_.inRoom();
+    return room_.has_value() && !leaving_;
+}
+
+const RoomState* NetworkRealtimeClient::currentRoom() const {
+    if (offlineMode()) return offline_.currentRoom();
+    return room_ ? &*room_ : nullptr;
+}
+
+// Room changes take effect when the server echoes them to the whole room, so
+// every member sees them in the same order.
+void NetworkRealtimeClient::setRoomOpen(bool open) {
+    if (offlineMode()) return offline_.setRoomOpen(open);
+    if (inRoom()) send(wire::SetRoom{open, std::nullopt, {}});
+}
+
+void NetworkRealtimeClient::setRoomVisible(bool visible) {
+    if (offlineMode()) return offline_.setRoomVisible(visible);
+    if (inRoom()) send(wire::SetRoom{std::nullopt, visible, {}});
+}
+
+void NetworkRealtimeClient::setRoomProperties(const PropertyTable& properties) {
+    if (offlineMode()) return offline_.setRoomProperties(properties);
+    if (inRoom()) send(wire::SetRoom{std::nullopt, std::nullopt, properties});
+}
+
+bool NetworkRealtimeClient::isMasterClient() const {
+    if (offlineMode()) return offline_.isMasterClient();
+    return room_ && room_->masterActor == actor_;
+}
+
+bool NetworkRealtimeClient::raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) {
+    if (offlineMode()) return offline_.raiseEvent(code, payload, reliable);
+    if (state_ != State::Ready || !inRoom()) return false;
+    send(wire::Raise{code, payload, reliable});
+    return true;
+}
+
+// --- callbacks
+
+void NetworkRealtimeClient::addCallbackTarget(RealtimeCallbacks* target) {
+    if (std::find(targets_.begin(), targets_.end(), target) == targets_.end()) targets_.push_back(target);
+    offline_.addCallbackTarget(target);
+}
+
+void NetworkRealtimeClient::removeCallbackTarget(RealtimeCallbacks* target) {
+    targets_.erase(std::remove(targets_.begin(), targets_.end(), target), targets_.end());
+    offline_.removeCallbackTarget(target);
+}
+
+void NetworkRealtimeClient::post(std::function<void(RealtimeCallbacks&)> callback) {
+    pending_.push_back(std::move(callback));
+}
+
+bool NetworkRealtimeClient::hasPendingCallbacks() const {
+    return !pending_.empty() || offline_.hasPendingCallbacks();
+}
+
+void NetworkRealtimeClient::service() {
+    keepAliveTick();  // a host that keeps servicing while paused needs no timer
+    for (const TransportEvent& event : transport_->poll()) onTransportEvent(event);
+    // Callbacks posted while delivering wait for the next frame.
+    for (std::size_t n = pending_.size(); n > 0 && !pending_.empty(); --n) {
+        auto callback = std::move(pending_.front());
+        pending_.pop_front();
+        const auto targets = targets_;
+        for (RealtimeCallbacks* target : targets)
+            if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) callback(*target);
+    }
+    offline_.service();
+}
+
+}  // namespace parvanta

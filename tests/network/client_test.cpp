@@ -1,0 +1,572 @@
+// The native realtime client. First its handling of server frames, fed from
+// an in-memory pipe that replays what a server sends (our own parser and
+// state keeping, no network); then two devices in one process, each with its
+// own client on one shared network thread, against the real parvanta-server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "net/beast_transport.h"
+#include "net/device_network.h"
+#include "network/support/server_process.h"
+#include "online/network_realtime_client.h"
+#include "platform/device.h"
+
+namespace parvanta {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every callback as one line, in order.
+class CallbackLog : public RealtimeCallbacks {
+public:
+    void OnConnectedToMaster() override { add("master"); }
+    void OnJoinedLobby() override { add("lobby"); }
+    void OnDisconnected(DisconnectCause cause) override { add("disconnected:" + causeName(cause)); }
+    void OnCreatedRoom() override { add("created"); }
+    void OnCreateRoomFailed(short code, const std::string&) override { add("createFailed:" + std::to_string(code)); }
+    void OnJoinedRoom() override { add("joined"); }
+    void OnJoinRoomFailed(short code, const std::string&) override { add("joinFailed:" + std::to_string(code)); }
+    void OnJoinRandomFailed(short code, const std::string&) override { add("randomFailed:" + std::to_string(code)); }
+    void OnLeftRoom() override { add("leftRoom"); }
+    void OnPlayerEnteredRoom(const RealtimePlayer& p) override { add("entered:" + std::to_string(p.actorNumber)); }
+    void OnPlayerLeftRoom(const RealtimePlayer& p) override {
+        add(std::string(p.isInactive ? "inactive:" : "gone:") + std::to_string(p.actorNumber));
+    }
+    void OnMasterClientSwitched(const RealtimePlayer& p) override { add("newMaster:" + std::to_string(p.actorNumber)); }
+    void OnRoomPropertiesUpdate(const PropertyTable&) override { add("roomProps"); }
+    void OnEvent(const RealtimeEvent& e) override {
+        events.push_back(e);
+        add("event:" + std::to_string(e.code));
+    }
+
+    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    std::string joined() const {
+        std::string all;
+        for (const std::string& line : lines) all += (all.empty() ? "" : " ") + line;
+        return all;
+    }
+    void clear() {
+        lines.clear();
+        events.clear();
+    }
+
+    std::vector<std::string> lines;
+    std::vector<RealtimeEvent> events;
+
+private:
+    static std::string causeName(DisconnectCause cause) {
+        switch (cause) {
+            case DisconnectCause::None: return "None";
+            case DisconnectCause::ClientDisconnect: return "ClientDisconnect";
+            case DisconnectCause::ServerDisconnect: return "ServerDisconnect";
+            case DisconnectCause::Timeout: return "Timeout";
+            case DisconnectCause::ConnectFailed: return "ConnectFailed";
+            case DisconnectCause::Kicked: return "Kicked";
+        }
+        return "?";
+    }
+    void add(std::string line) { lines.push_back(std::move(line)); }
+};
+
+// ---------------------------------------------------------------- frames
+
+// A pipe whose far end is the test: it hands the client what a server would
+// have sent and keeps what the client wrote.
+class ReplayTransport : public RealtimeTransport {
+public:
+    void open(const std::string&) override { ++opens; }
+    void send(const std::string& frame) override { sent.push_back(frame); }
+    void close() override { ++closes; }
+    std::vector<TransportEvent> poll() override { return std::exchange(incoming, {}); }
+
+    void opened() { incoming.push_back({TransportEvent::Kind::Opened, {}}); }
+    void closed(const std::string& why) { incoming.push_back({TransportEvent::Kind::Closed, why}); }
+    void frame(const std::string& text) { incoming.push_back({TransportEvent::Kind::Message, text}); }
+    void says(const wire::ServerMessage& message) { frame(wire::encode(message)); }
+
+    // What the client sent, decoded; the last one of kind T.
+    template <class T>
+    std::optional<T> lastSent() const {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (auto m = wire::decodeClient(*it))
+                if (T* hit = std::get_if<T>(&*m)) return *hit;
+        return std::nullopt;
+    }
+    template <class T>
+    int countSent() const {
+        int n = 0;
+        for (const std::string& f : sent)
+            if (auto m = wire::decodeClient(f)) n += std::holds_alternative<T>(*m) ? 1 : 0;
+        return n;
+    }
+
+    int opens = 0;
+    int closes = 0;
+    std::vector<std::string> sent;
+    std::vector<TransportEvent> incoming;
+};
+
+DeviceOptions deviceNamed(const std::string& name) {
+    DeviceOptions options;
+    options.name = name;
+    return options;
+}
+
+RealtimePlayer member(int actor, const std::string& nick) {
+    RealtimePlayer p;
+    p.actorNumber = actor;
+    p.nickName = nick;
+    p.userId = "user-" + nick;
+    return p;
+}
+
+// A client on a replay pipe, serviced inside its own device (the log goes there).
+class FrameTest : public ::testing::Test {
+protected:
+    FrameTest() : scope(device) {
+        client.addCallbackTarget(&log);
+        client.setAuthUserId("user-me");
+        client.setNickName("Me");
+    }
+
+    void service() { client.service(); }
+
+    // Connected and at the master server, nothing recorded yet.
+    void atMaster() {
+        ASSERT_TRUE(client.connectUsingSettings());
+        pipe->opened();
+        pipe->says(wire::Welcome{});
+        service();
+        ASSERT_TRUE(client.isConnectedAndReady());
+        log.clear();
+    }
+
+    // In room "R" as actor 2, after actor 1 who is master.
+    void inRoom() {
+        if (!client.isConnectedAndReady()) atMaster();
+        ASSERT_TRUE(client.joinRoom("R"));
+        wire::Joined joined;
+        joined.room.name = "R";
+        joined.room.maxPlayers = 4;
+        joined.room.masterActor = 1;
+        joined.room.players = {member(1, "First"), member(2, "Me")};
+        joined.actorNumber = 2;
+        pipe->says(joined);
+        service();
+        ASSERT_TRUE(client.inRoom());
+        log.clear();
+    }
+
+    Device device{deviceNamed("frames")};
+    Device::Scope scope;
+    std::shared_ptr<ReplayTransport> pipe = std::make_shared<ReplayTransport>();
+    NetworkRealtimeClient client{pipe, "ws://test/"};
+    CallbackLog log;
+};
+
+TEST_F(FrameTest, ConnectsWithHelloAndReportsTheMasterOnlyOnWelcome) {
+    client.setGameVersion("1");
+    client.setLocalPlayerProperties({{"avatar", 3}});
+    EXPECT_TRUE(client.isDisconnected());
+    ASSERT_TRUE(client.connectUsingSettings());
+    EXPECT_FALSE(client.connectUsingSettings()) << "one connection at a time";
+    EXPECT_EQ(pipe->opens, 1);
+    EXPECT_FALSE(client.isDisconnected());
+    EXPECT_FALSE(client.isConnected());
+
+    pipe->opened();
+    service();
+    const auto hello = pipe->lastSent<wire::Hello>();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->userId, "user-me");
+    EXPECT_EQ(hello->nickName, "Me");
+    EXPECT_EQ(hello->gameVersion, "1");
+    EXPECT_EQ(hello->properties.at("avatar"), PropertyValue(3));
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_FALSE(client.isConnectedAndReady());
+    EXPECT_TRUE(log.lines.empty());
+
+    pipe->says(wire::Welcome{});
+    service();
+    EXPECT_TRUE(client.isConnectedAndReady());
+    EXPECT_EQ(log.joined(), "master");
+
+    ASSERT_TRUE(client.joinLobby("customLobby"));
+    EXPECT_EQ(pipe->lastSent<wire::JoinLobby>()->lobby, "customLobby");
+    pipe->says(wire::LobbyJoined{"customLobby"});
+    service();
+    EXPECT_EQ(log.joined(), "master lobby");
+}
+
+TEST_F(FrameTest, CallbacksWaitForServiceAndReachOnlyRegisteredTargets) {
+    CallbackLog other;
+    client.addCallbackTarget(&other);
+    client.connectUsingSettings();
+    pipe->opened();
+    pipe->says(wire::Welcome{});
+    // Arrived, not yet polled: nothing is delivered from the pipe's side.
+    EXPECT_TRUE(log.lines.empty());
+    client.removeCallbackTarget(&other);
+    service();
+    EXPECT_EQ(log.joined(), "master");
+    EXPECT_TRUE(other.lines.empty());
+    EXPECT_FALSE(client.hasPendingCallbacks());
+}
+
+TEST_F(FrameTest, JoinedRoomListsPlayersInServerOrderWithTheLocalOneMarked) {
+    atMaster();
+    ASSERT_TRUE(client.createRoom("R", RoomOptions{}));
+    EXPECT_FALSE(client.createRoom("S", RoomOptions{})) << "a join is under way";
+    wire::Joined joined;
+    joined.room.name = "R";
+    joined.room.masterActor = 3;
+    joined.room.properties = {{"m", 1}};
+    joined.room.players = {member(3, "Third"), member(1, "Me"), member(2, "Second")};
+    joined.actorNumber = 1;
+    joined.created = true;
+    pipe->says(joined);
+    service();
+    EXPECT_EQ(log.joined(), "created joined");
+    const RoomState* room = client.currentRoom();
+    ASSERT_TRUE(room);
+    ASSERT_EQ(room->playerCount(), 3);
+    EXPECT_EQ(room->players[0].actorNumber, 3);
+    EXPECT_EQ(room->players[1].actorNumber, 1);
+    EXPECT_TRUE(room->players[1].isLocal);
+    EXPECT_FALSE(room->players[0].isLocal || room->players[2].isLocal);
+    EXPECT_EQ(client.localActorNumber(), 1);
+    EXPECT_FALSE(client.isMasterClient());
+    EXPECT_EQ(*room->property("m"), PropertyValue(1));
+}
+
+TEST_F(FrameTest, RoomStateFollowsMembersMasterAndProperties) {
+    inRoom();
+    pipe->says(wire::PlayerEntered{member(3, "Third")});
+    pipe->says(wire::PlayerPropertiesChanged{3, std::string("Renamed"), {{"avatar", 7}}});
+    wire::RoomPropertiesChanged props;
+    props.properties = {{"m", 2}, {"bt", std::string("x")}};
+    props.open = false;
+    pipe->says(props);
+    RealtimePlayer inactive = member(1, "First");
+    inactive.isInactive = true;
+    pipe->says(wire::PlayerLeft{inactive});
+    pipe->says(wire::MasterSwitched{2});
+    service();
+    EXPECT_EQ(log.joined(), "entered:3 roomProps inactive:1 newMaster:2");
+
+    const RoomState* room = client.currentRoom();
+    ASSERT_EQ(room->playerCount(), 3) << "an inactive member keeps its seat";
+    EXPECT_TRUE(room->players[0].isInactive);
+    EXPECT_EQ(room->players[2].nickName, "Renamed");
+    EXPECT_EQ(room->players[2].properties.at("avatar"), PropertyValue(7));
+    EXPECT_EQ(*room->property("bt"), PropertyValue(std::string("x")));
+    EXPECT_FALSE(room->isOpen);
+    EXPECT_TRUE(client.isMasterClient());
+
+    // Back from inactive: the same place in the list; then gone for good.
+    pipe->says(wire::PlayerEntered{member(1, "First")});
+    pipe->says(wire::PlayerLeft{member(3, "Renamed")});
+    service();
+    ASSERT_EQ(room->playerCount(), 2);
+    EXPECT_EQ(room->players[0].actorNumber, 1);
+    EXPECT_FALSE(room->players[0].isInactive);
+    EXPECT_EQ(room->players[1].actorNumber, 2);
+}
+
+TEST_F(FrameTest, EventsCarryTheStampedSenderAndRaiseNeedsARoom) {
+    atMaster();
+    EXPECT_FALSE(client.raiseEvent(50, 4, true)) << "outside a room";
+    EXPECT_EQ(pipe->countSent<wire::Raise>(), 0);
+    inRoom();
+    ASSERT_TRUE(client.raiseEvent(50, std::string("3;1"), false));
+    const auto raise = pipe->lastSent<wire::Raise>();
+    EXPECT_EQ(raise->code, 50);
+    EXPECT_EQ(raise->payload, EventPayload(std::string("3;1")));
+    EXPECT_FALSE(raise->reliable);
+
+    pipe->says(wire::Event{179, 2, 1, "user-First"});
+    service();
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].senderActor, 1);
+    EXPECT_EQ(log.events[0].senderUserId, "user-First");
+    EXPECT_EQ(log.events[0].payload, EventPayload(2));
+}
+
+TEST_F(FrameTest, LeavingReportsTheRoomThenTheMasterServer) {
+    inRoom();
+    ASSERT_TRUE(client.leaveRoom(false));
+    EXPECT_FALSE(client.inRoom());
+    EXPECT_FALSE(client.leaveRoom(false));
+    pipe->says(wire::LeftRoom{});
+    service();
+    EXPECT_EQ(log.joined(), "leftRoom master");
+    EXPECT_EQ(client.currentRoom(), nullptr);
+    EXPECT_FALSE(client.reconnectAndRejoin()) << "a room left for good is not rejoined";
+}
+
+TEST_F(FrameTest, EachRefusedRequestReachesItsOwnCallbackWithTheServersCode) {
+    struct Case {
+        wire::FailedOp op;
+        std::function<bool(RealtimeClient&)> ask;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {wire::FailedOp::JoinRandom, [](RealtimeClient& c) { return c.joinRandomRoom({{"m", 0}}, 4); },
+         "randomFailed:" + std::to_string(wire::kNoRandomMatchFound)},
+        {wire::FailedOp::Create, [](RealtimeClient& c) { return c.createRoom("R", {}); },
+         "createFailed:" + std::to_string(wire::kGameIdAlreadyExists)},
+        {wire::FailedOp::Join, [](RealtimeClient& c) { return c.joinRoom("R"); },
+         "joinFailed:" + std::to_string(wire::kGameFull)},
+        {wire::FailedOp::JoinOrCreate, [](RealtimeClient& c) { return c.joinOrCreateRoom("R", {}); },
+         "joinFailed:" + std::to_string(wire::kNickNameRefused)},
+    };
+    const std::vector<short> codes = {wire::kNoRandomMatchFound, wire::kGameIdAlreadyExists, wire::kGameFull,
+                                      wire::kNickNameRefused};
+    atMaster();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].expected);
+        ASSERT_TRUE(cases[i].ask(client));
+        pipe->says(wire::OpFailed{cases[i].op, codes[i], "no"});
+        service();
+        EXPECT_EQ(log.joined(), cases[i].expected);
+        EXPECT_TRUE(client.isConnectedAndReady()) << "ready to ask again";
+        log.clear();
+    }
+    // A refused nick-name change is only logged: there is no callback for it.
+    pipe->says(wire::OpFailed{wire::FailedOp::SetPlayer, wire::kNickNameRefused, "no"});
+    service();
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FrameTest, FramesThatMakeNoSenseAreLoggedAndChangeNothing) {
+    inRoom();
+    const std::vector<std::string> frames = {
+        "",
+        "not json",
+        "[1,2]",
+        R"({"ev":"noSuchKind"})",
+        R"({"ev":"event","code":"fifty","sender":1})",
+        std::string(wire::kMaxFrameBytes + 1, ' '),
+        wire::encode(wire::ServerMessage{wire::PlayerLeft{member(9, "Nobody")}}),
+        wire::encode(wire::ServerMessage{wire::MasterSwitched{9}}),
+        wire::encode(wire::ServerMessage{wire::PlayerPropertiesChanged{9, std::nullopt, {{"a", 1}}}}),
+        wire::encode(wire::ServerMessage{wire::Welcome{}}),
+        wire::encode(wire::ServerMessage{wire::Joined{}}),
+        wire::encode(wire::ServerMessage{wire::Error{wire::kOperationInvalid, "refused"}}),
+    };
+    const RoomState before = *client.currentRoom();
+    const std::size_t linesBefore = device.log().lines().size();
+    for (const std::string& frame : frames) pipe->frame(frame);
+    service();
+    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    const RoomState& after = *client.currentRoom();
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.masterActor, before.masterActor);
+    ASSERT_EQ(after.playerCount(), before.playerCount());
+    EXPECT_TRUE(after.players[0].properties.empty());
+    EXPECT_EQ(device.log().lines().size() - linesBefore, frames.size()) << "one log line per frame";
+    EXPECT_TRUE(client.isConnectedAndReady());
+}
+
+TEST_F(FrameTest, OnlyTheWelcomeCountsBeforeTheWelcome) {
+    client.connectUsingSettings();
+    pipe->opened();
+    pipe->says(wire::Joined{});
+    pipe->says(wire::Event{50, 1, 1, "u"});
+    service();
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(client.inRoom());
+}
+
+TEST_F(FrameTest, ClosedConnectionIsReportedWithItsCause) {
+    // Never opened.
+    client.connectUsingSettings();
+    pipe->closed("refused");
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:ConnectFailed");
+    EXPECT_TRUE(client.isDisconnected());
+    log.clear();
+
+    // Closed by the far end, in a room: the room is gone, the last room kept.
+    inRoom();
+    pipe->closed("server went away");
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:ServerDisconnect");
+    EXPECT_EQ(client.currentRoom(), nullptr);
+    log.clear();
+
+    // Closed by us: reported once the pipe confirms.
+    atMaster();
+    client.disconnect();
+    EXPECT_FALSE(client.isDisconnected()) << "still closing";
+    service();
+    EXPECT_TRUE(log.lines.empty());
+    pipe->closed("bye");
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:ClientDisconnect");
+    EXPECT_TRUE(client.isDisconnected());
+}
+
+TEST_F(FrameTest, ReconnectAndRejoinAsksForTheLastRoomAfterTheWelcome) {
+    EXPECT_FALSE(client.reconnectAndRejoin()) << "no room yet";
+    inRoom();
+    pipe->closed("lost");
+    service();
+    log.clear();
+    ASSERT_TRUE(client.reconnectAndRejoin());
+    pipe->opened();
+    service();
+    EXPECT_EQ(pipe->countSent<wire::Rejoin>(), 0) << "only after the welcome";
+    pipe->says(wire::Welcome{});
+    service();
+    ASSERT_EQ(pipe->countSent<wire::Rejoin>(), 1);
+    EXPECT_EQ(pipe->lastSent<wire::Rejoin>()->name, "R");
+    wire::Joined joined;
+    joined.room.name = "R";
+    joined.room.masterActor = 2;
+    joined.room.players = {member(2, "Me")};
+    joined.actorNumber = 2;
+    pipe->says(joined);
+    service();
+    EXPECT_EQ(log.joined(), "master joined");
+    EXPECT_TRUE(client.isMasterClient());
+}
+
+TEST_F(FrameTest, IdentityChangesTravelOnceTheConnectionIsOpen) {
+    client.setNickName("Early");
+    EXPECT_TRUE(pipe->sent.empty());
+    inRoom();
+    EXPECT_EQ(pipe->lastSent<wire::Hello>()->nickName, "Early");
+    client.setNickName("Later");
+    client.setLocalPlayerProperties({{"avatar", 2}});
+    const auto change = pipe->lastSent<wire::SetPlayer>();
+    ASSERT_TRUE(change);
+    EXPECT_FALSE(change->nickName);
+    EXPECT_EQ(change->properties.at("avatar"), PropertyValue(2));
+    EXPECT_EQ(pipe->countSent<wire::SetPlayer>(), 2);
+    EXPECT_EQ(client.nickName(), "Later");
+}
+
+TEST_F(FrameTest, OfflineModeIsTheLocalRoomAndSendsNothing) {
+    client.setOfflineMode(true);
+    EXPECT_TRUE(client.offlineMode());
+    EXPECT_TRUE(client.isConnectedAndReady());
+    ASSERT_TRUE(client.createRoom("", RoomOptions{}));
+    service();
+    EXPECT_EQ(log.joined(), "master created joined");
+    ASSERT_TRUE(client.currentRoom());
+    EXPECT_TRUE(client.isMasterClient());
+    EXPECT_TRUE(client.raiseEvent(50, 1, true));
+    EXPECT_EQ(pipe->opens, 0);
+    EXPECT_TRUE(pipe->sent.empty());
+    log.clear();
+
+    // Leaving offline mode as the menu does when the network returns.
+    client.disconnect();
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:ClientDisconnect");
+    EXPECT_FALSE(client.offlineMode());
+    EXPECT_TRUE(client.isDisconnected());
+    EXPECT_TRUE(client.reconnect());
+    EXPECT_EQ(pipe->opens, 1);
+}
+
+// ---------------------------------------------------------------- keep-alive
+
+class KeepAliveTest : public FrameTest {
+protected:
+    KeepAliveTest() {
+        client.setClock([this] { return now; });
+        client.setKeepAliveInBackground(300);
+    }
+    void after(std::chrono::milliseconds dt) { now += dt; }
+
+    NetworkRealtimeClient::Clock::time_point now{};
+};
+
+TEST_F(KeepAliveTest, PausedAppPingsEveryFewSecondsUntilTheKeepAliveRunsOut) {
+    inRoom();
+    client.setPaused(true);
+    EXPECT_EQ(pipe->countSent<wire::Ping>(), 1) << "a ping as the app goes away";
+    // A host that still services a paused client (the simulator) needs no timer.
+    for (int second = 1; second <= 10; ++second) {
+        after(1000ms);
+        service();
+    }
+    EXPECT_EQ(pipe->countSent<wire::Ping>(), 6);
+    EXPECT_EQ(pipe->closes, 0);
+
+    after(std::chrono::seconds(290));
+    service();
+    EXPECT_EQ(pipe->closes, 1) << "300 s away: given up";
+    pipe->closed("closed by the client");
+    client.setPaused(false);
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:Timeout");
+}
+
+TEST_F(KeepAliveTest, AResumeAfterTheKeepAliveGivesTheConnectionUp) {
+    struct Case {
+        std::chrono::seconds away;
+        bool lost;
+    };
+    for (const Case c : {Case{299s, false}, Case{301s, true}}) {
+        SCOPED_TRACE(c.away.count());
+        atMaster();
+        client.setPaused(true);
+        after(c.away);  // frozen: neither a timer nor frames ran
+        client.setPaused(false);
+        EXPECT_EQ(pipe->closes, c.lost ? 1 : 0);
+        pipe->closed("closed by the client");
+        service();
+        EXPECT_EQ(log.joined(), c.lost ? "disconnected:Timeout" : "disconnected:ServerDisconnect");
+        log.clear();
+        pipe->closes = 0;
+    }
+}
+
+// A timer that the test ticks by hand, standing for the network thread's.
+class ManualTimer : public KeepAliveTimer {
+public:
+    void start(std::chrono::milliseconds, std::function<void()> t) override { tick = std::move(t); }
+    void stop() override { tick = nullptr; }
+    std::function<void()> tick;
+};
+
+TEST(KeepAliveTimerTest, TheTimerRunsOnlyWhilePausedAndNotAtAll) {
+    Device device{deviceNamed("timer")};
+    Device::Scope scope(device);
+    auto pipe = std::make_shared<ReplayTransport>();
+    auto timer = std::make_shared<ManualTimer>();
+    NetworkRealtimeClient client(pipe, "ws://test/", timer);
+    NetworkRealtimeClient::Clock::time_point now{};
+    client.setClock([&] { return now; });
+
+    client.setKeepAliveInBackground(0);  // no keep-alive: nothing to time
+    client.setPaused(true);
+    EXPECT_FALSE(timer->tick);
+    client.setPaused(false);
+
+    client.setKeepAliveInBackground(30);
+    client.connectUsingSettings();
+    pipe->opened();
+    pipe->says(wire::Welcome{});
+    client.service();
+    client.setPaused(true);
+    ASSERT_TRUE(timer->tick);
+    now += 2s;
+    timer->tick();
+    EXPECT_EQ(pipe->countSent<wire::Ping>(), 2);
+    now += 30s;
+    timer->tick();
+    EXPECT_EQ(pipe->closes, 1);
+    client.setPaused(false);
+    EXPECT_FALSE(timer->tick) << "stopped on resume";
+}
+
+}  // namespace
+}  // namespace parvanta

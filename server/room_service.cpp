@@ -1,5 +1,7 @@
 #include "room_service.h"
 
+#include "log.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <type_traits>
@@ -227,6 +229,11 @@ void RoomService::enter(PeerId id, Client& client, Room& room, bool created, Fai
     client.room = room.name;
     client.actor = actor;
     updateMaster(room, actor);
+    LogLine(LogLevel::Info, created ? "room_created" : "room_joined")
+        .kv("peer", id)
+        .kv("room", room.name)
+        .kv("actor", actor)
+        .kv("members", room.members.size());
     send(id, Joined{stateOf(room), actor, created, room.members.at(actor).seatToken});
     sendToRoom(room, PlayerEntered{playerOf(room.members.at(actor))}, actor);
 }
@@ -248,6 +255,7 @@ void RoomService::rejoin(PeerId id, Client& client, Room& room, Member& member) 
     client.room = room.name;
     client.actor = member.actor;
     updateMaster(room, member.actor);
+    LogLine(LogLevel::Info, "room_rejoined").kv("peer", id).kv("room", room.name).kv("actor", member.actor);
     send(id, Joined{stateOf(room), member.actor, false, member.seatToken});
     sendToRoom(room, PlayerEntered{playerOf(member)}, member.actor);
 }
@@ -278,6 +286,7 @@ void RoomService::detach(Client& client, bool becomeInactive, Clock::time_point 
         room.members.erase(memberIt);
     }
     if (room.activeCount() == 0) room.emptySince = now;
+    LogLine(LogLevel::Info, "room_left").kv("room", room.name).kv("actor", actor).kv("inactive", left.isInactive ? 1 : 0);
     sendToRoom(room, PlayerLeft{left});
     updateMaster(room);
     if (room.members.empty() && room.options.emptyRoomTtlMs == 0) rooms_.erase(roomIt);
@@ -368,6 +377,7 @@ void RoomService::sweep(Clock::time_point now) {
         std::vector<RealtimePlayer> dropped;
         for (auto it = room.members.begin(); it != room.members.end();) {
             if (expired(room, it->second, now)) {
+                LogLine(LogLevel::Info, "seat_expired").kv("room", room.name).kv("actor", it->first);
                 dropped.push_back(playerOf(it->second));
                 dropped.back().isInactive = false;  // gone for good now
                 it = room.members.erase(it);
@@ -379,10 +389,12 @@ void RoomService::sweep(Clock::time_point now) {
         const bool empty = room.activeCount() == 0;
         const bool waitingForSomeone = !room.members.empty();  // inactive members may still return
         if (empty && !waitingForSomeone &&
-            now - room.emptySince >= std::chrono::milliseconds(room.options.emptyRoomTtlMs))
+            now - room.emptySince >= std::chrono::milliseconds(room.options.emptyRoomTtlMs)) {
+            LogLine(LogLevel::Info, "room_deleted").kv("room", room.name);
             roomIt = rooms_.erase(roomIt);
-        else
+        } else {
             ++roomIt;
+        }
     }
 }
 

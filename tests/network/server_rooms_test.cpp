@@ -2,6 +2,7 @@
 // its own clock, so TTLs are checked to the millisecond and nothing waits.
 #include <gtest/gtest.h>
 
+#include "log.h"
 #include "room_service.h"
 
 namespace parvanta::server {
@@ -39,6 +40,8 @@ public:
 
 class RoomRules : public ::testing::Test {
 protected:
+    RoomRules() { setLogLevel(LogLevel::Warn); }
+
     RecordingPeer& join(PeerId id, const std::string& nick) {
         auto peer = std::make_shared<RecordingPeer>();
         peers[id] = peer;

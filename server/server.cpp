@@ -123,9 +123,21 @@ void Server::run() {
     });
     s.accept();
     s.sweep();
+    // A fault in one handler is logged and the loop goes on: one bad
+    // connection must not take every room down with it.
+    const auto runLoop = [&s] {
+        for (;;) {
+            try {
+                s.io.run();
+                return;
+            } catch (const std::exception& e) {
+                LogLine(LogLevel::Error, "handler_failed").kv("error", e.what());
+            }
+        }
+    };
     std::vector<std::thread> threads;
-    for (int i = 1; i < s.options.threads; ++i) threads.emplace_back([&s] { s.io.run(); });
-    s.io.run();
+    for (int i = 1; i < s.options.threads; ++i) threads.emplace_back(runLoop);
+    runLoop();
     for (std::thread& t : threads) t.join();
     LogLine(LogLevel::Info, "stopped");
 }

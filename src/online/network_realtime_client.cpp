@@ -177,7 +177,10 @@ bool NetworkRealtimeClient::leaveRoom(bool becomeInactive) {
     if (state_ != State::Ready || !room_ || leaving_) return false;
     leaving_ = true;
     // A room left for good is not one to come back to.
-    if (!becomeInactive) lastRoom_.clear();
+    if (!becomeInactive) {
+        lastRoom_.clear();
+        lastSeatToken_.clear();
+    }
     send(wire::LeaveRoom{becomeInactive});
     return true;
 }

@@ -165,7 +165,10 @@ private:
 
     std::optional<RoomState> room_;
     int actor_ = 0;
-    std::string lastRoom_;  // what reconnectAndRejoin asks for
+    // What reconnectAndRejoin asks for: the last room and the token that
+    // proves the seat in it is ours.
+    std::string lastRoom_;
+    std::string lastSeatToken_;
 
     std::vector<RealtimeCallbacks*> targets_;
     std::deque<std::function<void(RealtimeCallbacks&)>> pending_;

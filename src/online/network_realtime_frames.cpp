@@ -98,7 +98,7 @@ void NetworkRealtimeClient::on(const wire::Welcome&) {
     post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
     if (rejoinAfterWelcome_) {
         rejoinAfterWelcome_ = false;
-        send(wire::Rejoin{lastRoom_});
+        send(wire::Rejoin{lastRoom_, lastSeatToken_});
     }
 }
 
@@ -118,6 +118,7 @@ void NetworkRealtimeClient::on(const wire::Joined& m) {
     }
     if (!listed) logWarning("realtime: room \"" + m.room.name + "\" does not list the local actor");
     lastRoom_ = m.room.name;
+    lastSeatToken_ = m.seatToken;
     joinPending_ = false;
     leaving_ = false;
     if (m.created) post([](RealtimeCallbacks& t) { t.OnCreatedRoom(); });

@@ -155,6 +155,7 @@ protected:
         joined.room.masterActor = 1;
         joined.room.players = {member(1, "First"), member(2, "Me")};
         joined.actorNumber = 2;
+        joined.seatToken = "token-R-2";
         pipe->says(joined);
         service();
         ASSERT_TRUE(client.inRoom());
@@ -425,6 +426,7 @@ TEST_F(FrameTest, ReconnectAndRejoinAsksForTheLastRoomAfterTheWelcome) {
     service();
     ASSERT_EQ(pipe->countSent<wire::Rejoin>(), 1);
     EXPECT_EQ(pipe->lastSent<wire::Rejoin>()->name, "R");
+    EXPECT_EQ(pipe->lastSent<wire::Rejoin>()->seatToken, "token-R-2");
     wire::Joined joined;
     joined.room.name = "R";
     joined.room.masterActor = 2;
@@ -566,6 +568,249 @@ TEST(KeepAliveTimerTest, TheTimerRunsOnlyWhilePausedAndNotAtAll) {
     EXPECT_EQ(pipe->closes, 1);
     client.setPaused(false);
     EXPECT_FALSE(timer->tick) << "stopped on resume";
+}
+
+
+// ---------------------------------------------------------------- live server
+
+// One phone's worth: a device with the network client installed as the game
+// would have it, ticked and serviced like a frame of the app.
+class LiveDevice {
+public:
+    LiveDevice(const std::string& name, NetworkThread& network, const std::string& url) : device_(deviceNamed(name)) {
+        installNetworkClient(device_, network, url);
+        client = networkClientOf(device_);
+        client->addCallbackTarget(&log);
+        client->setAuthUserId("user-" + name);
+        client->setNickName(name);
+    }
+    ~LiveDevice() { client->removeCallbackTarget(&log); }
+
+    void frame() {
+        Device::Scope scope(device_);
+        device_.tick(1.0 / 60);
+        client->service();
+    }
+    const RealtimePlayer* player(int actor) const {
+        const RoomState* room = client->currentRoom();
+        if (!room) return nullptr;
+        for (const RealtimePlayer& p : room->players)
+            if (p.actorNumber == actor) return &p;
+        return nullptr;
+    }
+
+    NetworkRealtimeClient* client = nullptr;
+    CallbackLog log;
+
+private:
+    Device device_;
+};
+
+class LiveServerTest : public ::testing::Test {
+protected:
+    // Both devices take their frames in turn until `done` holds.
+    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            alice.frame();
+            bob.frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+    bool until(LiveDevice& d, const std::string& line, std::chrono::milliseconds limit = 5s) {
+        return until([&] { return d.log.has(line); }, limit);
+    }
+
+    void bothInLobby() {
+        for (LiveDevice* d : {&alice, &bob}) ASSERT_TRUE(d->client->connectUsingSettings());
+        ASSERT_TRUE(until([&] { return alice.log.has("master") && bob.log.has("master"); }))
+            << alice.log.joined() << " / " << bob.log.joined();
+        for (LiveDevice* d : {&alice, &bob}) ASSERT_TRUE(d->client->joinLobby("customLobby"));
+        ASSERT_TRUE(until([&] { return alice.log.has("lobby") && bob.log.has("lobby"); }));
+        alice.log.clear();
+        bob.log.clear();
+    }
+
+    // Alice creates `name`, Bob joins it by name.
+    void bothInRoom(const std::string& name, RoomOptions options) {
+        bothInLobby();
+        ASSERT_TRUE(alice.client->createRoom(name, options));
+        ASSERT_TRUE(until(alice, "joined")) << alice.log.joined();
+        ASSERT_TRUE(bob.client->joinRoom(name));
+        ASSERT_TRUE(until([&] { return bob.log.has("joined") && alice.log.has("entered:2"); }))
+            << alice.log.joined() << " / " << bob.log.joined();
+    }
+
+    testing::ServerProcess server;
+    NetworkThread network;
+    LiveDevice alice{"Alice", network, server.url()};
+    LiveDevice bob{"Bob", network, server.url()};
+};
+
+TEST_F(LiveServerTest, TwoDevicesShareARoomItsPropertiesEventsAndMaster) {
+    RoomOptions options;
+    options.maxPlayers = 4;
+    options.customProperties = {{"m", 1}};
+    bothInRoom("table-1", options);
+    EXPECT_EQ(alice.log.joined(), "created joined entered:2");
+    EXPECT_EQ(bob.log.joined(), "joined");
+    EXPECT_TRUE(alice.client->isMasterClient());
+    EXPECT_FALSE(bob.client->isMasterClient());
+
+    // Bob's view: the server's order, himself marked, Alice the master.
+    const RoomState* seen = bob.client->currentRoom();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->name, "table-1");
+    EXPECT_EQ(*seen->property("m"), PropertyValue(1));
+    ASSERT_EQ(seen->playerCount(), 2);
+    EXPECT_EQ(seen->players[0].nickName, "Alice");
+    EXPECT_FALSE(seen->players[0].isLocal);
+    EXPECT_EQ(seen->players[1].nickName, "Bob");
+    EXPECT_TRUE(seen->players[1].isLocal);
+    EXPECT_EQ(seen->masterActor, alice.client->localActorNumber());
+    EXPECT_EQ(alice.client->currentRoom()->playerCount(), 2);
+
+    alice.client->setRoomProperties({{"bt", std::string("4;2;1")}});
+    bob.client->setLocalPlayerProperties({{"avatar", 5}});
+    ASSERT_TRUE(until([&] {
+        const RealtimePlayer* bobSeenByAlice = alice.player(2);
+        return bob.log.has("roomProps") && alice.log.has("roomProps") && bobSeenByAlice &&
+               bobSeenByAlice->properties.count("avatar");
+    }));
+    EXPECT_EQ(*bob.client->currentRoom()->property("bt"), PropertyValue(std::string("4;2;1")));
+    EXPECT_EQ(alice.player(2)->properties.at("avatar"), PropertyValue(5));
+
+    ASSERT_TRUE(alice.client->raiseEvent(50, 6, true));
+    ASSERT_TRUE(until(bob, "event:50"));
+    ASSERT_EQ(bob.log.events.size(), 1u);
+    EXPECT_EQ(bob.log.events[0].senderActor, alice.client->localActorNumber());
+    EXPECT_EQ(bob.log.events[0].senderUserId, "user-Alice");
+    EXPECT_EQ(bob.log.events[0].payload, EventPayload(6));
+    EXPECT_TRUE(alice.log.events.empty()) << "the sender does not hear itself";
+
+    alice.log.clear();
+    bob.log.clear();
+    ASSERT_TRUE(alice.client->leaveRoom(false));
+    ASSERT_TRUE(until([&] { return alice.log.has("master") && bob.log.has("newMaster:2"); }));
+    EXPECT_EQ(alice.log.joined(), "leftRoom master");
+    EXPECT_EQ(bob.log.joined(), "gone:1 newMaster:2");
+    EXPECT_TRUE(bob.client->isMasterClient());
+    EXPECT_EQ(bob.client->currentRoom()->playerCount(), 1);
+}
+
+TEST_F(LiveServerTest, ADroppedDeviceRejoinsItsSeat) {
+    RoomOptions options;
+    options.maxPlayers = 2;
+    options.playerTtlMs = 30000;
+    bothInRoom("table-2", options);
+    alice.log.clear();
+    bob.log.clear();
+
+    bob.client->disconnect();
+    ASSERT_TRUE(until([&] { return bob.log.has("disconnected:ClientDisconnect") && alice.log.has("inactive:2"); }))
+        << alice.log.joined() << " / " << bob.log.joined();
+    ASSERT_TRUE(alice.player(2));
+    EXPECT_TRUE(alice.player(2)->isInactive);
+
+    ASSERT_TRUE(bob.client->reconnectAndRejoin());
+    ASSERT_TRUE(until([&] { return bob.log.has("joined") && alice.log.has("entered:2"); }))
+        << alice.log.joined() << " / " << bob.log.joined();
+    EXPECT_EQ(bob.log.joined(), "disconnected:ClientDisconnect master joined");
+    EXPECT_EQ(bob.client->localActorNumber(), 2) << "the same seat";
+    EXPECT_FALSE(alice.player(2)->isInactive);
+
+    ASSERT_TRUE(bob.client->raiseEvent(51, std::string("back"), true));
+    ASSERT_TRUE(until(alice, "event:51"));
+    EXPECT_EQ(alice.log.events.back().senderActor, 2);
+}
+
+TEST_F(LiveServerTest, RefusedJoinsReachTheCallbacksWithTheServersCodes) {
+    bob.client->setNickName("Alice");  // worn by someone in the room he tries
+    bothInLobby();
+    RoomOptions options;
+    options.maxPlayers = 2;
+    ASSERT_TRUE(alice.client->createRoom("table-3", options));
+    ASSERT_TRUE(until(alice, "joined"));
+
+    struct Case {
+        std::function<bool()> ask;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return bob.client->joinRoom("nowhere"); }, "joinFailed:" + std::to_string(wire::kGameDoesNotExist)},
+        {[&] { return bob.client->createRoom("table-3", {}); },
+         "createFailed:" + std::to_string(wire::kGameIdAlreadyExists)},
+        {[&] { return bob.client->joinRandomRoom({{"m", 9}}, 4); },
+         "randomFailed:" + std::to_string(wire::kNoRandomMatchFound)},
+        {[&] { return bob.client->joinRoom("table-3"); }, "joinFailed:" + std::to_string(wire::kNickNameRefused)},
+        {[&] {
+             alice.client->setRoomOpen(false);
+             if (!until(alice, "roomProps")) return false;
+             return bob.client->joinRoom("table-3");
+         },
+         "joinFailed:" + std::to_string(wire::kGameClosed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        bob.log.clear();
+        ASSERT_TRUE(c.ask());
+        ASSERT_TRUE(until([&] { return !bob.log.lines.empty(); })) << "no answer";
+        EXPECT_EQ(bob.log.joined(), c.expected);
+        EXPECT_FALSE(bob.client->inRoom());
+    }
+
+    // Joins by name are counted: the next few are refused for a while.
+    bool limited = false;
+    for (int i = 0; i < 6 && !limited; ++i) {
+        bob.log.clear();
+        ASSERT_TRUE(bob.client->joinRoom("nowhere"));
+        ASSERT_TRUE(until([&] { return !bob.log.lines.empty(); }));
+        limited = bob.log.has("joinFailed:" + std::to_string(wire::kRateLimited));
+    }
+    EXPECT_TRUE(limited);
+}
+
+TEST_F(LiveServerTest, AStoppedServerDisconnectsEveryoneAndRefusesTheReconnect) {
+    bothInRoom("table-4", RoomOptions{});
+    server.stop();
+    ASSERT_TRUE(until([&] {
+        return alice.log.has("disconnected:ServerDisconnect") && bob.log.has("disconnected:ServerDisconnect");
+    })) << alice.log.joined() << " / " << bob.log.joined();
+    EXPECT_TRUE(alice.client->isDisconnected());
+    EXPECT_EQ(bob.client->currentRoom(), nullptr);
+
+    alice.log.clear();
+    ASSERT_TRUE(alice.client->reconnect());
+    ASSERT_TRUE(until(alice, "disconnected:ConnectFailed")) << alice.log.joined();
+}
+
+TEST_F(LiveServerTest, APausedDeviceStaysUntilItsKeepAliveRunsOut) {
+    RoomOptions options;
+    options.playerTtlMs = 30000;
+    bothInRoom("table-5", options);
+    alice.log.clear();
+
+    // Paused with frames still running a little: pings keep it in.
+    bob.client->setKeepAliveInBackground(300);
+    bob.client->setPaused(true);
+    EXPECT_FALSE(until([&] { return !alice.log.lines.empty(); }, 1500ms)) << alice.log.joined();
+    bob.client->setPaused(false);
+    EXPECT_TRUE(bob.client->isConnectedAndReady());
+
+    // Paused with no frames at all: the network thread gives up after 1 s.
+    bob.client->setKeepAliveInBackground(1);
+    bob.client->setPaused(true);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!alice.log.has("inactive:2") && std::chrono::steady_clock::now() < deadline) {
+        alice.frame();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(alice.log.has("inactive:2")) << alice.log.joined();
+    bob.log.clear();
+    bob.client->setPaused(false);
+    ASSERT_TRUE(until(bob, "disconnected:Timeout")) << bob.log.joined();
 }
 
 }  // namespace

@@ -26,6 +26,30 @@ Value& Value::set(std::string_view key, Value value) {
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence `text` starts with (no
+// overlongs, no surrogates, nothing above U+10FFFF), or 0.
+std::size_t utf8SequenceLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07;
+    else return 0;
+    if (length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = byte(i);
+        if ((next & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    return length;
+}
+
 class Parser {
 public:
     Parser(std::string_view text, const ParseLimits& limits) : text_(text), limits_(limits) {}
@@ -236,24 +260,9 @@ private:
         return true;
     }
 
-    // One well-formed UTF-8 sequence (no overlongs, no surrogates, <= U+10FFFF).
     bool copyUtf8(std::string& out) {
-        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[i]); };
-        const unsigned char lead = byte(pos_);
-        std::size_t length = 0;
-        std::uint32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F;
-        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F;
-        else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07;
-        else return fail("invalid UTF-8"), false;
-        if (pos_ + length > text_.size()) return fail("truncated UTF-8"), false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const unsigned char next = byte(pos_ + i);
-            if ((next & 0xC0) != 0x80) return fail("invalid UTF-8"), false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-        if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return fail("invalid UTF-8"), false;
+        const std::size_t length = utf8SequenceLength(text_.substr(pos_));
+        if (length == 0) return fail("invalid UTF-8"), false;
         out.append(text_.substr(pos_, length));
         pos_ += length;
         return true;
@@ -328,8 +337,22 @@ std::optional<Value> parse(std::string_view text, std::string* error, const Pars
 
 void writeString(std::string_view text, std::string& out) {
     out += '"';
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // Bytes that are not UTF-8 (a damaged name, say) become U+FFFD,
+            // so what is written is always text the other end accepts.
+            const std::size_t length = utf8SequenceLength(text.substr(i));
+            if (length == 0) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            } else {
+                out.append(text.substr(i, length));
+                i += length;
+            }
+            continue;
+        }
+        ++i;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -342,7 +365,7 @@ void writeString(std::string_view text, std::string& out) {
                 std::snprintf(escape, sizeof escape, "\\u%04x", c);
                 out += escape;
             } else {
-                out += ch;
+                out += static_cast<char>(c);
             }
         }
     }

@@ -221,6 +221,15 @@ TEST(Json, StringsAndEscapes) {
         EXPECT_FALSE(json::parse(bad)) << bad;
 }
 
+TEST(Json, WritingAlwaysGivesTextTheReaderAccepts) {
+    // Damaged bytes become U+FFFD; control characters are escaped.
+    const std::string written = json::write(json::Value(std::string("a\xFF\xC3" "b\x01" "é")));
+    EXPECT_EQ(written, "\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\\u0001é\"");
+    const auto back = json::parse(written);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->asString(), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\x01" "é");
+}
+
 TEST(Json, IntegersAtTheEdgesOf64Bits) {
     const auto lo = json::parse("-9223372036854775808");
     const auto hi = json::parse("9223372036854775807");

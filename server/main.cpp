@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<ServerOptions> options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::fputs(error.c_str(), stderr);
-        return error == usage() ? 0 : 2;
+        const bool help = error == usage();
+        std::fputs(error.c_str(), help ? stdout : stderr);
+        return help ? 0 : 2;
     }
     try {
         Server server(*options);

@@ -31,7 +31,8 @@ const char* levelName(LogLevel level) {
 
 std::string usage() {
     return "usage: parvanta-server [--host 127.0.0.1] [--port 8080] [--threads N] [--max-rooms N]\n"
-           "                       [--max-message-bytes N] [--log-level debug|info|warn|error]\n"
+           "                       [--max-message-bytes N] [--max-frames-per-second N]\n"
+           "                       [--log-level debug|info|warn|error]\n"
            "--port 0 picks a free port; the chosen one is printed as \"listening port=N\".\n";
 }
 
@@ -55,6 +56,7 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
         else if (flag == "--max-rooms") ok = parseNumber(value, o.maxRooms, 1, 10'000'000);
         else if (flag == "--max-message-bytes")
             ok = parseNumber(value, o.maxMessageBytes, 256, static_cast<long long>(wire::kMaxFrameBytes));
+        else if (flag == "--max-frames-per-second") ok = parseNumber(value, o.maxFramesPerSecond, 1, 1'000'000);
         else if (flag == "--log-level") {
             ok = false;
             for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warn, LogLevel::Error})

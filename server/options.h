@@ -18,9 +18,9 @@ struct ServerOptions {
     std::size_t maxRooms = 10000;
     std::size_t maxMessageBytes = 16 * 1024;
     LogLevel logLevel = LogLevel::Info;
-    // Not on the command line: the abuse rules, named here so tests and
-    // docs/protocol.md can point at one place.
-    int maxFramesPerSecond = 200;
+    int maxFramesPerSecond = 200;  // per connection; load tests raise it
+    // Not on the command line: the other abuse rules, named here so tests
+    // and docs/protocol.md can point at one place.
     int maxStrikes = 5;
     std::size_t maxQueuedFrames = 512;
     int shutdownGraceMs = 3000;

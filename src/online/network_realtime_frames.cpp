@@ -32,6 +32,7 @@ void NetworkRealtimeClient::onTransportEvent(const TransportEvent& event) {
                 hello.nickName = nickName_;
                 hello.gameVersion = gameVersion_;
                 hello.properties = properties_;
+                hello.keepAliveMs = static_cast<int>(keepAliveSeconds_ * 1000);
                 send(hello);
             }
             return;

@@ -338,6 +338,7 @@ std::string encode(const ClientMessage& message) {
                        v.set("nick", m.nickName);
                        v.set("gameVersion", m.gameVersion);
                        v.set("props", propertiesValue(m.properties));
+                       if (m.keepAliveMs > 0) v.set("keepAliveMs", m.keepAliveMs);
                    },
                    [&](const JoinLobby& m) { v.set("lobby", m.lobby); },
                    [&](const JoinRandom& m) {
@@ -434,6 +435,7 @@ std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* e
                 f.name("nick", m.nickName);
                 f.name("gameVersion", m.gameVersion, false);
                 f.properties("props", m.properties);
+                f.integer("keepAliveMs", m.keepAliveMs, 0, kIntMax, false);
                 return m;
             }
             if (op == "joinLobby") {

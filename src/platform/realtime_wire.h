@@ -42,6 +42,10 @@ struct Hello {
     std::string nickName;
     std::string gameVersion;
     PropertyTable properties;  // the local player's properties
+    // How long the app may stay in the background, silent, before the
+    // connection (and with it the seat) is given up; 0: the server's own
+    // idle limit.
+    int keepAliveMs = 0;
 };
 struct JoinLobby {
     std::string lobby;

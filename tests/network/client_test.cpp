@@ -172,6 +172,7 @@ protected:
 TEST_F(FrameTest, ConnectsWithHelloAndReportsTheMasterOnlyOnWelcome) {
     client.setGameVersion("1");
     client.setLocalPlayerProperties({{"avatar", 3}});
+    client.setKeepAliveInBackground(300);
     EXPECT_TRUE(client.isDisconnected());
     ASSERT_TRUE(client.connectUsingSettings());
     EXPECT_FALSE(client.connectUsingSettings()) << "one connection at a time";
@@ -187,6 +188,7 @@ TEST_F(FrameTest, ConnectsWithHelloAndReportsTheMasterOnlyOnWelcome) {
     EXPECT_EQ(hello->nickName, "Me");
     EXPECT_EQ(hello->gameVersion, "1");
     EXPECT_EQ(hello->properties.at("avatar"), PropertyValue(3));
+    EXPECT_EQ(hello->keepAliveMs, 300000) << "the server holds the seat that long";
     EXPECT_TRUE(client.isConnected());
     EXPECT_FALSE(client.isConnectedAndReady());
     EXPECT_TRUE(log.lines.empty());

@@ -573,6 +573,76 @@ TEST(KeepAliveTimerTest, TheTimerRunsOnlyWhilePausedAndNotAtAll) {
 }
 
 
+// ---------------------------------------------------------------- transport
+
+TEST(BeastTransportTest, AddressesAreReadOrRefusedWhole) {
+    struct Case {
+        const char* url;
+        const char* host;  // null: refused
+        const char* port;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"ws://127.0.0.1:8080/", "127.0.0.1", "8080", "/"},
+        {"ws://game.example:9000/rt/v1", "game.example", "9000", "/rt/v1"},
+        {"ws://localhost", "localhost", "80", "/"},
+        {"wss://secure.example/", nullptr, nullptr, nullptr},
+        {"http://127.0.0.1:8080/", nullptr, nullptr, nullptr},
+        {"ws://:8080/", nullptr, nullptr, nullptr},
+        {"ws://host:80x/", nullptr, nullptr, nullptr},
+        {"ws://host:/", nullptr, nullptr, nullptr},
+        {"", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::optional<WebSocketAddress> address = parseWebSocketAddress(c.url);
+        ASSERT_EQ(address.has_value(), c.host != nullptr);
+        if (!address) continue;
+        EXPECT_EQ(address->host, c.host);
+        EXPECT_EQ(address->port, c.port);
+        EXPECT_EQ(address->path, c.path);
+    }
+}
+
+TEST(BeastTransportTest, EveryOpenEndsInOneClosedEvenWhenNothingListens) {
+    NetworkThread network;
+    BeastTransport transport(network);
+    const auto closedWithin = [&](std::chrono::milliseconds limit) {
+        std::vector<TransportEvent> seen;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (TransportEvent& e : transport.poll()) seen.push_back(std::move(e));
+            if (!seen.empty() && seen.back().kind == TransportEvent::Kind::Closed) break;
+            std::this_thread::sleep_for(2ms);
+        }
+        return seen;
+    };
+    transport.open("not an address");
+    auto seen = closedWithin(1s);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, TransportEvent::Kind::Closed);
+
+    // A port nobody listens on (a server that has just stopped).
+    std::uint16_t port = 0;
+    {
+        testing::ServerProcess server;
+        port = server.port();
+    }
+    transport.open("ws://127.0.0.1:" + std::to_string(port) + "/");
+    transport.send("{}");  // dropped with the connection, never stuck
+    seen = closedWithin(5s);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, TransportEvent::Kind::Closed);
+    EXPECT_EQ(transport.pendingFrames(), 0u);
+
+    // Closed by us before it could open: still exactly one Closed.
+    transport.open("ws://127.0.0.1:" + std::to_string(port) + "/");
+    transport.close();
+    seen = closedWithin(5s);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, TransportEvent::Kind::Closed);
+}
+
 // ---------------------------------------------------------------- live server
 
 // One phone's worth: a device with the network client installed as the game

@@ -1,0 +1,326 @@
+// The native client's handling of server frames: connection, rooms and their
+// members, events, refusals, malformed frames, closing, rejoin, identity and
+// offline mode, fed from a replay pipe.
+#include <functional>
+
+#include "network/client_test_support.h"
+
+namespace parvanta {
+namespace {
+
+using testing::CallbackLog;
+using testing::FrameTest;
+using testing::member;
+
+TEST_F(FrameTest, ConnectsWithHelloAndReportsTheMasterOnlyOnWelcome) {
+    client.setGameVersion("1");
+    client.setLocalPlayerProperties({{"avatar", 3}});
+    client.setKeepAliveInBackground(300);
+    EXPECT_TRUE(client.isDisconnected());
+    ASSERT_TRUE(client.connectUsingSettings());
+    EXPECT_FALSE(client.connectUsingSettings()) << "one connection at a time";
+    EXPECT_EQ(pipe->opens, 1);
+    EXPECT_FALSE(client.isDisconnected());
+    EXPECT_FALSE(client.isConnected());
+
+    pipe->opened();
+    service();
+    const auto hello = pipe->lastSent<wire::Hello>();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->userId, "user-me");
+    EXPECT_EQ(hello->nickName, "Me");
+    EXPECT_EQ(hello->gameVersion, "1");
+    EXPECT_EQ(hello->properties.at("avatar"), PropertyValue(3));
+    EXPECT_EQ(hello->keepAliveMs, 300000) << "the server holds the seat that long";
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_FALSE(client.isConnectedAndReady());
+    EXPECT_TRUE(log.lines.empty());
+
+    pipe->says(wire::Welcome{});
+    service();
+    EXPECT_TRUE(client.isConnectedAndReady());
+    EXPECT_EQ(log.joined(), "master");
+
+    ASSERT_TRUE(client.joinLobby("customLobby"));
+    EXPECT_EQ(pipe->lastSent<wire::JoinLobby>()->lobby, "customLobby");
+    pipe->says(wire::LobbyJoined{"customLobby"});
+    service();
+    EXPECT_EQ(log.joined(), "master lobby");
+}
+
+TEST_F(FrameTest, CallbacksWaitForServiceAndReachOnlyRegisteredTargets) {
+    CallbackLog other;
+    client.addCallbackTarget(&other);
+    client.connectUsingSettings();
+    pipe->opened();
+    pipe->says(wire::Welcome{});
+    // Arrived, not yet polled: nothing is delivered from the pipe's side.
+    EXPECT_TRUE(log.lines.empty());
+    client.removeCallbackTarget(&other);
+    service();
+    EXPECT_EQ(log.joined(), "master");
+    EXPECT_TRUE(other.lines.empty());
+    EXPECT_FALSE(client.hasPendingCallbacks());
+}
+
+TEST_F(FrameTest, JoinedRoomListsPlayersInServerOrderWithTheLocalOneMarked) {
+    atMaster();
+    ASSERT_TRUE(client.createRoom("R", RoomOptions{}));
+    EXPECT_FALSE(client.createRoom("S", RoomOptions{})) << "a join is under way";
+    wire::Joined joined;
+    joined.room.name = "R";
+    joined.room.masterActor = 3;
+    joined.room.properties = {{"m", 1}};
+    joined.room.players = {member(3, "Third"), member(1, "Me"), member(2, "Second")};
+    joined.actorNumber = 1;
+    joined.created = true;
+    pipe->says(joined);
+    service();
+    EXPECT_EQ(log.joined(), "created joined");
+    const RoomState* room = client.currentRoom();
+    ASSERT_TRUE(room);
+    ASSERT_EQ(room->playerCount(), 3);
+    EXPECT_EQ(room->players[0].actorNumber, 3);
+    EXPECT_EQ(room->players[1].actorNumber, 1);
+    EXPECT_TRUE(room->players[1].isLocal);
+    EXPECT_FALSE(room->players[0].isLocal || room->players[2].isLocal);
+    EXPECT_EQ(client.localActorNumber(), 1);
+    EXPECT_FALSE(client.isMasterClient());
+    EXPECT_EQ(*room->property("m"), PropertyValue(1));
+}
+
+TEST_F(FrameTest, RoomStateFollowsMembersMasterAndProperties) {
+    inRoom();
+    pipe->says(wire::PlayerEntered{member(3, "Third")});
+    pipe->says(wire::PlayerPropertiesChanged{3, std::string("Renamed"), {{"avatar", 7}}});
+    wire::RoomPropertiesChanged props;
+    props.properties = {{"m", 2}, {"bt", std::string("x")}};
+    props.open = false;
+    pipe->says(props);
+    RealtimePlayer inactive = member(1, "First");
+    inactive.isInactive = true;
+    pipe->says(wire::PlayerLeft{inactive});
+    pipe->says(wire::MasterSwitched{2});
+    service();
+    EXPECT_EQ(log.joined(), "entered:3 roomProps inactive:1 newMaster:2");
+
+    const RoomState* room = client.currentRoom();
+    ASSERT_EQ(room->playerCount(), 3) << "an inactive member keeps its seat";
+    EXPECT_TRUE(room->players[0].isInactive);
+    EXPECT_EQ(room->players[2].nickName, "Renamed");
+    EXPECT_EQ(room->players[2].properties.at("avatar"), PropertyValue(7));
+    EXPECT_EQ(*room->property("bt"), PropertyValue(std::string("x")));
+    EXPECT_FALSE(room->isOpen);
+    EXPECT_TRUE(client.isMasterClient());
+
+    // Back from inactive: the same place in the list; then gone for good.
+    pipe->says(wire::PlayerEntered{member(1, "First")});
+    pipe->says(wire::PlayerLeft{member(3, "Renamed")});
+    service();
+    ASSERT_EQ(room->playerCount(), 2);
+    EXPECT_EQ(room->players[0].actorNumber, 1);
+    EXPECT_FALSE(room->players[0].isInactive);
+    EXPECT_EQ(room->players[1].actorNumber, 2);
+}
+
+TEST_F(FrameTest, EventsCarryTheStampedSenderAndRaiseNeedsARoom) {
+    atMaster();
+    EXPECT_FALSE(client.raiseEvent(50, 4, true)) << "outside a room";
+    EXPECT_EQ(pipe->countSent<wire::Raise>(), 0);
+    inRoom();
+    ASSERT_TRUE(client.raiseEvent(50, std::string("3;1"), false));
+    const auto raise = pipe->lastSent<wire::Raise>();
+    EXPECT_EQ(raise->code, 50);
+    EXPECT_EQ(raise->payload, EventPayload(std::string("3;1")));
+    EXPECT_FALSE(raise->reliable);
+
+    pipe->says(wire::Event{179, 2, 1, "user-First"});
+    service();
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].senderActor, 1);
+    EXPECT_EQ(log.events[0].senderUserId, "user-First");
+    EXPECT_EQ(log.events[0].payload, EventPayload(2));
+}
+
+TEST_F(FrameTest, LeavingReportsTheRoomThenTheMasterServer) {
+    inRoom();
+    ASSERT_TRUE(client.leaveRoom(false));
+    EXPECT_FALSE(client.inRoom());
+    EXPECT_FALSE(client.leaveRoom(false));
+    pipe->says(wire::LeftRoom{});
+    service();
+    EXPECT_EQ(log.joined(), "leftRoom master");
+    EXPECT_EQ(client.currentRoom(), nullptr);
+    EXPECT_FALSE(client.reconnectAndRejoin()) << "a room left for good is not rejoined";
+}
+
+TEST_F(FrameTest, EachRefusedRequestReachesItsOwnCallbackWithTheServersCode) {
+    struct Case {
+        wire::FailedOp op;
+        std::function<bool(RealtimeClient&)> ask;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {wire::FailedOp::JoinRandom, [](RealtimeClient& c) { return c.joinRandomRoom({{"m", 0}}, 4); },
+         "randomFailed:" + std::to_string(wire::kNoRandomMatchFound)},
+        {wire::FailedOp::Create, [](RealtimeClient& c) { return c.createRoom("R", {}); },
+         "createFailed:" + std::to_string(wire::kGameIdAlreadyExists)},
+        {wire::FailedOp::Join, [](RealtimeClient& c) { return c.joinRoom("R"); },
+         "joinFailed:" + std::to_string(wire::kGameFull)},
+        {wire::FailedOp::JoinOrCreate, [](RealtimeClient& c) { return c.joinOrCreateRoom("R", {}); },
+         "joinFailed:" + std::to_string(wire::kNickNameRefused)},
+    };
+    const std::vector<short> codes = {wire::kNoRandomMatchFound, wire::kGameIdAlreadyExists, wire::kGameFull,
+                                      wire::kNickNameRefused};
+    atMaster();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].expected);
+        ASSERT_TRUE(cases[i].ask(client));
+        pipe->says(wire::OpFailed{cases[i].op, codes[i], "no"});
+        service();
+        EXPECT_EQ(log.joined(), cases[i].expected);
+        EXPECT_TRUE(client.isConnectedAndReady()) << "ready to ask again";
+        log.clear();
+    }
+    // A refused nick-name change is only logged: there is no callback for it.
+    pipe->says(wire::OpFailed{wire::FailedOp::SetPlayer, wire::kNickNameRefused, "no"});
+    service();
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FrameTest, FramesThatMakeNoSenseAreLoggedAndChangeNothing) {
+    inRoom();
+    const std::vector<std::string> frames = {
+        "",
+        "not json",
+        "[1,2]",
+        R"({"ev":"noSuchKind"})",
+        R"({"ev":"event","code":"fifty","sender":1})",
+        std::string(wire::kMaxFrameBytes + 1, ' '),
+        wire::encode(wire::ServerMessage{wire::PlayerLeft{member(9, "Nobody")}}),
+        wire::encode(wire::ServerMessage{wire::MasterSwitched{9}}),
+        wire::encode(wire::ServerMessage{wire::PlayerPropertiesChanged{9, std::nullopt, {{"a", 1}}}}),
+        wire::encode(wire::ServerMessage{wire::Welcome{}}),
+        wire::encode(wire::ServerMessage{wire::Joined{}}),
+        wire::encode(wire::ServerMessage{wire::Error{wire::kOperationInvalid, "refused"}}),
+    };
+    const RoomState before = *client.currentRoom();
+    const std::size_t linesBefore = device.log().lines().size();
+    for (const std::string& frame : frames) pipe->frame(frame);
+    service();
+    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    const RoomState& after = *client.currentRoom();
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.masterActor, before.masterActor);
+    ASSERT_EQ(after.playerCount(), before.playerCount());
+    EXPECT_TRUE(after.players[0].properties.empty());
+    EXPECT_EQ(device.log().lines().size() - linesBefore, frames.size()) << "one log line per frame";
+    EXPECT_TRUE(client.isConnectedAndReady());
+}
+
+TEST_F(FrameTest, OnlyTheWelcomeCountsBeforeTheWelcome) {
+    client.connectUsingSettings();
+    pipe->opened();
+    pipe->says(wire::Joined{});
+    pipe->says(wire::Event{50, 1, 1, "u"});
+    service();
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(client.inRoom());
+}
+
+TEST_F(FrameTest, ClosedConnectionIsReportedWithItsCause) {
+    // Never opened.
+    client.connectUsingSettings();
+    pipe->closed("refused");
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:ConnectFailed");
+    EXPECT_TRUE(client.isDisconnected());
+    log.clear();
+
+    // Closed by the far end, in a room: the room is gone, the last room kept.
+    inRoom();
+    pipe->closed("server went away");
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:ServerDisconnect");
+    EXPECT_EQ(client.currentRoom(), nullptr);
+    log.clear();
+
+    // Closed by us: reported once the pipe confirms.
+    atMaster();
+    client.disconnect();
+    EXPECT_FALSE(client.isDisconnected()) << "still closing";
+    service();
+    EXPECT_TRUE(log.lines.empty());
+    pipe->closed("bye");
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:ClientDisconnect");
+    EXPECT_TRUE(client.isDisconnected());
+}
+
+TEST_F(FrameTest, ReconnectAndRejoinAsksForTheLastRoomAfterTheWelcome) {
+    EXPECT_FALSE(client.reconnectAndRejoin()) << "no room yet";
+    inRoom();
+    pipe->closed("lost");
+    service();
+    log.clear();
+    ASSERT_TRUE(client.reconnectAndRejoin());
+    pipe->opened();
+    service();
+    EXPECT_EQ(pipe->countSent<wire::Rejoin>(), 0) << "only after the welcome";
+    pipe->says(wire::Welcome{});
+    service();
+    ASSERT_EQ(pipe->countSent<wire::Rejoin>(), 1);
+    EXPECT_EQ(pipe->lastSent<wire::Rejoin>()->name, "R");
+    EXPECT_EQ(pipe->lastSent<wire::Rejoin>()->seatToken, "token-R-2");
+    wire::Joined joined;
+    joined.room.name = "R";
+    joined.room.masterActor = 2;
+    joined.room.players = {member(2, "Me")};
+    joined.actorNumber = 2;
+    pipe->says(joined);
+    service();
+    EXPECT_EQ(log.joined(), "master joined");
+    EXPECT_TRUE(client.isMasterClient());
+}
+
+TEST_F(FrameTest, IdentityChangesTravelOnceTheConnectionIsOpen) {
+    client.setNickName("Early");
+    EXPECT_TRUE(pipe->sent.empty());
+    inRoom();
+    EXPECT_EQ(pipe->lastSent<wire::Hello>()->nickName, "Early");
+    client.setNickName("Later");
+    client.setLocalPlayerProperties({{"avatar", 2}});
+    const auto change = pipe->lastSent<wire::SetPlayer>();
+    ASSERT_TRUE(change);
+    EXPECT_FALSE(change->nickName);
+    EXPECT_EQ(change->properties.at("avatar"), PropertyValue(2));
+    EXPECT_EQ(pipe->countSent<wire::SetPlayer>(), 2);
+    EXPECT_EQ(client.nickName(), "Later");
+}
+
+TEST_F(FrameTest, OfflineModeIsTheLocalRoomAndSendsNothing) {
+    client.setOfflineMode(true);
+    EXPECT_TRUE(client.offlineMode());
+    EXPECT_TRUE(client.isConnectedAndReady());
+    ASSERT_TRUE(client.createRoom("", RoomOptions{}));
+    service();
+    EXPECT_EQ(log.joined(), "master created joined");
+    ASSERT_TRUE(client.currentRoom());
+    EXPECT_TRUE(client.isMasterClient());
+    EXPECT_TRUE(client.raiseEvent(50, 1, true));
+    EXPECT_EQ(pipe->opens, 0);
+    EXPECT_TRUE(pipe->sent.empty());
+    log.clear();
+
+    // Leaving offline mode as the menu does when the network returns.
+    client.disconnect();
+    service();
+    EXPECT_EQ(log.joined(), "disconnected:ClientDisconnect");
+    EXPECT_FALSE(client.offlineMode());
+    EXPECT_TRUE(client.isDisconnected());
+    EXPECT_TRUE(client.reconnect());
+    EXPECT_EQ(pipe->opens, 1);
+}
+
+}  // namespace
+}  // namespace parvanta

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -26,6 +27,8 @@ namespace {
 // between the message limit and this are read, answered with an Error, and
 // count as a strike.
 constexpr std::size_t kHardFrameFactor = 4;
+constexpr std::chrono::milliseconds kMinIdle{30'000};
+constexpr std::chrono::milliseconds kMaxIdle{900'000};
 
 class WebSocketSession final : public Peer, public std::enable_shared_from_this<WebSocketSession> {
 public:
@@ -105,9 +108,21 @@ private:
         std::optional<wire::ClientMessage> message = wire::decodeClient(frame, &why);
         if (!message) return refuse(RefusedReason::Malformed, why);
         if (logEnabled(LogLevel::Debug)) LogLine(LogLevel::Debug, "frame").kv("peer", id_).kv("op", wire::kindName(*message));
+        if (const auto* hello = std::get_if<wire::Hello>(&*message)) honourKeepAlive(hello->keepAliveMs);
         asio::post(context_.lobby, [self = shared_from_this(), message = std::move(*message), now] {
             self->context_.rooms.handle(self->id_, message, now);
         });
+    }
+
+    // A paused app stays silent; its idle limit is what it asked for, within
+    // bounds that keep a dead connection from holding a seat for long.
+    void honourKeepAlive(int keepAliveMs) {
+        if (keepAliveMs <= 0) return;
+        const auto wanted = std::clamp(std::chrono::milliseconds(keepAliveMs), kMinIdle, kMaxIdle);
+        websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeouts.idle_timeout = wanted;
+        timeouts.keep_alive_pings = true;
+        ws_.set_option(timeouts);
     }
 
     void refuse(RefusedReason reason, const std::string& why) {

@@ -7,6 +7,7 @@
 // on.
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "match_watch.h"
 #include "platform/realtime.h"
 #include "sim_device.h"
+#include "trace_writer.h"
 
 namespace parvanta::sim {
 
@@ -30,8 +32,18 @@ public:
         journal.addListener(&tally_);
         journal.addListener(&watch_);
     }
+    // Every fact of this device's matches as JSON lines (docs/trace.md).
+    bool traceTo(const std::string& path) {
+        traceFile_.open(path, std::ios::out | std::ios::trunc);
+        if (!traceFile_) return false;
+        trace_ = std::make_unique<TraceWriter>(traceFile_);
+        sim_.device().state<MatchJournal>().addListener(trace_.get());
+        return true;
+    }
+
     ~OnlineMember() {
         MatchJournal& journal = sim_.device().state<MatchJournal>();
+        if (trace_) journal.removeListener(trace_.get());
         journal.removeListener(&tally_);
         journal.removeListener(&watch_);
     }
@@ -91,6 +103,8 @@ private:
     std::string resultsText_;
     std::string room_;
     std::string problem_;
+    std::ofstream traceFile_;
+    std::unique_ptr<TraceWriter> trace_;
 };
 
 class OnlineDevices {

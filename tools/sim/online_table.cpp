@@ -16,6 +16,7 @@ double wallMsNow() {
 const char* phaseWhat(int phase) {
     static const char* const names[] = {"reach \"MenuScene\" after logging in",
                                         "start the match",
+                                        "get into a random table's room",
                                         "get a private table code",
                                         "see every guest in the private room",
                                         "reach the results window",
@@ -82,13 +83,18 @@ void OnlineTable::startMatch() {
         enter(Phase::AwaitCode, options_.meetSeconds);
         return;
     }
+    // The first device opens the table; the others ask for the same one once
+    // it exists. Asking all at once, each would find no room and create its
+    // own, as phones do when their players press start at the same moment.
+    startRandom(first);
+    enter(members_.size() > 1 ? Phase::AwaitHost : Phase::Play, options_.meetSeconds + options_.matchSeconds);
+}
+
+void OnlineTable::startRandom(OnlineMember& member) {
     const MyGameType type = options_.kind == TableKind::Two ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
-    for (OnlineMember* member : members_) {
-        Device::Scope own(member->device());
-        if (!startOnlineMatch(options_.mode, type, options_.fee))
-            fail(member->name() + ": the menu refused to start a random table");
-    }
-    enter(Phase::Play, options_.meetSeconds + options_.matchSeconds);
+    Device::Scope scope(member.device());
+    if (!startOnlineMatch(options_.mode, type, options_.fee))
+        fail(member.name() + ": the menu refused to start a random table");
 }
 
 bool OnlineTable::advance() {
@@ -106,6 +112,17 @@ bool OnlineTable::advance() {
         case Phase::Start:
             startMatch();
             break;
+        case Phase::AwaitHost: {
+            RealtimeClient* client = members_.front()->client();
+            if (client && client->inRoom()) {
+                for (std::size_t guest = 1; guest < members_.size(); ++guest) startRandom(*members_[guest]);
+                phase_ = Phase::Play;  // the deadline covers the whole match
+            } else if (late) {
+                fail(members_.front()->name() + " did not " + phaseWhat(static_cast<int>(phase_)));
+                leaveMatch();
+            }
+            break;
+        }
         case Phase::AwaitCode: {
             OnlineMember& creator = *members_.front();
             Device::Scope scope(creator.device());

@@ -57,13 +57,14 @@ public:
     const std::string& brokenReason() const { return broken_; }
 
 private:
-    enum class Phase { Login, Start, AwaitCode, AwaitGuests, Play, Leave, Done, Broken };
+    enum class Phase { Login, Start, AwaitHost, AwaitCode, AwaitGuests, Play, Leave, Done, Broken };
 
     void enter(Phase phase, double seconds);
     bool timedOut() const;
     void fail(const std::string& problem);
     bool allInMenu();
     void startMatch();
+    void startRandom(OnlineMember& member);
     void compareResults();
     void endMatch();
     void leaveMatch();

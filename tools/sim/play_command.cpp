@@ -12,6 +12,7 @@
 #include "match/match_journal.h"
 #include "match_stats.h"
 #include "match_watch.h"
+#include "online_play.h"
 #include "play_options.h"
 #include "player/game_manager.h"
 #include "sim_device.h"
@@ -222,6 +223,7 @@ int runPlayCommand(const std::vector<std::string>& args) {
         std::cout << kPlayUsage;
         return 0;
     }
+    if (!options.online.empty()) return runOnlinePlay(options);
     std::ofstream traceFile;
     if (!options.traceFile.empty()) {
         traceFile.open(options.traceFile, std::ios::out | std::ios::trunc);

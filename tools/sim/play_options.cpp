@@ -30,7 +30,8 @@ const char* const kPlayUsage =
     "  and compare their boards and places at the results window. All devices\n"
     "  share one clock, X times faster than real time (default 50). Random tables\n"
     "  played side by side each take the next mode and fee after the chosen ones,\n"
-    "  so that they do not meet each other.\n"
+    "  so that they do not meet each other. --trace PREFIX writes one trace per\n"
+    "  device, PREFIX.<device>.jsonl (t0d1: table 0, device 1).\n"
     "  Ends with the line 'matches=N failures=K mean_ms=X'; exits 1 when a match\n"
     "  broke an invariant, 2 on a bad argument.\n";
 
@@ -174,8 +175,8 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
             error = "a private table needs --humans 2 or more (its start button waits for a guest)";
             return false;
         }
-        if (!options.traceFile.empty() || options.course) {
-            error = "--trace and --course are for offline play";
+        if (options.course) {
+            error = "--course is for offline play";
             return false;
         }
     }

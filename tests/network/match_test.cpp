@@ -1,0 +1,239 @@
+// Whole online matches through the real parvanta-server: headless devices,
+// each with the native network client and the whole game, on one shared
+// clock at a fixed speed-up (tools/sim/online_devices.h). After every match
+// every device of the room must hold the same board and the same places.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "app/login_splash_scene.h"
+#include "app/match_start.h"
+#include "net/device_network.h"
+#include "network/support/server_process.h"
+#include "online_devices.h"
+#include "online_table.h"
+#include "player/game_manager.h"
+
+namespace parvanta {
+namespace {
+
+using sim::OnlineMember;
+
+// Virtual seconds per real second. The network's real delays grow by the
+// same factor in game time: a 40 ms delayed acknowledgement on a socket that
+// batches small writes becomes 0.8 s here, still shorter than a dice roll.
+constexpr double kSpeed = 20;
+constexpr double kLogin = 120;
+constexpr double kMatch = 3600;
+
+// What one device's journal reported, for the turn checks.
+class TurnLog : public MatchListener {
+public:
+    void matchEvent(const MatchEvent& event) override {
+        if (event.kind == MatchEventKind::TurnPassed) turnsStarted.push_back(event.otherSeat);
+        if (event.kind == MatchEventKind::SeatGone) gone.push_back(event.seat);
+    }
+    std::vector<int> turnsStarted;
+    std::vector<int> gone;
+};
+
+class NetworkMatch : public ::testing::Test {
+protected:
+    OnlineMember& addDevice(const std::string& name) {
+        const std::uint64_t seed = 7000 + devices_.size();
+        return devices_.add(seed, [this](Device& device) { installNetworkClient(device, network_, server_.url()); },
+                            name);
+    }
+
+    template <class Call>
+    auto on(OnlineMember& member, Call call) {
+        Device::Scope scope(member.device());
+        return call();
+    }
+
+    void loginAll() {
+        ASSERT_TRUE(devices_.runUntil(
+            [this] {
+                for (std::size_t i = 0; i < devices_.size(); ++i)
+                    if (!devices_[i].inMenu()) return false;
+                return true;
+            },
+            kLogin))
+            << "not every device reached \"MenuScene\"";
+    }
+
+    bool runUntilAll(bool (OnlineMember::*state)() const, double seconds) {
+        return devices_.runUntil(
+            [&] {
+                for (std::size_t i = 0; i < devices_.size(); ++i)
+                    if (!(devices_[i].*state)()) return false;
+                return true;
+            },
+            seconds);
+    }
+
+    void startRandom(OnlineMember& member, MyGameType type, MyGameMode mode) {
+        ASSERT_TRUE(on(member, [&] {
+            member.sim().ensureCoins(300);
+            return startOnlineMatch(mode, type, 300);
+        })) << member.name();
+    }
+    // The first opens the table, the others ask for it once it exists (all
+    // at once, each would find no room and open its own).
+    void startTable(const std::vector<OnlineMember*>& members, MyGameType type, MyGameMode mode = MyGameMode::Quick) {
+        startRandom(*members.front(), type, mode);
+        ASSERT_TRUE(devices_.runUntil([&] { return members.front()->client()->inRoom(); }, 30));
+        for (std::size_t i = 1; i < members.size(); ++i) startRandom(*members[i], type, mode);
+    }
+
+    // The same room, board and places on every device given; places 1..n each
+    // once; the seats the same on all.
+    void expectAgreement(const std::vector<OnlineMember*>& members) {
+        ASSERT_FALSE(members.empty());
+        const OnlineMember& first = *members.front();
+        EXPECT_EQ("", sim::compareDigests(members));
+        const std::vector<SeatInfo>& seats = first.tally().start().seats;
+        std::set<int> places;
+        for (std::size_t seat = 0; seat < seats.size(); ++seat) places.insert(first.tally().placeOf(int(seat)));
+        EXPECT_EQ(seats.size(), places.size()) << first.resultsBoard();
+        EXPECT_EQ(1, *places.begin()) << first.resultsBoard();
+        EXPECT_EQ(int(seats.size()), *places.rbegin()) << first.resultsBoard();
+        for (const OnlineMember* member : members) {
+            EXPECT_TRUE(member->atResults()) << member->name();
+            EXPECT_EQ(first.room(), member->room()) << member->name();
+            EXPECT_EQ("", member->problem()) << member->name();
+            ASSERT_EQ(seats.size(), member->tally().start().seats.size()) << member->name();
+            for (std::size_t seat = 0; seat < seats.size(); ++seat)
+                EXPECT_EQ(seats[seat].id, member->tally().start().seats[seat].id) << member->name();
+        }
+    }
+
+    static int bots(const OnlineMember& member) {
+        int count = 0;
+        for (const SeatInfo& seat : member.tally().start().seats) count += seat.isBot;
+        return count;
+    }
+
+    // Declared in this order so that the devices go first, then the network
+    // thread their transports use, then the server.
+    testing::ServerProcess server_;
+    NetworkThread network_;
+    sim::OnlineDevices devices_{kSpeed};
+};
+
+TEST_F(NetworkMatch, TwoSeatTableAloneGetsAComputerPlayerAfterTheWaitsAndPlaysToTheResults) {
+    OnlineMember& alone = addDevice("alone");
+    loginAll();
+    startRandom(alone, MyGameType::TwoPlayer, MyGameMode::Quick);
+    ASSERT_TRUE(devices_.runUntil([&] { return alone.client()->inRoom(); }, 30));
+    const double joined = devices_.clock().now();
+    ASSERT_TRUE(devices_.runUntil([&] { return alone.inScene(names::kGameScene); }, 60));
+    // 5 s for a human, 3 s to announce the fill, 0..0.9 s for the computer
+    // player to sit down, 3 s to the match scene; frames and the network
+    // add a little.
+    const double waited = devices_.clock().now() - joined;
+    EXPECT_GE(waited, 11.0);
+    EXPECT_LE(waited, 12.6);
+
+    ASSERT_TRUE(runUntilAll(&OnlineMember::atResults, kMatch));
+    ASSERT_EQ(2u, alone.tally().start().seats.size());
+    EXPECT_EQ(1, bots(alone));
+    expectAgreement({&alone});
+}
+
+TEST_F(NetworkMatch, FourSeatTableWithTwoHumansAndTwoComputerSeatsEndsTheSameOnBothDevices) {
+    OnlineMember& a = addDevice("a");
+    OnlineMember& b = addDevice("b");
+    loginAll();
+    startTable({&a, &b}, MyGameType::FourPlayer, MyGameMode::Classic);
+    ASSERT_TRUE(runUntilAll(&OnlineMember::atResults, kMatch));
+    ASSERT_EQ(4u, a.tally().start().seats.size());
+    EXPECT_EQ(2, bots(a));
+    expectAgreement({&a, &b});
+
+    // Both go back to the menu and can play again.
+    on(a, [&] { return a.sim().pressFinishLeave(); });
+    on(b, [&] { return b.sim().pressFinishLeave(); });
+    EXPECT_TRUE(devices_.runUntil([&] { return a.inMenu() && b.inMenu(); }, 60));
+}
+
+TEST_F(NetworkMatch, PrivateRoomOfThreeHumansStartedEarlyByItsCreator) {
+    OnlineMember& creator = addDevice("creator");
+    OnlineMember& second = addDevice("second");
+    OnlineMember& third = addDevice("third");
+    loginAll();
+    ASSERT_TRUE(on(creator, [&] {
+        creator.sim().ensureCoins(500);
+        return createPrivateTable(MyGameMode::Quick, 500);
+    }));
+    std::string code;
+    ASSERT_TRUE(devices_.runUntil(
+        [&] {
+            code = on(creator, [] { return GameManager::Instance().privateRoomID; });
+            return !code.empty() && creator.client()->inRoom();
+        },
+        30));
+    for (OnlineMember* guest : {&second, &third}) {
+        on(*guest, [&] { return guest->sim().ensureCoins(500); });
+        ASSERT_TRUE(on(*guest, [&] { return joinPrivateTable(code); })) << guest->name();
+    }
+    ASSERT_TRUE(devices_.runUntil([&] { return creator.client()->currentRoom()->playerCount() == 3; }, 30));
+    ASSERT_TRUE(devices_.runUntil([&] { return on(creator, [] { return startPrivateMatchNow(); }); }, 10));
+
+    ASSERT_TRUE(runUntilAll(&OnlineMember::atResults, kMatch));
+    // No computer player ever sits at a private table.
+    ASSERT_EQ(3u, creator.tally().start().seats.size());
+    EXPECT_EQ(0, bots(creator));
+    EXPECT_EQ(int(MyGameMode::Quick), creator.tally().start().mode);
+    expectAgreement({&creator, &second, &third});
+}
+
+TEST_F(NetworkMatch, PlayerLeavingInHisOwnTurnHandsTheTurnToTheNextSeatOnTheOtherDevice) {
+    OnlineMember& leaver = addDevice("leaver");
+    OnlineMember& stayer = addDevice("stayer");
+    TurnLog stayerTurns;
+    stayer.device().state<MatchJournal>().addListener(&stayerTurns);
+    loginAll();
+    leaver.sim().autoplayer().paused = true;
+    startTable({&leaver, &stayer}, MyGameType::FourPlayer);
+    ASSERT_TRUE(devices_.runUntil([&] { return leaver.tally().started() && stayer.tally().started(); }, 120));
+    const int seat = leaver.tally().start().mySeat;
+    const int seats = int(leaver.tally().start().seats.size());
+    ASSERT_TRUE(devices_.runUntil(
+        [&] { return !stayerTurns.turnsStarted.empty() && stayerTurns.turnsStarted.back() == seat; }, 600));
+
+    on(leaver, [&] { return leaver.sim().engine().find(names::kLeaveButton)->click(); });
+    devices_.frame();
+    ASSERT_TRUE(on(leaver, [&] { return leaver.sim().engine().find(names::kLeaveConfirmButton)->click(); }));
+    const std::size_t turnsBefore = stayerTurns.turnsStarted.size();
+    // Well inside the 20 s turn timer: the departure passes the turn, not
+    // the clock.
+    ASSERT_TRUE(devices_.runUntil([&] { return stayerTurns.turnsStarted.size() > turnsBefore; }, 5));
+    EXPECT_EQ((seat + 1) % seats, stayerTurns.turnsStarted[turnsBefore]);
+    EXPECT_EQ(std::vector<int>{seat}, stayerTurns.gone);
+    EXPECT_TRUE(devices_.runUntil([&] { return leaver.inMenu(); }, 60));
+
+    ASSERT_TRUE(devices_.runUntil([&] { return stayer.atResults(); }, kMatch));
+    EXPECT_EQ("", stayer.problem());
+    stayer.device().state<MatchJournal>().removeListener(&stayerTurns);
+}
+
+TEST_F(NetworkMatch, ServerStoppingMidMatchSendsEveryDeviceBackToTheStartWithTheDisconnectHint) {
+    OnlineMember& a = addDevice("a");
+    OnlineMember& b = addDevice("b");
+    loginAll();
+    startTable({&a, &b}, MyGameType::FourPlayer);
+    ASSERT_TRUE(devices_.runUntil([&] { return a.tally().rolls() >= 6 && b.tally().rolls() >= 6; }, 300));
+    ASSERT_EQ(a.room(), b.room());
+    server_.stop();
+    ASSERT_TRUE(devices_.runUntil([&] { return a.inScene(names::kLoginSplash) && b.inScene(names::kLoginSplash); }, 120));
+    for (OnlineMember* member : {&a, &b}) {
+        const Element* hint = member->sim().engine().find(names::kTipDisconnect);
+        ASSERT_NE(nullptr, hint) << member->name();
+        EXPECT_TRUE(hint->activeInHierarchy()) << member->name();
+    }
+}
+
+}  // namespace
+}  // namespace parvanta

@@ -52,10 +52,13 @@ double connectionManager::nextWakeIn() const {
     return c && c->hasPendingCallbacks() ? 0.0 : kNever;
 }
 
-void connectionManager::onApplicationPause(bool) {
+void connectionManager::onApplicationPause(bool paused) {
     // Whatever is queued must leave before the operating system freezes us,
     // and what queued up while frozen must leave at once on resume.
-    if (RealtimeClient* c = client()) c->sendOutgoingCommands();
+    if (RealtimeClient* c = client()) {
+        c->setPaused(paused);
+        c->sendOutgoingCommands();
+    }
 }
 
 void connectionManager::onDestroy() {

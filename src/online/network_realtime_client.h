@@ -58,7 +58,7 @@ public:
     // The app went to the background (true) or came back (false). While
     // paused, the connection is kept for keepAliveInBackground() seconds of
     // real time and then given up (OnDisconnected(Timeout) once serviced).
-    void setPaused(bool paused);
+    void setPaused(bool paused) override;
     bool paused() const;
     // Tests put time where they need it; the default is the steady clock.
     void setClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }

@@ -107,6 +107,9 @@ public:
     virtual void setKeepAliveInBackground(float seconds) = 0;
     virtual float keepAliveInBackground() const = 0;
     virtual void sendOutgoingCommands() = 0;
+    // The application was paused (sent to the background) or resumed: the
+    // connection is then kept only for keepAliveInBackground() seconds.
+    virtual void setPaused(bool /*paused*/) {}
 
     // --- identity
     virtual void setNickName(const std::string& nickName) = 0;

@@ -86,6 +86,10 @@ int runOnlinePlay(const PlayOptions& options) {
                 record.failed = match.failed;
                 stats.add(record);
                 if (match.failed) reportFailure(options, match, static_cast<int>(table));
+                // A long soak says how far it has come.
+                if (stats.matches() % 50 == 0)
+                    std::cerr << "parvanta-sim play: " << stats.matches() << " matches played, " << stats.failures()
+                              << " failed\n";
             }
             if (!wasIdle && !one.brokenReason().empty() && one.idle()) {
                 ++broken;

@@ -146,7 +146,7 @@ TEST_F(NetworkMatch, FourSeatTableWithTwoHumansAndTwoComputerSeatsEndsTheSameOnB
     OnlineMember& a = addDevice("a");
     OnlineMember& b = addDevice("b");
     loginAll();
-    startTable({&a, &b}, MyGameType::FourPlayer, MyGameMode::Classic);
+    startTable({&a, &b}, MyGameType::FourPlayer);
     ASSERT_TRUE(runUntilAll(&OnlineMember::atResults, kMatch));
     ASSERT_EQ(4u, a.tally().start().seats.size());
     EXPECT_EQ(2, bots(a));

@@ -11,6 +11,7 @@
 // game_gui_standings.cpp.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,15 @@ public:
 
     bool isOfflineMatch() const;
 
+    // Turn messages of other devices, kept in arrival order until this
+    // device has reached the state the sender was in (its seat's turn, no
+    // pawn walking, no dice rolling). Devices drift apart by the network's
+    // latency; applying a roll while the computer turns before it still play
+    // here would split the boards.
+    void queueRemote(const RealtimeEvent& event);
+    void lateUpdate() override;
+    double nextWakeIn() const override;
+
 private:
     void runSetup();
     void seatPlayers();
@@ -160,7 +170,10 @@ private:
     void payPrize(int place);
     bool seatActive(int seat) const;
     bool seatPlaced(int seat) const;
+    bool remoteReady(const RealtimeEvent& event) const;
+    void applyRemote(const RealtimeEvent& event);
     int lastTurnSeat_ = -1;
+    std::deque<RealtimeEvent> remote_;
 };
 
 }  // namespace parvanta

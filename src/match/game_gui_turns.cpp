@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "player/game_manager.h"
 #include "rules/match_codes.h"
+#include "rules/ludo_game_controller.h"
 #include "rules/mini_game.h"
 
 namespace parvanta {
@@ -123,6 +124,70 @@ void GameGUIController::restartTimer() {
 
 void GameGUIController::OnEvent(const RealtimeEvent& event) {
     switch (event.code) {
+        case code(EnumPhoton::NextPlayerTurn):
+        case code(EnumPhoton::FinishedGame): queueRemote(event); return;
+        case code(EnumPhoton::boardSet): {
+            if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
+            return;
+        }
+        default: return;
+    }
+}
+
+void GameGUIController::queueRemote(const RealtimeEvent& event) {
+    constexpr std::size_t kMaxWaiting = 256;
+    if (remote_.size() >= kMaxWaiting) {
+        logError("Too many match messages wait for this device to catch up; the oldest is applied now");
+        applyRemote(remote_.front());
+        remote_.pop_front();
+    }
+    remote_.push_back(event);
+    lateUpdate();
+}
+
+bool GameGUIController::remoteReady(const RealtimeEvent& event) const {
+    const auto* rules = GameManager::Instance().miniGame ? dynamic_cast<const LudoGameController*>(GameManager::Instance().miniGame) : nullptr;
+    if (rules && rules->animating()) return false;
+    if (!AllPlayersReady) return false;
+    // The seat a message speaks for: it applies in that seat's turn. A
+    // message naming no playing seat is applied at once (and refused there).
+    int seat = -1;
+    switch (event.code) {
+        case code(EnumGame::DiceRoll): {
+            const auto fields = numberFields(event.payload, 2);
+            seat = fields ? (*fields)[1] : -1;
+            break;
+        }
+        case code(EnumGame::PawnMove): {
+            const auto fields = numberFields(event.payload, 3);
+            seat = fields ? (*fields)[1] : -1;
+            break;
+        }
+        case code(EnumPhoton::NextPlayerTurn):
+            if (const auto* v = std::get_if<std::int32_t>(&event.payload)) seat = *v;
+            break;
+        default: return true;
+    }
+    return !seatActive(seat) || seat == currentPlayerIndex || FinishWindowActive;
+}
+
+void GameGUIController::lateUpdate() {
+    while (!remote_.empty() && remoteReady(remote_.front())) {
+        const RealtimeEvent event = remote_.front();
+        remote_.pop_front();
+        applyRemote(event);
+    }
+}
+
+double GameGUIController::nextWakeIn() const { return !remote_.empty() && remoteReady(remote_.front()) ? 0 : kNever; }
+
+void GameGUIController::applyRemote(const RealtimeEvent& event) {
+    switch (event.code) {
+        case code(EnumGame::DiceRoll):
+        case code(EnumGame::PawnMove):
+        case code(EnumGame::PawnRemove):
+            if (auto* rules = dynamic_cast<LudoGameController*>(GameManager::Instance().miniGame)) rules->ApplyMessage(event);
+            return;
         case code(EnumPhoton::NextPlayerTurn): {
             const auto* seat = std::get_if<std::int32_t>(&event.payload);
             if (!seat) {
@@ -138,10 +203,6 @@ void GameGUIController::OnEvent(const RealtimeEvent& event) {
         }
         case code(EnumPhoton::FinishedGame): {
             if (const auto* id = std::get_if<std::string>(&event.payload)) SetFinishGame(*id, false);
-            return;
-        }
-        case code(EnumPhoton::boardSet): {
-            if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
             return;
         }
         default: return;

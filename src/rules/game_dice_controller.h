@@ -42,6 +42,7 @@ public:
     void RollDiceBot(int value);
     void RollDiceStart(int value);
     void SetDiceValue();
+    bool rolling() const { return rolling_ != 0; }
     void EnableDiceShadow() {}
     void DisableDiceShadow() {}
 

@@ -159,6 +159,27 @@ LudoPawnController* LudoGameController::seatPawn(int seat, int pawn) const {
 }
 
 void LudoGameController::OnEvent(const RealtimeEvent& event) {
+    switch (event.code) {
+        case code(EnumGame::DiceRoll):
+        case code(EnumGame::PawnMove):
+        case code(EnumGame::PawnRemove):
+            if (gUIController) gUIController->queueRemote(event);
+            else ApplyMessage(event);
+            return;
+        default: return;
+    }
+}
+
+bool LudoGameController::animating() const {
+    for (const auto* set : {&Pawns1, &Pawns2, &Pawns3, &Pawns4})
+        for (const LudoPawnController* pawn : *set)
+            if (pawn->walking()) return true;
+    for (const Element* slotDice : dice)
+        if (const auto* d = slotDice ? slotDice->get<GameDiceController>() : nullptr; d && d->rolling()) return true;
+    return false;
+}
+
+void LudoGameController::ApplyMessage(const RealtimeEvent& event) {
     const auto& seats = GameManager::Instance().playerObjects;
     switch (event.code) {
         case code(EnumGame::DiceRoll): {

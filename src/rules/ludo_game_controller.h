@@ -48,7 +48,12 @@ public:
     void movePawn(LudoPawnController* pawn, bool delay);
     void sendFinishTurnWithDelay();
 
+    // Received rolls and moves wait in the match controller's queue until
+    // this device has played up to the point the sender was at; then they
+    // are applied here.
     void OnEvent(const RealtimeEvent& event) override;
+    void ApplyMessage(const RealtimeEvent& event);
+    bool animating() const;
 
 private:
     float scriptedDelay() const;

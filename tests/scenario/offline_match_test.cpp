@@ -138,3 +138,20 @@ TEST(OfflineMatch, SeatingPutsTheLocalPlayerAtTheBottom) {
         EXPECT_EQ(f.seat(0).name, "Computer1");
     }
 }
+
+TEST(RemoteMoves, WaitUntilThisDeviceHasPlayedUpToTheSender) {
+    // Seats: "_BOT0" 0, "Me" 1, "Zed" 2 (another device). The computer seat
+    // begins; Zed's device is ahead and its roll and move arrive early.
+    MatchSetup setup;
+    setup.humans = {"Zed"};
+    setup.firstSeat = 0;
+    MatchFixture f(setup);
+    ASSERT_EQ(f.seat(2).id, "Zed");
+    f.rules().OnEvent(RealtimeEvent{50, std::string("6;2"), 2, "zed"});
+    f.rules().OnEvent(RealtimeEvent{51, std::string("0;2;6"), 2, "zed"});
+    f.run(0.5);
+    EXPECT_EQ(f.pawn(2, 0).currentPosition, -1) << "the computer seat is still playing here";
+    // The computer's turn ends, then mine by my timer: then Zed's turn comes.
+    f.run(60);
+    EXPECT_EQ(f.pawn(2, 0).currentPosition, 0);
+}

@@ -22,7 +22,8 @@ MatchFixture::MatchFixture(const MatchSetup& setup) {
     GameManager& state = GameManager::Instance();
     state.mode = setup.mode;
     state.type = setup.computerSeats == 1 ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
-    state.requiredPlayers = setup.computerSeats + 1;
+    state.requiredPlayers = setup.computerSeats + static_cast<int>(setup.humans.size()) + 1;
+    state.readyPlayersCount += static_cast<int>(setup.humans.size());  // their ReadyToPlay came in
     state.payoutCoins = setup.fee;
     state.offLineActive = true;
     state.firstPlayerInGame = setup.firstSeat;
@@ -35,6 +36,10 @@ MatchFixture::MatchFixture(const MatchSetup& setup) {
     for (int i = 0; i < setup.computerSeats; ++i) {
         state.opponentsIDs[i] = "_BOT" + std::to_string(i);
         state.opponentsNames[i] = "Guest10000" + std::to_string(i);
+    }
+    for (std::size_t i = 0; i < setup.humans.size(); ++i) {
+        state.opponentsIDs[setup.computerSeats + i] = setup.humans[i];
+        state.opponentsNames[setup.computerSeats + i] = setup.humans[i];
     }
     state.botDiceValues = setup.botDice;
     state.botDelays = std::vector<float>(setup.botDice.size(), 2.0f);

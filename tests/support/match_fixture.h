@@ -25,6 +25,8 @@ struct MatchSetup {
     int firstSeat = 0;
     int coins = 10000;
     std::vector<int> botDice = std::vector<int>(100, 3);
+    // Other devices' players, in the opponent slots after the computer seats.
+    std::vector<std::string> humans;
 };
 
 class MatchFixture {

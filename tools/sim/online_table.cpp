@@ -61,6 +61,21 @@ void OnlineTable::fail(const std::string& problem) {
     current_.problem += problem;
 }
 
+// Where every device is, for a report: scene, room and players in it.
+std::string OnlineTable::whereAll() {
+    std::string text;
+    for (OnlineMember* member : members_) {
+        if (!text.empty()) text += ", ";
+        text += member->name() + " in " + member->sim().engine().activeScene();
+        const RealtimeClient* client = member->client();
+        const RoomState* room = client ? client->currentRoom() : nullptr;
+        if (room) text += " room " + room->name + " with " + std::to_string(room->playerCount()) + " players";
+        else text += client && client->isConnected() ? " in no room" : " disconnected";
+        if (member->tally().started()) text += ", " + std::to_string(member->tally().rolls()) + " rolls";
+    }
+    return text;
+}
+
 bool OnlineTable::allInMenu() {
     for (OnlineMember* member : members_)
         if (!member->inMenu()) return false;
@@ -171,7 +186,8 @@ bool OnlineTable::advance() {
                 leaveMatch();
             } else if (late || stalled) {
                 fail(stalled ? "no pawn moved in " + std::to_string(StallWatch::kStalledRolls) + " rolls in a row"
-                             : "a device did not " + std::string(phaseWhat(static_cast<int>(phase_))));
+                             : "a device did not " + std::string(phaseWhat(static_cast<int>(phase_))) + " (" +
+                                   whereAll() + ")");
                 compareResults();
                 leaveMatch();
             }

@@ -63,6 +63,7 @@ private:
     bool timedOut() const;
     void fail(const std::string& problem);
     bool allInMenu();
+    std::string whereAll();
     void startMatch();
     void startRandom(OnlineMember& member);
     void compareResults();

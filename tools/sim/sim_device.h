@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -34,7 +35,9 @@ public:
     // network before the game starts.
     explicit SimDevice(std::uint64_t seed, AutoplayerPause pause = {},
                        const std::function<void(Device&)>& prepare = {}, const std::string& name = "sim")
-        : device_(DeviceOptions{name, seed, "", false}), scope_(device_) {
+        // PARVANTA_SIM_LOG in the environment echoes every device's log,
+        // each line tagged with the device's name.
+        : device_(DeviceOptions{name, seed, "", std::getenv("PARVANTA_SIM_LOG") != nullptr}), scope_(device_) {
         // Nothing here asks what was played or shown; a long run need not
         // keep a record of every sound.
         device_.engine().media().recording = false;

@@ -70,7 +70,8 @@ std::string OnlineTable::whereAll() {
         const RealtimeClient* client = member->client();
         const RoomState* room = client ? client->currentRoom() : nullptr;
         if (room) text += " room " + room->name + " with " + std::to_string(room->playerCount()) + " players";
-        else text += client && client->isConnected() ? " in no room" : " disconnected";
+        else if (!client || !client->isConnected()) text += " disconnected";
+        else text += client->isConnectedAndReady() ? " in no room, ready" : " in no room, not ready";
         if (member->tally().started()) text += ", " + std::to_string(member->tally().rolls()) + " rolls";
     }
     return text;

@@ -79,8 +79,9 @@ void connectionManager::TryToJoinRandomRoom(const PropertyTable& expected) {
         RoomRequest request;
         request.kind = RoomRequest::Kind::JoinRandom;
         request.expected = expected;
-        sendRoomRequest(request);
-        return;
+        // A service still busy with the room just left refuses the request:
+        // it is asked again, like the lobby is waited for.
+        if (sendRoomRequest(request)) return;
     }
     invoke("TryToJoinRandomRoom", kLobbyWaitStep, [this, expected] { TryToJoinRandomRoom(expected); });
 }
@@ -115,11 +116,10 @@ void connectionManager::TryToCreateGameAfterFailedToJoinRandom(const RoomOptions
             request.options = options;  // and no name: the service names it
         else
             request.name = kOfflineRoomName;
-        sendRoomRequest(request);
-    } else {
-        invoke("TryToCreateGameAfterFailedToJoinRandom", kLobbyWaitStep,
-               [this, options] { TryToCreateGameAfterFailedToJoinRandom(options); });
+        if (sendRoomRequest(request)) return;  // refused while busy: asked again below
     }
+    invoke("TryToCreateGameAfterFailedToJoinRandom", kLobbyWaitStep,
+           [this, options] { TryToCreateGameAfterFailedToJoinRandom(options); });
 }
 
 // --- in the room

@@ -41,6 +41,19 @@ TEST(OnlineMatchStart, ARandomTableCreatedHereGreetsTheRoomAtTheMatchStart) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(hello->payload));
 }
 
+TEST(OnlineMatchStart, ARoomRequestRefusedWhileTheServiceIsBusyIsAskedAgain) {
+    OnlineAppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    phone.service->busy = true;  // the room of the last match is still being left
+    ASSERT_TRUE(startOnlineMatch(MyGameMode::Classic, MyGameType::TwoPlayer, 300));
+    phone.run(0.5);
+    EXPECT_TRUE(phone.service->requests.empty());
+    phone.service->busy = false;
+    phone.run(0.5);
+    ASSERT_FALSE(phone.service->requests.empty());
+    EXPECT_EQ(phone.service->requests[0].op, "joinRandom");
+}
+
 TEST(OnlineMatchStart, AGuestOfAPrivateRoomSendsNoGreeting) {
     OnlineAppDevice phone;
     ASSERT_TRUE(phone.reachMenu());

@@ -38,6 +38,7 @@ public:
     // --- what the test sets up
     std::map<std::string, RoomState> serviceRooms;  // other members only
     std::deque<short> refusals;                     // failure codes for the next room requests
+    bool busy = false;                              // refuses room requests, as while a leave is under way
     std::vector<Request> requests;
     std::vector<Raised> raised;
 
@@ -184,7 +185,7 @@ private:
         request.nickName = nickName_;
         return request;
     }
-    bool ready() const { return (connected_ || offline_) && !room_; }
+    bool ready() const { return (connected_ || offline_) && !room_ && !busy; }
     void post(std::function<void(RealtimeCallbacks&)> callback) { pending_.push_back(std::move(callback)); }
     bool refuse(void (*fail)(RealtimeCallbacks&, short)) {
         if (refusals.empty()) return false;

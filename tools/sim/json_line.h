@@ -5,6 +5,8 @@
 // same, no trailing commas, no locale.
 #pragma once
 
+#include "platform/json.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,28 +35,8 @@ inline std::string secondsText(double seconds) {
     return text;
 }
 
-inline void appendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (byte < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                    out += escaped;
-                } else {
-                    out += c;  // UTF-8 passes through unchanged
-                }
-        }
-    }
-    out += '"';
-}
+// The protocol's own string writer: one escaping rule for every JSON we write.
+inline void appendJsonString(std::string& out, std::string_view text) { json::writeString(text, out); }
 
 class JsonLine {
 public:

@@ -11,7 +11,7 @@
 #include "match/match_journal.h"
 #include "match/player_object.h"
 #include "player/game_manager.h"
-#include "rules/ludo_pawn_controller.h"
+#include "match/ludo_pawn_controller.h"
 
 namespace parvanta::sim {
 namespace {
@@ -46,8 +46,10 @@ void BM_OfflineMatch(benchmark::State& state) {
     }
     long long matches = 0, rolls = 0, abandoned = 0;
     double virtualSeconds = 0;
+    std::uint64_t frames = 0;
     for (auto _ : state) {
         const double before = sim.engine().now();
+        const std::uint64_t framesBefore = sim.engine().frame();
         bool stuck = false;
         if (!playOneMatch(sim, stall, mode, seats, stuck)) ++abandoned;
         if (stuck) {
@@ -55,6 +57,7 @@ void BM_OfflineMatch(benchmark::State& state) {
             break;
         }
         virtualSeconds += sim.engine().now() - before;
+        frames += sim.engine().frame() - framesBefore;
         rolls += stall.rolls();
         ++matches;
     }
@@ -64,6 +67,7 @@ void BM_OfflineMatch(benchmark::State& state) {
     state.counters["rolls/match"] = benchmark::Counter(static_cast<double>(rolls) / played);
     state.counters["virtual_s/match"] = benchmark::Counter(virtualSeconds / played);
     state.counters["abandoned"] = benchmark::Counter(static_cast<double>(abandoned));
+    state.counters["frames/match"] = benchmark::Counter(static_cast<double>(frames) / played);
 }
 BENCHMARK(BM_OfflineMatch)
     ->ArgsProduct({{0, 1, 2}, {2, 4}})

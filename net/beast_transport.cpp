@@ -105,6 +105,10 @@ private:
     void onConnect(beast::error_code ec, const tcp::endpoint&) {
         if (closeRequested_) return finish("closed by the client");
         if (ec) return finish("cannot connect to " + address_.host + ":" + address_.port + ": " + ec.message());
+        // Tiny frames must leave at once, not wait for the server's
+        // delayed acknowledgement (Nagle).
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
         beast::get_lowest_layer(ws_).expires_never();  // the WebSocket timeouts take over
         websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
         timeouts.idle_timeout = kIdleTimeout;

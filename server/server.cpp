@@ -31,6 +31,11 @@ struct Server::Impl {
                     LogLine(LogLevel::Warn, "accept_failed").kv("error", ec.message());
                 if (!acceptor.is_open()) return;
             } else {
+                // Match messages are a few bytes each: waiting to coalesce
+                // them (Nagle) against the peer's delayed acknowledgement
+                // would hold every one for tens of milliseconds.
+                boost::system::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
                 startHttpSession(context, std::move(socket));
             }
             accept();

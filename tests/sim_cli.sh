@@ -48,6 +48,11 @@ node -e '
   }
 ' "$play_tmp/trace.jsonl" || play_fail "the trace is not what docs/trace.md describes"
 
+# The same seed plays the same matches: the trace again, to the byte.
+"$sim" play --matches 2 --seats 2 --mode classic --seed 3 --trace "$play_tmp/again.jsonl" >/dev/null ||
+  play_fail "play with --trace failed the second time"
+cmp -s "$play_tmp/trace.jsonl" "$play_tmp/again.jsonl" || play_fail "the same seed wrote another trace"
+
 bad_args=("--seats 5" "--seats" "--mode chess" "--fee 7" "--fee -300" "--matches 0" "--seed x" "--course=1" "--bogus")
 for args in "${bad_args[@]}"; do
   rc=0

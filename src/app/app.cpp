@@ -5,7 +5,7 @@
 #include "app/game_scene.h"
 #include "app/login_splash_scene.h"
 #include "app/menu_scene.h"
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "platform/offline_realtime.h"
 #include "platform/reachability.h"
 #include "platform/realtime.h"

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "match/game_gui_controller.h"
 #include "match/player_avatar_controller.h"
 #include "match/results_window_builder.h"
 #include "match/update_player_timer.h"
 #include "online/game_init_script.h"
 #include "rules/board_layout.h"
-#include "rules/game_dice_controller.h"
-#include "rules/ludo_game_controller.h"
-#include "rules/ludo_path_object_controller.h"
-#include "rules/ludo_pawn_controller.h"
+#include "match/game_dice_controller.h"
+#include "match/ludo_game_controller.h"
+#include "match/ludo_path_object_controller.h"
+#include "match/ludo_pawn_controller.h"
 
 namespace parvanta {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/login_splash_scene.h"
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "online/connection_lost_controller.h"
 #include "online/connection_manager.h"
 #include "online/start_script_controller.h"
@@ -26,8 +26,14 @@ void buildLoginSplashScene(Engine& engine) {
     if (!engine.find(names::kConnectionWatchdog)) {
         Element& watchdog = engine.create(names::kConnectionWatchdog);
         Element& canvas = engine.create(names::kConnectionLostCanvas, ElementKind::Panel, &watchdog);
+        canvas.text = "The connection was lost. Please try again.";
         canvas.setActive(false);
-        watchdog.add<ConnectionLostController>().canvas = &canvas;
+        ConnectionLostController& controller = watchdog.add<ConnectionLostController>();
+        controller.canvas = &canvas;
+        Element& ok = engine.create(names::kConnectionLostOkButton, ElementKind::Button, &canvas);
+        ok.text = "OK";
+        ConnectionLostController* owner = &controller;
+        ok.onClick = [owner] { owner->closeLostDialog(); };
     }
     if (!engine.find(names::kReconnectWindowObject)) {
         Element& holder = engine.create(names::kReconnectWindowObject);

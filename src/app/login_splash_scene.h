@@ -16,6 +16,7 @@ inline constexpr const char* kStartScript = "StartScript";
 // Kept across scenes, like the connection object.
 inline constexpr const char* kConnectionWatchdog = "ConnectionLost";
 inline constexpr const char* kConnectionLostCanvas = "ConnectionLostCanvas";
+inline constexpr const char* kConnectionLostOkButton = "ConnectionLostOkButton";
 inline constexpr const char* kReconnectWindowObject = "ReconnectWindowController";
 inline constexpr const char* kReconnectingWindow = "ReconnectingWindow";
 }  // namespace names

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/menu_scene.h"
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "online/connection_manager.h"
 #include "online/control_avatars.h"
 #include "online/enter_private_code_dialog.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "player/game_modes.h"
+#include "rules/game_modes.h"
 
 namespace parvanta {
 

@@ -2,21 +2,18 @@
 
 #include <cstdio>
 
-#include "match/player_object.h"
-#include "rules/ludo_pawn_controller.h"
+#include "rules/match_state.h"
 
 namespace parvanta {
 
-BoardSnapshot snapshotBoard(const std::vector<std::shared_ptr<PlayerObject>>& seats, const std::vector<int>& places) {
+BoardSnapshot snapshotBoard(const MatchState& state) {
     BoardSnapshot snapshot;
-    snapshot.seats.reserve(seats.size());
-    for (std::size_t index = 0; index < seats.size(); ++index) {
+    snapshot.seats.reserve(state.seats.size());
+    for (const SeatState& kept : state.seats) {
         BoardSnapshot::Seat seat;
-        if (const PlayerObject* player = seats[index].get()) {
-            seat.id = player->id;
-            for (const LudoPawnController* pawn : player->pawns) seat.pawnPositions.push_back(pawn ? pawn->currentPosition : -2);
-        }
-        seat.place = index < places.size() ? places[index] : 0;
+        seat.id = kept.id;
+        for (const PawnState& pawn : kept.pawns) seat.pawnPositions.push_back(pawn.at);
+        seat.place = kept.place;
         snapshot.seats.push_back(std::move(seat));
     }
     return snapshot;

@@ -6,13 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace parvanta {
 
-class PlayerObject;
+struct MatchState;
 
 struct BoardSnapshot {
     struct Seat {
@@ -23,9 +22,8 @@ struct BoardSnapshot {
     std::vector<Seat> seats;  // in seat order
 };
 
-// Reads a running match's seats; `places` is indexed by seat (missing
-// entries count as no place).
-BoardSnapshot snapshotBoard(const std::vector<std::shared_ptr<PlayerObject>>& seats, const std::vector<int>& places);
+// Reads a match state's seats, pawns and places.
+BoardSnapshot snapshotBoard(const MatchState& state);
 
 // The snapshot as one line of text, e.g.
 // "A:-1,3,57,57@1|B_BOT1:0,-1,-1,-1@2", the same on every device that agrees.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +20,16 @@
 #include "platform/behaviour.h"
 #include "platform/element.h"
 #include "platform/media.h"
+#include "match/match_lockstep.h"
 #include "platform/realtime.h"
 
 namespace parvanta {
 
 class PlayerObject;
 class GameFinishScrpt;
+class GameDiceController;
+class LudoGameController;
+class LudoPawnController;
 
 // A holder of a slot's screen elements.
 struct ElementList {
@@ -115,6 +120,8 @@ public:
     void BotTurn();
     void SetOpponentTurn();
     void SendFinishTurn();
+    // The local player's ring ran out: his turn ends, whatever he had left.
+    void TurnTimedOut();
     void BotDelay();
     void setCurrentPlayerIndex(int current);
     int GetCurrentPlayerIndex() const { return currentPlayerIndex; }
@@ -150,14 +157,27 @@ public:
 
     bool isOfflineMatch() const;
 
-    // Turn messages of other devices, kept in arrival order until this
-    // device has reached the state the sender was in (its seat's turn, no
-    // pawn walking, no dice rolling). Devices drift apart by the network's
-    // latency; applying a roll while the computer turns before it still play
-    // here would split the boards.
-    void queueRemote(const RealtimeEvent& event);
-    void lateUpdate() override;
-    double nextWakeIn() const override;
+    // --- the match state and the facts the screen shows of it
+    // (game_gui_facts.cpp). The state runs ahead of the screen when it must
+    // (inputs received while an animation plays); the screen shows every
+    // fact in order and catches up, faster when it is a turn or more behind.
+    bool hasMatch() const { return hasMatch_; }
+    const MatchState& matchState() const { return lockstep_.state(); }
+    // An input of this device. `announce` runs once it is accepted, before
+    // its facts are shown: the messages that tell the room.
+    bool applyLocal(const MatchInput& input, const std::function<void()>& announce = {});
+    // An input received in a message: checked against its sender, then
+    // applied when the match has reached it.
+    void receiveRemote(const RealtimeEvent& event, const MatchInput& input);
+    // Nothing is waiting to be shown: the screen shows the state as it is.
+    bool caughtUp() const;
+    // A walk of the move being shown has ended; a roll's result is showing.
+    void pawnArrived(LudoPawnController& pawn);
+    void rollShown(GameDiceController& dice);
+    // Puts a match state on the screen as it stands (a saved running match,
+    // a test's position): pawns, joints, locks, panels, the turn. False when
+    // it is not a state of this match's seats.
+    bool resumeMatch(MatchState state);
 
 private:
     void runSetup();
@@ -169,11 +189,40 @@ private:
     void announceMatch();
     void payPrize(int place);
     bool seatActive(int seat) const;
-    bool seatPlaced(int seat) const;
-    bool remoteReady(const RealtimeEvent& event) const;
-    void applyRemote(const RealtimeEvent& event);
-    int lastTurnSeat_ = -1;
-    std::deque<RealtimeEvent> remote_;
+    void createMatchState(bool offline);
+    bool modeSettled();
+    void takeEarlyMessages();
+    void endLocalTurn(InputKind kind);
+    bool senderSpeaksFor(const RealtimeEvent& event, const std::string& seatId) const;
+    void receiveDigest(const RealtimeEvent& event);
+
+    // Showing facts (game_gui_facts.cpp).
+    void takeFacts(MatchFacts& facts);
+    void present();
+    void showFact(const MatchFact& fact);
+    void showMoved(const MatchFact& fact);
+    void showLanding(const MatchFact& fact);
+    void settleLanding();
+    void showPlaced(const MatchFact& fact);
+    void showGone(const MatchFact& fact);
+    void driveIdle();
+    bool behindByATurn(const MatchFact& shown) const;
+    LudoGameController* rulesController() const;
+
+    MatchLockstep lockstep_;
+    bool hasMatch_ = false;
+    std::deque<MatchFact> facts_;
+    MatchFacts scratch_;
+    static constexpr double kModeWait = 10.0;  // seconds a guest waits for the master's mode
+    double modeWaitSince_ = -1;
+    mutable LudoGameController* rules_ = nullptr;
+    enum class Showing { Nothing, Roll, Walk } showing_ = Showing::Nothing;
+    int walkers_ = 0;
+    LudoPawnController* lander_ = nullptr;  // the pawn whose landing is being shown
+    bool landingOpen_ = false;
+    bool presenting_ = false;
+    std::int64_t localEndFor_ = -1;    // the state the local turn's end was scheduled for
+    std::vector<bool> leftRoom_;       // seats the room reported gone (counted once)
 };
 
 }  // namespace parvanta

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "match/game_finish_scrpt.h"
+#include "match/ludo_game_controller.h"
 #include "match/game_gui_controller.h"
 #include "match/local_identity.h"
 #include "match/match_journal.h"
@@ -13,13 +14,15 @@
 #include "platform/log.h"
 #include "player/analytics_log.h"
 #include "player/game_manager.h"
+#include "player/match_inbox.h"
 #include "player/number_text.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
 #include "rules/board_layout.h"
-#include "rules/game_dice_controller.h"
-#include "rules/ludo_path_object_controller.h"
-#include "rules/ludo_pawn_controller.h"
+#include "rules/match_state.h"
+#include "match/game_dice_controller.h"
+#include "match/ludo_path_object_controller.h"
+#include "match/ludo_pawn_controller.h"
 #include "rules/match_codes.h"
 #include "rules/mini_game.h"
 
@@ -143,20 +146,59 @@ void GameGUIController::runSetup() {
     for (const auto& seat : playerObjects)
         if (seat->id.find("_BOT") != std::string::npos) ++gm.readyPlayersCount;
 
+    createMatchState(offline);
+    announceMatch();
     if (!offline && client && client->currentRoom()) {
         const auto& present = client->currentRoom()->players;
         for (int i = 0; i < seats; ++i) {
-            const auto& seat = *playerObjects[i];
+            const auto& seat = *playerObjects[static_cast<std::size_t>(i)];
             if (seat.isBot) continue;
             const bool here = std::any_of(present.begin(), present.end(),
                                           [&](const RealtimePlayer& p) { return p.nickName == seat.id && !p.isInactive; });
             if (!here) setPlayerDisconnected(i);
         }
     }
-    announceMatch();
     CheckPlayersIfShouldFinishGame();
     waitForPlayersToStart();
     RequestBanner();
+    takeEarlyMessages();
+}
+
+void GameGUIController::takeEarlyMessages() {
+    for (const RealtimeEvent& event : Device::current().state<MatchInbox>().close()) {
+        if (auto* rules = rulesController()) rules->OnEvent(event);
+        OnEvent(event);
+    }
+}
+
+void GameGUIController::createMatchState(bool offline) {
+    const GameManager& gm = GameManager::Instance();
+    std::vector<std::string> ids;
+    std::vector<bool> computer;
+    for (const auto& seat : playerObjects) {
+        ids.push_back(seat->id);
+        computer.push_back(seat->isBot);
+    }
+    MatchState state = newMatchState(gm.mode, gm.payoutCoins, ids, computer, currentPlayerIndex,
+                                     ComputerScript{gm.botDiceValues, gm.botDelays});
+    // The rules see the board from seat 0; this screen turns it so that its
+    // own player sits at the bottom. The two must be the same board turned.
+    const int mine = state.seats[static_cast<std::size_t>(myIndex)].quarter;
+    for (std::size_t i = 0; i < state.seats.size(); ++i)
+        if ((state.seats[i].quarter - mine + kSlots) % kSlots != playerObjects[i]->slot)
+            logError("Seat " + std::to_string(i) + " sits in slot " + std::to_string(playerObjects[i]->slot) +
+                     ", not where the rules turn its quarter");
+    // Online, every turn's state is kept for the desync check.
+    lockstep_ = MatchLockstep(std::move(state), !offline);
+    lockstep_.onDesync = [](int turn, int seat, std::uint64_t mine, std::uint64_t theirs) {
+        auto& journal = Device::current().state<MatchJournal>();
+        if (!journal.listening()) return;
+        MatchEvent event{.kind = MatchEventKind::Desync, .seat = seat, .value = turn};
+        event.digests = {mine, theirs};
+        journal.record(event);
+    };
+    leftRoom_.assign(playerObjects.size(), false);
+    hasMatch_ = true;
 }
 
 void GameGUIController::chooseRotation() {
@@ -299,12 +341,29 @@ void GameGUIController::workOutPrizes() {
 }
 
 void GameGUIController::waitForPlayersToStart() {
-    if (GameManager::Instance().readyPlayersCount >= requiredToStart) {
+    GameManager& gm = GameManager::Instance();
+    if (gm.readyPlayersCount >= requiredToStart && modeSettled()) {
         AllPlayersReady = true;
-        SetTurn();
+        lockstep_.adoptMode(gm.mode);
+        applyLocal({InputKind::Begin});
         return;
     }
     after(0.1, [this] { waitForPlayersToStart(); });
+}
+
+bool GameGUIController::modeSettled() {
+    // A guest of a private room learns the mode from the master's
+    // ReadyToPlay; every device must play the same rules from the first roll.
+    const GameManager& gm = GameManager::Instance();
+    auto* client = Device::current().find<RealtimeClient>();
+    if (isOfflineMatch() || gm.type != MyGameType::Private || !client || client->isMasterClient()) return true;
+    if (gm.masterModeKnown) return true;
+    // A master who left before his scene started never says it: after a
+    // while the match goes ahead with the mode this device has.
+    if (modeWaitSince_ < 0) modeWaitSince_ = engine().now();
+    if (engine().now() - modeWaitSince_ < kModeWait) return false;
+    logWarning(std::string("No mode came from the master; the match is played as ") + modeName(gm.mode));
+    return true;
 }
 
 void GameGUIController::RequestBanner() {
@@ -313,25 +372,28 @@ void GameGUIController::RequestBanner() {
     engine().media().record(engine().now(), MediaKind::Animation, "BannerRequested", "Banner");
 }
 
+// The match's start for the journal, read from the match state; only the
+// table kind and the screen's slots are this device's own.
 void GameGUIController::announceMatch() {
     auto& journal = Device::current().state<MatchJournal>();
-    if (!journal.listening()) return;
-    const GameManager& gm = GameManager::Instance();
+    if (!journal.listening() || !hasMatch_) return;
+    const MatchState& state = lockstep_.state();
     MatchStart start;
-    start.mode = static_cast<int>(gm.mode);
-    start.type = static_cast<int>(gm.type);
-    start.fee = gm.payoutCoins;
-    start.firstSeat = currentPlayerIndex;
+    start.mode = static_cast<int>(state.mode);
+    start.type = static_cast<int>(GameManager::Instance().type);
+    start.fee = state.fee;
+    start.firstSeat = state.current;
     start.mySeat = myIndex;
-    for (const auto& seat : playerObjects) {
-        SeatInfo info{seat->id, seat->isBot, seat->slot, {}};
-        if (!seat->pawns.empty())
-            for (const auto* square : seat->pawns.front()->path) info.pathSquares.push_back(square->squareNumber);
+    for (std::size_t i = 0; i < state.seats.size(); ++i) {
+        const int slot = playerObjects[i]->slot;
+        SeatInfo info{state.seats[i].id, state.seats[i].computer, slot, {}};
+        const auto& path = slotPath(slot);
+        info.pathSquares.assign(path.begin(), path.end());
         start.seats.push_back(std::move(info));
     }
     start.protectedSquares = protectedSquares();
-    start.botDiceValues = gm.botDiceValues;
-    start.botDelays = gm.botDelays;
+    start.botDiceValues = state.script.dice;
+    start.botDelays = state.script.delays;
     journal.started(start);
 }
 

@@ -11,10 +11,10 @@
 #include "player/game_manager.h"
 #include "player/number_text.h"
 #include "player/static_strings.h"
-#include "rules/ludo_path_object_controller.h"
-#include "rules/ludo_pawn_controller.h"
+#include "match/ludo_path_object_controller.h"
+#include "match/ludo_pawn_controller.h"
 #include "rules/match_codes.h"
-#include "online/connection_manager.h"
+#include "player/local_identity.h"
 
 namespace parvanta {
 namespace {
@@ -43,19 +43,21 @@ int GameGUIController::GetPlayerPosition(const std::string& id) const {
 void GameGUIController::SetFinishGame(const std::string& id, bool me) {
     if (me && iFinished) return;
     const int p = GetPlayerPosition(id);
-    if (p < 0) return;
-    PlayerObject& seat = *playerObjects[p];
+    if (p < 0 || !hasMatch_) return;
+    applyLocal({InputKind::Finish, p});
+}
+
+// A seat placed by the match: its panel, badge and crown, and for the
+// local player his prize and the news for the others.
+void GameGUIController::showPlaced(const MatchFact& fact) {
+    const int p = fact.seat;
+    PlayerObject& seat = *playerObjects[static_cast<std::size_t>(p)];
     PlayerAvatarController* panel = panelOf(seat);
-    if (panel && panel->finished) return;  // a seat is placed once
     logInfo("SET FINISH");
-    --ActivePlayersInRoom;
-    playersFinished.push_back(playerObjects[p]);
-    const int place = static_cast<int>(playersFinished.size());
+    ActivePlayersInRoom = fact.playing;
+    playersFinished.push_back(playerObjects[static_cast<std::size_t>(p)]);
+    const int place = fact.place;
     if (panel && panel->Name) panel->Name->text.clear();
-    if (panel && panel->Active && p == currentPlayerIndex && !FinishWindowActive) {
-        setCurrentPlayerIndex(p);
-        SetTurn();
-    }
     if (panel) {
         panel->Active = false;
         panel->finished = true;
@@ -65,7 +67,7 @@ void GameGUIController::SetFinishGame(const std::string& id, bool me) {
     auto& journal = Device::current().state<MatchJournal>();
     if (journal.listening())
         journal.record({.kind = MatchEventKind::SeatPlaced, .time = engine().now(), .seat = p, .place = place});
-    if (me) {
+    if (p == myIndex) {
         keepAlive(StaticStrings::photonDisconnectTimeoutLong);
         iFinished = true;
         if (ActivePlayersInRoom >= 0) raiseToOthers(code(EnumPhoton::FinishedGame), myId);
@@ -94,56 +96,37 @@ void GameGUIController::payPrize(int place) {
     record.UpdateUserData_local(update);
 }
 
+// What only this device decides about the end: its own player placed as
+// the last one playing, or the tip shown while others play on after him.
+// The match state places a computer seat left alone and ends the match
+// when nobody plays (the results window opens then).
 void GameGUIController::CheckPlayersIfShouldFinishGame() {
-    if (FinishWindowActive) return;
+    if (FinishWindowActive || !hasMatch_) return;
     const int n = ActivePlayersInRoom;
-    if (n == 0) {
+    if (n == 1 && !iFinished) {
         StopAndFinishGame();
-    } else if (n == 1 && !iFinished) {
-        StopAndFinishGame();
-    } else if (n == 1) {
-        for (std::size_t i = 0; i < playerObjects.size(); ++i) {
-            if (!seatActive(static_cast<int>(i))) continue;
-            if (playerObjects[i]->id.find("_BOT") == std::string::npos) return;  // his own device places him
-            CheckIfOtherPlayerIsBot();
-            AddBotToListOfWinners();
-            StopAndFinishGame();
-            return;
-        }
     } else if (n >= 2 && iFinished) {
         if (TIPButtonObject) TIPButtonObject->setActive(true);
     }
 }
 
 bool GameGUIController::CheckIfOtherPlayerIsBot() {
-    for (const auto& seat : playerObjects) {
-        PlayerAvatarController* panel = panelOf(*seat);
-        if (panel && panel->Active && seat->id.find("_BOT") != std::string::npos) {
-            panel->finished = true;
-            return true;
-        }
-    }
+    if (!hasMatch_) return false;
+    for (const SeatState& seat : lockstep_.state().seats)
+        if (seat.status == SeatStatus::Playing && seat.computer) return true;
     return false;
 }
 
 void GameGUIController::AddBotToListOfWinners() {
-    for (std::size_t i = 0; i < playerObjects.size(); ++i) {
-        PlayerAvatarController* panel = panelOf(*playerObjects[i]);
-        if (panel && panel->Active && playerObjects[i]->id.find("_BOT") != std::string::npos) {
-            panel->Active = false;
-            playersFinished.push_back(playerObjects[i]);
-            auto& journal = Device::current().state<MatchJournal>();
-            if (journal.listening())
-                journal.record({.kind = MatchEventKind::SeatPlaced, .time = engine().now(), .seat = static_cast<int>(i),
-                                .place = static_cast<int>(playersFinished.size())});
-        }
-    }
+    // The match state places a computer seat left alone by itself.
 }
 
 void GameGUIController::StopAndFinishGame() {
     StopTimers();
-    SetFinishGame(myId, true);
-    ShowGameFinishWindow();
+    if (!hasMatch_) return;
+    const MatchState& state = lockstep_.state();
+    if (myIndex < static_cast<int>(state.seats.size()) && state.seats[static_cast<std::size_t>(myIndex)].status == SeatStatus::Playing)
+        applyLocal({InputKind::Finish, myIndex});  // its MatchOver fact opens the results window
 }
 
 void GameGUIController::ShowGameFinishWindow() {
@@ -165,34 +148,36 @@ void GameGUIController::ShowGameFinishWindow() {
 }
 
 void GameGUIController::setPlayerDisconnected(int i) {
-    if (i < 0 || i >= static_cast<int>(playerObjects.size())) return;
-    PlayerObject& seat = *playerObjects[i];
-    PlayerAvatarController* panel = panelOf(seat);
-    const bool placed = panel && panel->finished;
-    if (panel && !panel->Active && !placed) return;  // already gone
+    if (i < 0 || i >= static_cast<int>(playerObjects.size()) || !hasMatch_) return;
+    // The service reports a player who becomes inactive and, later, the same
+    // player gone for good: a departure counts once.
+    if (leftRoom_.size() < playerObjects.size()) leftRoom_.resize(playerObjects.size(), false);
+    if (leftRoom_[static_cast<std::size_t>(i)]) return;
+    leftRoom_[static_cast<std::size_t>(i)] = true;
     --requiredToStart;
     if (FinishWindowActive) return;
-    if (!placed) {
-        --ActivePlayersInRoom;
-        logInfo("Active players: " + std::to_string(ActivePlayersInRoom));
-    }
-    if (i == currentPlayerIndex && ActivePlayersInRoom > 1) {
-        // The departing seat must not be found again by the search.
-        if (panel) panel->Active = false;
-        setCurrentPlayerIndex(i);
-        if (AllPlayersReady) SetTurn();
-    }
-    if (panel) panel->PlayerLeftRoom();
+    // In order with the match messages received before it.
+    MatchFacts facts;
+    lockstep_.receive({ReceivedInput::Kind::Input, {InputKind::Leave, i}, 0, 0, "Departure of seat " + std::to_string(i)}, facts);
+    takeFacts(facts);
+}
+
+void GameGUIController::showGone(const MatchFact& fact) {
+    const int i = fact.seat;
+    PlayerObject& seat = *playerObjects[static_cast<std::size_t>(i)];
+    ActivePlayersInRoom = fact.playing;
+    logInfo("Active players: " + std::to_string(ActivePlayersInRoom));
+    if (PlayerAvatarController* panel = panelOf(seat)) panel->PlayerLeftRoom();
     if (seat.dice) seat.dice->setActive(false);
     auto& journal = Device::current().state<MatchJournal>();
     if (journal.listening()) journal.record({.kind = MatchEventKind::SeatGone, .time = engine().now(), .seat = i});
-    if (placed) return;
     for (LudoPawnController* pawn : seat.pawns) {
         if (pawn->currentPosition < 0 || pawn->walking()) continue;
-        LudoPathObjectController& square = *pawn->path[pawn->currentPosition];
+        LudoPathObjectController& square = *pawn->path[static_cast<std::size_t>(pawn->currentPosition)];
         if (square.RemovePawn(pawn)) layOutSquare(square);
     }
     for (LudoPawnController* pawn : seat.pawns) pawn->GoToInitPosition(false);
+    CheckPlayersIfShouldFinishGame();
 }
 
 void GameGUIController::OnPlayerLeftRoom(const RealtimePlayer& player) {
@@ -228,7 +213,7 @@ void GameGUIController::LeaveGame(bool finishWindow) {
     engine().loadScene("MenuScene");
     keepAlive(StaticStrings::photonDisconnectTimeoutLong);
     if (auto* client = Device::current().find<RealtimeClient>()) client->leaveRoom(true);
-    if (gm.connManager) gm.connManager->roomOwner = false;
+    if (gm.identity) gm.identity->leftMatchRoom();
     gm.roomOwner = false;
     gm.resetAllData();
 }

@@ -1,16 +1,18 @@
-// The turn cycle: which seat plays, how its turn starts and how it passes.
-// Each device ends its own player's turns and every computer seat's turns by
-// itself; another device's player's turn ends with his NextPlayerTurn.
+// The turn cycle as the screen shows it: how a seat's turn starts (the local
+// player's dice armed, a computer seat set thinking, another device's player
+// waited for), how this device ends its own player's turns and its computer
+// seats' turns, and the turn messages of other devices.
 #include "match/game_gui_controller.h"
-#include "match/match_journal.h"
+#include "match/ludo_game_controller.h"
 #include "match/player_avatar_controller.h"
 #include "match/player_object.h"
 #include "match/update_player_timer.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/number_text.h"
 #include "rules/match_codes.h"
-#include "rules/ludo_game_controller.h"
+#include "rules/match_serial.h"
 #include "rules/mini_game.h"
 
 namespace parvanta {
@@ -22,25 +24,14 @@ UpdatePlayerTimer* ringOf(const PlayerObject& seat) { return seat.timer ? seat.t
 
 bool GameGUIController::seatActive(int seat) const {
     if (seat < 0 || seat >= static_cast<int>(playerObjects.size())) return false;
-    const Element* panel = playerObjects[seat]->AvatarObject;
+    const Element* panel = playerObjects[static_cast<std::size_t>(seat)]->AvatarObject;
     const auto* avatar = panel ? panel->get<PlayerAvatarController>() : nullptr;
     return avatar && avatar->Active;
 }
 
-bool GameGUIController::seatPlaced(int seat) const {
-    if (seat < 0 || seat >= static_cast<int>(playerObjects.size())) return false;
-    const Element* panel = playerObjects[seat]->AvatarObject;
-    const auto* avatar = panel ? panel->get<PlayerAvatarController>() : nullptr;
-    return avatar && avatar->finished;
-}
-
 void GameGUIController::SetTurn() {
     GameManager& gm = GameManager::Instance();
-    gm.currentPlayer = playerObjects[currentPlayerIndex];
-    auto& journal = Device::current().state<MatchJournal>();
-    if (journal.listening())
-        journal.record({.kind = MatchEventKind::TurnPassed, .time = engine().now(), .seat = lastTurnSeat_, .otherSeat = currentPlayerIndex});
-    lastTurnSeat_ = currentPlayerIndex;
+    gm.currentPlayer = playerObjects[static_cast<std::size_t>(currentPlayerIndex)];
     if (gm.currentPlayer->id == myId) SetMyTurn();
     else if (gm.currentPlayer->isBot) BotTurn();
     else SetOpponentTurn();
@@ -63,16 +54,15 @@ void GameGUIController::SetOpponentTurn() {
 }
 
 void GameGUIController::setCurrentPlayerIndex(int current) {
+    // The match state passes the turn; this shows the seat it passed to.
     const int seats = static_cast<int>(playerObjects.size());
     if (seats == 0) return;
-    // Every caller keeps a seat active; the bound only guards the invariant.
     for (int tries = 0; tries < seats; ++tries) {
         current = (current + 1) % seats;
         currentPlayerIndex = current;
-        GameManager::Instance().currentPlayer = playerObjects[current];
+        GameManager::Instance().currentPlayer = playerObjects[static_cast<std::size_t>(current)];
         if (seatActive(current)) return;
     }
-    logError("No seat is playing; the turn stays where it is");
 }
 
 void GameGUIController::SendFinishTurn() {
@@ -88,23 +78,38 @@ void GameGUIController::SendFinishTurn() {
         logWarning("A turn end arrived while seat " + std::to_string(currentPlayerIndex) + " plays; ignored");
         return;
     }
-    raiseToOthers(code(EnumPhoton::NextPlayerTurn), static_cast<std::int32_t>(myIndex));
-    setCurrentPlayerIndex(myIndex);
-    SetTurn();
+    endLocalTurn(InputKind::EndTurn);
+}
+
+void GameGUIController::TurnTimedOut() {
+    if (FinishWindowActive || ActivePlayersInRoom < 2 || currentPlayerIndex != myIndex) return;
+    endLocalTurn(InputKind::Timeout);
+}
+
+void GameGUIController::endLocalTurn(InputKind kind) {
+    const bool online = !isOfflineMatch();
+    const bool applied = applyLocal({kind, myIndex}, [this, online] {
+        raiseToOthers(code(EnumPhoton::NextPlayerTurn), static_cast<std::int32_t>(myIndex));
+        // The state after this turn, for the others to compare with theirs.
+        const int turn = lockstep_.state().turn;
+        if (online)
+            raiseToOthers(kTurnDigest, std::to_string(myIndex) + ";" + std::to_string(turn) + ";" +
+                                           digestHex(lockstep_.digestAfter(turn)));
+    });
+    if (!applied) return;
     if (auto* rules = GameManager::Instance().miniGame) rules->setOpponentTurn();
 }
 
 void GameGUIController::BotDelay() {
-    if (FinishWindowActive) return;
-    setCurrentPlayerIndex(currentPlayerIndex);
-    SetTurn();
+    if (FinishWindowActive || !hasMatch_) return;
+    applyLocal({InputKind::EndTurn, lockstep_.state().current});
 }
 
 void GameGUIController::StartTimer() {
     for (const auto& seat : playerObjects)
         if (seat->timer) seat->timer->setActive(false);
     if (currentPlayerIndex < static_cast<int>(playerObjects.size()))
-        if (Element* ring = playerObjects[currentPlayerIndex]->timer) ring->setActive(true);
+        if (Element* ring = playerObjects[static_cast<std::size_t>(currentPlayerIndex)]->timer) ring->setActive(true);
 }
 
 void GameGUIController::StopTimers() {
@@ -122,87 +127,84 @@ void GameGUIController::restartTimer() {
     if (auto* ring = current ? ringOf(*current) : nullptr) ring->restartTimer();
 }
 
+// --- messages of other devices
+
+bool GameGUIController::senderSpeaksFor(const RealtimeEvent& event, const std::string& seatId) const {
+    // The server stamps every event with its sender; a device speaks only
+    // for its own player's seat.
+    const auto* client = Device::current().find<RealtimeClient>();
+    const RoomState* room = client ? client->currentRoom() : nullptr;
+    if (!room) return false;
+    for (const RealtimePlayer& player : room->players)
+        if (player.actorNumber == event.senderActor) return player.nickName == seatId;
+    return false;
+}
+
+void GameGUIController::receiveRemote(const RealtimeEvent& event, const MatchInput& input) {
+    if (!hasMatch_) return;
+    const std::string what = "Match message " + std::to_string(event.code) + " (" + describeInput(input) + ")";
+    const bool known = input.seat >= 0 && input.seat < static_cast<int>(playerObjects.size());
+    if (!known || !senderSpeaksFor(event, playerObjects[static_cast<std::size_t>(input.seat)]->id)) {
+        logWarning(what + " refused: actor " + std::to_string(event.senderActor) + " does not play that seat");
+        return;
+    }
+    MatchFacts facts;
+    lockstep_.receive({ReceivedInput::Kind::Input, input, 0, 0, what}, facts);
+    takeFacts(facts);
+}
+
+void GameGUIController::receiveDigest(const RealtimeEvent& event) {
+    const auto* text = std::get_if<std::string>(&event.payload);
+    const auto fields = text ? numberFields(event.payload, 2) : std::nullopt;
+    const std::size_t cut = text ? text->rfind(';') : std::string::npos;
+    if (!fields || cut == std::string::npos || text->size() - cut - 1 != 16) {
+        logWarning("TurnDigest ignored: malformed");
+        return;
+    }
+    const int seat = (*fields)[0];
+    std::uint64_t digest = 0;
+    for (char c : text->substr(cut + 1)) {
+        const int nibble = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (nibble < 0) {
+            logWarning("TurnDigest ignored: malformed");
+            return;
+        }
+        digest = digest << 4 | static_cast<std::uint64_t>(nibble);
+    }
+    if (seat < 0 || seat >= static_cast<int>(playerObjects.size()) ||
+        !senderSpeaksFor(event, playerObjects[static_cast<std::size_t>(seat)]->id)) {
+        logWarning("TurnDigest refused: actor " + std::to_string(event.senderActor) + " does not play seat " + std::to_string(seat));
+        return;
+    }
+    MatchFacts facts;
+    lockstep_.receive({ReceivedInput::Kind::Digest, {InputKind::EndTurn, seat}, (*fields)[1], digest, "TurnDigest"}, facts);
+    takeFacts(facts);
+}
+
 void GameGUIController::OnEvent(const RealtimeEvent& event) {
     switch (event.code) {
-        case code(EnumPhoton::NextPlayerTurn):
-        case code(EnumPhoton::FinishedGame): queueRemote(event); return;
-        case code(EnumPhoton::boardSet): {
-            if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
-            return;
-        }
-        default: return;
-    }
-}
-
-void GameGUIController::queueRemote(const RealtimeEvent& event) {
-    constexpr std::size_t kMaxWaiting = 256;
-    if (remote_.size() >= kMaxWaiting) {
-        logError("Too many match messages wait for this device to catch up; the oldest is applied now");
-        applyRemote(remote_.front());
-        remote_.pop_front();
-    }
-    remote_.push_back(event);
-    lateUpdate();
-}
-
-bool GameGUIController::remoteReady(const RealtimeEvent& event) const {
-    const auto* rules = GameManager::Instance().miniGame ? dynamic_cast<const LudoGameController*>(GameManager::Instance().miniGame) : nullptr;
-    if (rules && rules->animating()) return false;
-    if (!AllPlayersReady) return false;
-    // The seat a message speaks for: it applies in that seat's turn. A
-    // message naming no playing seat is applied at once (and refused there).
-    int seat = -1;
-    switch (event.code) {
-        case code(EnumGame::DiceRoll): {
-            const auto fields = numberFields(event.payload, 2);
-            seat = fields ? (*fields)[1] : -1;
-            break;
-        }
-        case code(EnumGame::PawnMove): {
-            const auto fields = numberFields(event.payload, 3);
-            seat = fields ? (*fields)[1] : -1;
-            break;
-        }
-        case code(EnumPhoton::NextPlayerTurn):
-            if (const auto* v = std::get_if<std::int32_t>(&event.payload)) seat = *v;
-            break;
-        default: return true;
-    }
-    return !seatActive(seat) || seat == currentPlayerIndex || FinishWindowActive;
-}
-
-void GameGUIController::lateUpdate() {
-    while (!remote_.empty() && remoteReady(remote_.front())) {
-        const RealtimeEvent event = remote_.front();
-        remote_.pop_front();
-        applyRemote(event);
-    }
-}
-
-double GameGUIController::nextWakeIn() const { return !remote_.empty() && remoteReady(remote_.front()) ? 0 : kNever; }
-
-void GameGUIController::applyRemote(const RealtimeEvent& event) {
-    switch (event.code) {
-        case code(EnumGame::DiceRoll):
-        case code(EnumGame::PawnMove):
-        case code(EnumGame::PawnRemove):
-            if (auto* rules = dynamic_cast<LudoGameController*>(GameManager::Instance().miniGame)) rules->ApplyMessage(event);
-            return;
         case code(EnumPhoton::NextPlayerTurn): {
             const auto* seat = std::get_if<std::int32_t>(&event.payload);
             if (!seat) {
                 logWarning("NextPlayerTurn ignored: no seat number");
                 return;
             }
-            if (*seat < 0 || *seat >= static_cast<int>(playerObjects.size()) || !seatActive(*seat) || *seat != currentPlayerIndex ||
-                FinishWindowActive)
-                return;
-            setCurrentPlayerIndex(*seat);
-            SetTurn();
+            receiveRemote(event, {InputKind::EndTurn, *seat});
             return;
         }
         case code(EnumPhoton::FinishedGame): {
-            if (const auto* id = std::get_if<std::string>(&event.payload)) SetFinishGame(*id, false);
+            const auto* id = std::get_if<std::string>(&event.payload);
+            const int seat = id ? GetPlayerPosition(*id) : -1;
+            if (seat < 0) {
+                logWarning("FinishedGame ignored: names no seat");
+                return;
+            }
+            receiveRemote(event, {InputKind::Finish, seat});
+            return;
+        }
+        case kTurnDigest: receiveDigest(event); return;
+        case code(EnumPhoton::boardSet): {
+            if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
             return;
         }
         default: return;

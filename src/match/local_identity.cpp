@@ -1,6 +1,6 @@
 #include "match/local_identity.h"
 
-#include "online/connection_manager.h"
+#include "player/local_identity.h"
 #include "platform/device.h"
 #include "player/game_manager.h"
 
@@ -8,7 +8,8 @@ namespace parvanta {
 
 std::string localNickName() {
     const GameManager& gm = GameManager::Instance();
-    if (gm.connManager && !gm.connManager->PlayerName.empty()) return gm.connManager->PlayerName;
+    if (gm.identity)
+        if (std::string name = gm.identity->matchNickName(); !name.empty()) return name;
     auto* client = Device::current().find<RealtimeClient>();
     return client ? client->nickName() : std::string();
 }

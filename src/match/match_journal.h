@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ enum class MatchEventKind {
     SeatGone,       // seat
     TurnPassed,     // seat (whose turn ended), otherSeat (whose turn starts)
     ResultsShown,
+    Desync,         // seat (whose device sent the digest), value (the turn), digests (this device's, theirs)
 };
 
 struct MatchEvent {
@@ -55,6 +57,7 @@ struct MatchEvent {
     int otherSeat = -1, otherPawn = -1;
     int place = 0;
     std::vector<int> pawns = {};
+    std::vector<std::uint64_t> digests = {};
 };
 
 class MatchListener {

@@ -32,7 +32,7 @@ void UpdatePlayerTimer::update(double dt) {
     if (myTimer && !gm.offlineMode) {
         logInfo("Timer call finish turn");
         if (GUIController)
-            if (auto* gui = GUIController->get<GameGUIController>()) gui->SendFinishTurn();
+            if (auto* gui = GUIController->get<GameGUIController>()) gui->TurnTimedOut();
     }
 }
 

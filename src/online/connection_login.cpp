@@ -9,7 +9,7 @@
 // starts over with the disconnect hint.
 #include <memory>
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "online/connection_lost_controller.h"
 #include "online/connection_manager.h"
 #include "online/guest_identity.h"

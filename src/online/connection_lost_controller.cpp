@@ -42,6 +42,17 @@ void ConnectionLostController::destroy() {
 
 void ConnectionLostController::closeApp() { engine().loadScene(engine().activeScene()); }
 
+void ConnectionLostController::showLostDialog() {
+    if (canvas)
+        canvas->setActive(true);
+    else
+        logError("Connection watchdog: it has no dialog to show");
+}
+
+void ConnectionLostController::closeLostDialog() {
+    if (canvas) canvas->setActive(false);
+}
+
 void ReconnectWindowController::awake() { engine().dontDestroyOnLoad(element()); }
 
 void ReconnectWindowController::start() { GameManager::Instance().reconnectingWindow = window; }

@@ -29,6 +29,10 @@ public:
     void destroy();
     // Loads the active scene again.
     void closeApp();
+    // The connection-lost dialog: shown when this device cannot play on in
+    // its room as the other devices do, closed by its OK button.
+    void showLostDialog();
+    void closeLostDialog();
 
     Element* canvas = nullptr;
 };

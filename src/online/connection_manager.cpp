@@ -1,12 +1,13 @@
 #include "online/connection_manager.h"
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "match/player_object.h"
 #include "online/control_avatars.h"
 #include "rules/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/match_inbox.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
 
@@ -17,6 +18,7 @@ namespace parvanta {
 void connectionManager::awake() {
     Device& device = Device::current();
     GameManager::Instance().connManager = this;
+    GameManager::Instance().identity = this;
     fbManager = engine().find(kSocialManagerObject);
     if (RealtimeClient* c = client()) {
         c->addCallbackTarget(this);
@@ -68,6 +70,7 @@ void connectionManager::onDestroy() {
     }
     GameManager& gm = GameManager::Instance();
     if (gm.connManager == this) gm.connManager = nullptr;
+    if (gm.identity == this) gm.identity = nullptr;
 }
 
 void connectionManager::destroy() {
@@ -97,6 +100,7 @@ ControlAvatars* connectionManager::lobbyScreen() const { return GameManager::Ins
 
 void connectionManager::OnEvent(const RealtimeEvent& event) {
     GameManager& gm = GameManager::Instance();
+    if (Device::current().state<MatchInbox>().keep(event)) return;  // the match, once set up, takes it
     switch (event.code) {
         case code(EnumPhoton::StartWithBots): {
             const RealtimeClient* c = client();
@@ -115,7 +119,10 @@ void connectionManager::OnEvent(const RealtimeEvent& event) {
                 return;
             }
             // Only the master sends a mode; everybody else sends 10.
-            if (*value >= 0 && *value <= 2) gm.mode = static_cast<MyGameMode>(*value);
+            if (*value >= 0 && *value <= 2) {
+                gm.mode = static_cast<MyGameMode>(*value);
+                gm.masterModeKnown = true;
+            }
             gm.needToKillOpponentToEnterHome = gm.mode == MyGameMode::Master || gm.mode == MyGameMode::Quick;
             if (gm.needToKillOpponentToEnterHome)
                 for (const auto& seat : gm.playerObjects)

@@ -7,8 +7,9 @@
 //   - keeps or restores the connection: reconnects in the menu, abandons the
 //     match and starts over from the start-up scene when it is lost in one,
 //   - runs random-table matchmaking with computer fill (see
-//     connection_matchmaking.cpp for the state machine) and private rooms
-//     (connection_private.cpp), and
+//     connection_matchmaking.cpp for the state machine), private rooms
+//     (connection_private.cpp) and the room's computer-move script
+//     (connection_room_script.cpp), and
 //   - handles the match messages that concern the connection rather than the
 //     board: 171, 173, 174 and 179.
 // It is the realtime client's pump: service() is called from update(), so all
@@ -23,14 +24,18 @@
 #include "platform/element.h"
 #include "platform/random.h"
 #include "platform/realtime.h"
-#include "player/game_modes.h"
+#include "player/local_identity.h"
+#include "rules/game_modes.h"
 
 namespace parvanta {
 
 class ControlAvatars;
 
-class connectionManager : public Behaviour, public RealtimeCallbacks {
+class connectionManager : public Behaviour, public RealtimeCallbacks, public LocalIdentity {
 public:
+    std::string matchNickName() const override { return PlayerName; }
+    void leftMatchRoom() override { roomOwner = false; }
+
     static constexpr const char* kSocialManagerObject = "FacebookManager";
     // The room a device without network plays in when it has to create one.
     static constexpr const char* kOfflineRoomName = "parvantaQuorvelOffline";
@@ -68,7 +73,8 @@ public:
     void OnDisconnected(DisconnectCause cause) override;
     void OnEvent(const RealtimeEvent& event) override;
 
-    // --- random-table matchmaking and computer fill (connection_matchmaking.cpp)
+    // --- random-table matchmaking and computer fill (connection_matchmaking.cpp;
+    // the computer-move script: connection_room_script.cpp)
     void JoinRoomAndStartGame();
     void TryToJoinRandomRoom(const PropertyTable& expected);
     void OnJoinRandomFailed(short code, const std::string& message) override;
@@ -87,9 +93,8 @@ public:
     void getOpponentData(int index, bool fbAvatar, const std::string& avatarIndex, const std::string& id);
     std::string generateBotMoves();
     // Installs a script as the computer seats' dice and pauses. A malformed
-    // one is refused with a log line and a fresh local script is installed
-    // instead, so every computer seat still has its 100 values and pauses;
-    // returns whether `data` itself was taken.
+    // one is refused with a log line and changes nothing; returns whether
+    // `data` was taken.
     bool extractBotMoves(const std::string& data);
     void StartGame();
     void startGameScene();
@@ -100,11 +105,14 @@ public:
     static std::string tableSignature(MyGameMode mode, MyGameType type, int fee);
 
     // --- private rooms and the room requests' failures (connection_private.cpp)
-    // Joins the room named by a new six-digit code, creating it when there is
-    // none of that name.
+    // Creates a room named by a new six-digit code (another code when that
+    // one names a room already).
     void CreatePrivateRoom();
     // Joins an existing room by its name (the join-by-code dialog).
     void JoinRoomByName(const std::string& name);
+    // Forgets every room request still waiting to be asked again: the
+    // player left the lobby before the service took it.
+    void cancelRoomRequests();
     void OnJoinRoomFailed(short code, const std::string& message) override;
     void OnCreateRoomFailed(short code, const std::string& message) override;
     // Whether the failure just reported was a refused nick name that this
@@ -118,6 +126,9 @@ public:
     static std::string newPrivateRoomCode(RandomSource& random);
     // Consecutive refused nick names answered with a new one before giving up.
     static constexpr int kMaxNickRetries = 3;
+    // Consecutive private room codes found taken answered with a new code
+    // before giving up.
+    static constexpr int kMaxCodeRetries = 3;
 
     // --- balances (connection_economy.cpp)
     void addCoinsRequest(int count);
@@ -152,8 +163,15 @@ private:
         RoomOptions options;
     };
     bool sendRoomRequest(const RoomRequest& request, bool retry = false);
+    // Sends a private room request, or asks again every lobby wait step
+    // while the client refuses it.
+    void askUntilTaken(const RoomRequest& request);
+    static constexpr const char* kAskForRoomAgain = "askForRoomAgain";
     // A refused nick name: a new guest name and the same request again.
     bool retryUnderNewName(short code);
+    // A new private room code that names somebody else's room (codes are
+    // only six digits): the creator takes another code.
+    bool retryUnderNewCode(short code);
     // A private-room guest whose coins do not cover the room's fee leaves
     // before the match can charge him; returns false then.
     bool guestCoversPrivateFee(const RoomState& room);
@@ -164,6 +182,13 @@ private:
     bool inScene(const char* name) const;
     ControlAvatars* lobbyScreen() const;
     void closeRoom();
+    // Installs the room's computer-move script "bt" (offline: a script made
+    // here). Online, a room whose script is missing or unreadable, where one
+    // is needed, is left and the connection-lost dialog shown: this device
+    // would play other computer moves than everybody else. False then.
+    bool takeRoomScript(const RoomState& room);
+    // Another member of the room takes the first free opponent slot.
+    void seatOpponent(const RealtimePlayer& player);
     void menuWaitStep();
     void reconnectWhenClosed();
     void connectToChat();
@@ -171,6 +196,7 @@ private:
 
     RoomRequest lastRoomRequest_;
     int nickRefusals_ = 0;
+    int codeRetries_ = 0;
     bool lastFailureRetried_ = false;
     bool registered_ = false;
     double lastReconnectAt_ = -1;

@@ -17,8 +17,9 @@
 // and test the state they find, so a late one is harmless. Against the
 // computer (offLineActive) the bot timer and the pauses between computer
 // players are zero; without network the room exists on this device alone.
-#include "app/scene_names.h"
-#include "online/bot_script.h"
+#include <algorithm>
+
+#include "player/scene_names.h"
 #include "online/connection_manager.h"
 #include "online/control_avatars.h"
 #include "online/guest_identity.h"
@@ -26,6 +27,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/match_inbox.h"
 #include "player/number_text.h"
 #include "player/static_strings.h"
 
@@ -34,11 +36,6 @@ namespace {
 
 const char* const kBotIdPrefix = "_BOT";
 const char* const kDefaultAvatar = "bs0";
-
-const std::string* textProperty(const RoomState& room, const std::string& key) {
-    const PropertyValue* value = room.property(key);
-    return value ? std::get_if<std::string>(value) : nullptr;
-}
 
 std::string avatarIndexOf(const RealtimePlayer& player) {
     const auto it = player.properties.find("AvatarIndex");
@@ -65,6 +62,7 @@ void connectionManager::closeRoom() {
 // --- finding or making a room
 
 void connectionManager::JoinRoomAndStartGame() {
+    cancelRoomRequests();  // only the newest search may go on
     const GameManager& gm = GameManager::Instance();
     TryToJoinRandomRoom(PropertyTable{{"m", tableSignature(gm.mode, gm.type, gm.payoutCoins)}});
 }
@@ -147,12 +145,7 @@ void connectionManager::OnJoinedRoom() {
     GameManager& gm = GameManager::Instance();
     if (!guestCoversPrivateFee(*room)) return;
 
-    if (c->offlineMode()) {
-        extractBotMoves(generateBotMoves());
-    } else if (room->property("bt")) {
-        const std::string* script = textProperty(*room, "bt");
-        extractBotMoves(script ? *script : std::string());  // not a text: refused like any bad script
-    }
+    if (!takeRoomScript(*room)) return;
 
     gm.firstPlayerInGame = 0;
     if (const PropertyValue* fp = room->property("fp")) {
@@ -178,12 +171,8 @@ void connectionManager::OnJoinedRoom() {
     if (roomOwner) return;
     // Copied: filling a slot reaches the lobby screen, which may start things.
     const std::vector<RealtimePlayer> players = room->players;
-    for (const RealtimePlayer& player : players) {
-        if (player.isLocal) continue;
-        const int index = GetFirstFreeSlot();
-        gm.opponentsIDs[index] = player.nickName;
-        getOpponentData(index, false, avatarIndexOf(player), player.nickName);
-    }
+    for (const RealtimePlayer& player : players)
+        if (!player.isLocal) seatOpponent(player);
 }
 
 void connectionManager::OnPlayerEnteredRoom(const RealtimePlayer& player) {
@@ -196,6 +185,24 @@ void connectionManager::OnPlayerEnteredRoom(const RealtimePlayer& player) {
     if (room->playerCount() >= gm.requiredPlayers) closeRoom();
     ControlAvatars* lobby = lobbyScreen();
     if (lobby && lobby->startButtonPrivate) lobby->startButtonPrivate->interactable = room->playerCount() > 1;
+    seatOpponent(player);
+}
+
+void connectionManager::seatOpponent(const RealtimePlayer& player) {
+    GameManager& gm = GameManager::Instance();
+    const auto& ids = gm.opponentsIDs;
+    // Seated twice, a member would play two seats of the match on this
+    // device alone, and every other device would wait for them for ever.
+    if (std::find(ids.begin(), ids.end(), player.nickName) != ids.end()) {
+        logWarning("Actor " + std::to_string(player.actorNumber) + " (" + player.nickName +
+                   ") arrives again while seated; the arrival is not counted twice");
+        return;
+    }
+    if (std::find(ids.begin(), ids.end(), std::string()) == ids.end()) {
+        logWarning("Actor " + std::to_string(player.actorNumber) + " (" + player.nickName +
+                   ") arrives at a table with no free seat; he is not seated");
+        return;
+    }
     const int index = GetFirstFreeSlot();
     gm.opponentsIDs[index] = player.nickName;
     getOpponentData(index, false, avatarIndexOf(player), player.nickName);
@@ -309,26 +316,6 @@ void connectionManager::AddBot(int i) {
     });
 }
 
-// --- the computer-move script
-
-std::string connectionManager::generateBotMoves() {
-    return generateBotScript(Device::current().random(), GameManager::Instance().playerTime);
-}
-
-bool connectionManager::extractBotMoves(const std::string& data) {
-    GameManager& gm = GameManager::Instance();
-    std::string why;
-    std::optional<BotScript> script = parseBotScript(data, gm.playerTime, &why);
-    const bool accepted = script.has_value();
-    if (!accepted) {
-        logWarning("The computer-move script is refused (" + why + "); this device plays a script of its own");
-        script = parseBotScript(generateBotMoves(), gm.playerTime);
-    }
-    gm.botDiceValues = std::move(script->diceValues);
-    gm.botDelays = std::move(script->delays);
-    return accepted;
-}
-
 // --- starting the match
 
 void connectionManager::StartGame() {
@@ -354,6 +341,7 @@ void connectionManager::LoadGameScene() {
     GameManager& gm = GameManager::Instance();
     gm.GameScene = names::kGameScene;
     if (gm.gameSceneStarted) return;
+    Device::current().state<MatchInbox>().openForMatch();
     engine().loadScene(names::kGameScene);
     gm.gameSceneStarted = true;
 }

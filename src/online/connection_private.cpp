@@ -1,9 +1,11 @@
 // Private rooms, and what happens when the service turns a room request down.
 //
-// A private room is named by a six-digit code; its creator joins it or, as
-// is almost always the case, creates it, with the fee in "pc". Guests join by
-// the code and learn the fee from "pc" once inside; a guest whose coins do not
-// cover it leaves again at once (the match would charge him into debt).
+// A private room is named by a six-digit code; its creator creates it, with
+// the fee in "pc". Six digits are few: a code may already name somebody
+// else's room, and the creator then takes another code rather than join a
+// stranger's room. Guests join by the code and learn the fee from "pc" once
+// inside; a guest whose coins do not cover it leaves again at once (the match
+// would charge him into debt).
 //
 // The service refuses a nick name that is already worn in the room or that
 // would pass for a computer seat. The player cannot see or fix that, so this
@@ -48,7 +50,7 @@ void connectionManager::CreatePrivateRoom() {
     GameManager& gm = GameManager::Instance();
     gm.JoinedByID = false;
     RoomRequest request;
-    request.kind = RoomRequest::Kind::JoinOrCreate;
+    request.kind = RoomRequest::Kind::Create;
     request.options.maxPlayers = kPrivateRoomSeats;
     request.options.isVisible = false;
     request.options.isOpen = true;
@@ -57,14 +59,34 @@ void connectionManager::CreatePrivateRoom() {
     request.options.lobbyProperties = {"pc"};
     request.options.customProperties = {{"pc", static_cast<std::int32_t>(gm.payoutCoins)}};
     request.name = newPrivateRoomCode(Device::current().random());
-    if (!sendRoomRequest(request)) logWarning("The private room " + request.name + " could not be asked for");
+    codeRetries_ = 0;
+    askUntilTaken(request);
 }
 
 void connectionManager::JoinRoomByName(const std::string& name) {
     RoomRequest request;
     request.kind = RoomRequest::Kind::JoinByName;
     request.name = name;
-    if (!sendRoomRequest(request)) logWarning("The room " + name + " could not be asked for");
+    askUntilTaken(request);
+}
+
+void connectionManager::askUntilTaken(const RoomRequest& request) {
+    cancelRoomRequests();
+    if (!client()) {
+        logWarning("The room " + request.name + " could not be asked for");
+        return;
+    }
+    if (sendRoomRequest(request)) return;
+    // Refused by the client itself: it is still leaving the last room (or
+    // not connected yet). Asked again, as a random table's join is, until it
+    // is taken or the lobby is left.
+    invoke(kAskForRoomAgain, kLobbyWaitStep, [this, request] { askUntilTaken(request); });
+}
+
+void connectionManager::cancelRoomRequests() {
+    cancelInvoke("TryToJoinRandomRoom");
+    cancelInvoke("TryToCreateGameAfterFailedToJoinRandom");
+    cancelInvoke(kAskForRoomAgain);
 }
 
 bool connectionManager::sendRoomRequest(const RoomRequest& request, bool retry) {
@@ -113,6 +135,26 @@ bool connectionManager::retriedRefusal(short code) const {
     return code == wire::kNickNameRefused && lastFailureRetried_;
 }
 
+bool connectionManager::retryUnderNewCode(short code) {
+    // Only a private room is created under a name of its own.
+    if (lastRoomRequest_.kind != RoomRequest::Kind::Create || lastRoomRequest_.name.empty()) return false;
+    if (code != wire::kGameIdAlreadyExists) return false;
+    if (codeRetries_ >= kMaxCodeRetries) {
+        logWarning("Private room codes were taken " + std::to_string(codeRetries_ + 1) +
+                   " times in a row; the private room is given up");
+        codeRetries_ = 0;
+        if (ControlAvatars* lobby = lobbyScreen()) lobby->ShowJoinFailed("no free private room code");
+        return false;
+    }
+    ++codeRetries_;
+    RoomRequest again = lastRoomRequest_;
+    const std::string taken = again.name;
+    again.name = newPrivateRoomCode(Device::current().random());
+    logWarning("The private room code " + taken + " names somebody else's room; the room is asked for as " + again.name);
+    askUntilTaken(again);
+    return true;
+}
+
 void connectionManager::OnJoinRoomFailed(short code, const std::string& message) {
     if (retryUnderNewName(code)) return;
     logWarning("Joining the room failed (" + std::to_string(code) + ": " + message + ")");
@@ -120,6 +162,7 @@ void connectionManager::OnJoinRoomFailed(short code, const std::string& message)
 
 void connectionManager::OnCreateRoomFailed(short code, const std::string& message) {
     if (retryUnderNewName(code)) return;
+    if (retryUnderNewCode(code)) return;
     logWarning("Creating the room failed (" + std::to_string(code) + ": " + message + ")");
 }
 

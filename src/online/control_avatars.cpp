@@ -67,6 +67,7 @@ void ControlAvatars::reset() {
     if (creator) {
         setShown(RoomIDObject, true);
         setText(RoomIDText, kFetchingText);  // the code replaces it once the room exists
+        gm.privateRoomID.clear();            // the last room's code is nobody's to share any more
     } else {
         setShown(RoomIDObject, false);
         setText(clientLoadingText, gm.offLineActive ? kComputerText : kWaitingText);
@@ -132,6 +133,9 @@ void ControlAvatars::updateRoomID(const std::string& id) {
 }
 
 void ControlAvatars::CancelWaitingForPlayer() {
+    // A request still waiting to be asked must not take the player into a
+    // room after he left the lobby.
+    if (connectionManager* connection = GameManager::Instance().connManager) connection->cancelRoomRequests();
     // Rooms that keep inactive players (private ones) keep this one for a
     // while; leaving ends the search through the room-left callback.
     if (RealtimeClient* c = realtime()) c->leaveRoom(true);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "online/connection_manager.h"
 #include "online/set_my_data.h"
 #include "platform/device.h"

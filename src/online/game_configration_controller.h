@@ -13,7 +13,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/element.h"
-#include "player/game_modes.h"
+#include "rules/game_modes.h"
 
 namespace parvanta {
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/device.h"
 #include "platform/log.h"
 
 namespace parvanta {
@@ -241,13 +242,37 @@ void NetworkRealtimeClient::post(std::function<void(RealtimeCallbacks&)> callbac
 }
 
 bool NetworkRealtimeClient::hasPendingCallbacks() const {
-    return !pending_.empty() || offline_.hasPendingCallbacks();
+    return !pending_.empty() || !unhandled_.empty() || offline_.hasPendingCallbacks();
 }
 
 void NetworkRealtimeClient::service() {
     keepAliveTick();  // a host that keeps servicing while paused needs no timer
-    for (const TransportEvent& event : transport_->poll()) onTransportEvent(event);
-    // Callbacks posted while delivering wait for the next frame.
+    deliverPending();
+    for (TransportEvent& event : transport_->poll()) unhandled_.push_back(std::move(event));
+    // Each frame's callbacks are delivered before the next frame is handled:
+    // a callback must see the room as its own frame left it, not with the
+    // members that later frames of the same poll add (a guest that joined
+    // would otherwise find a member in the room list and then hear him enter).
+    // A callback that loads another scene holds the frames after its own
+    // until that scene is in place, for its objects are the ones that must
+    // hear them: a guest told to start the match would otherwise drop the
+    // creator's first match messages, which come right behind the start.
+    while (!unhandled_.empty() && !sceneChangeUnderWay()) {
+        const TransportEvent event = std::move(unhandled_.front());
+        unhandled_.pop_front();
+        onTransportEvent(event);
+        deliverPending();
+    }
+    offline_.service();
+}
+
+bool NetworkRealtimeClient::sceneChangeUnderWay() {
+    Device* device = Device::currentOrNull();
+    return device && device->engine().sceneChangePending();
+}
+
+void NetworkRealtimeClient::deliverPending() {
+    // Callbacks posted while delivering wait for the next call.
     for (std::size_t n = pending_.size(); n > 0 && !pending_.empty(); --n) {
         auto callback = std::move(pending_.front());
         pending_.pop_front();
@@ -255,7 +280,6 @@ void NetworkRealtimeClient::service() {
         for (RealtimeCallbacks* target : targets)
             if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) callback(*target);
     }
-    offline_.service();
 }
 
 }  // namespace parvanta

@@ -5,6 +5,10 @@
 // for the keep-alive while the app is paused, which may come from the
 // KeepAliveTimer's thread and is serialised with the main thread's sends.
 //
+// Frames are handled one at a time, each one's callbacks delivered before the
+// next is handled; while the device's engine is about to load another scene,
+// the frames still to handle wait for that scene (see service()).
+//
 // Offline mode is the same local room as on a device without network: while
 // it is on, every call goes to an internal OfflineRealtimeClient.
 //
@@ -121,6 +125,10 @@ private:
     bool enterRoom(wire::ClientMessage request);
     void closeTransport(CloseReason reason);
     void post(std::function<void(RealtimeCallbacks&)> callback);
+    void deliverPending();
+    // The current device's engine will load another scene at the end of
+    // this frame.
+    static bool sceneChangeUnderWay();
 
     // --- incoming (network_realtime_frames.cpp)
     void onTransportEvent(const TransportEvent& event);
@@ -172,6 +180,8 @@ private:
 
     std::vector<RealtimeCallbacks*> targets_;
     std::deque<std::function<void(RealtimeCallbacks&)>> pending_;
+    // Polled and not yet handled: held while a scene change is under way.
+    std::deque<TransportEvent> unhandled_;
 
     // Shared with the keep-alive thread: every use of the transport that may
     // happen while paused, and the pause bookkeeping.

@@ -1,6 +1,6 @@
 // What the server says, turned into room state and callbacks. The state is
-// updated when a frame is handled and the callback delivered in the same
-// service(), so a callback always sees the room the way the frame left it.
+// updated when a frame is handled and its callbacks are delivered before the
+// next frame is, so a callback always sees the room the way its frame left it.
 // A frame that cannot be decoded, or that makes no sense in the current state
 // (a member who is not there, an event outside a room), is logged and
 // changes nothing.

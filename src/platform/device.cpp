@@ -10,7 +10,10 @@ std::uint64_t g_serials = 0;
 
 }  // namespace
 
-Device::Device(DeviceOptions options) : options_(std::move(options)), serial_(++g_serials), random_(options_.seed) {
+Device::Device(DeviceOptions options)
+    : options_(std::move(options)),
+      serial_(++g_serials),
+      random_(options_.seed ? *options_.seed : systemEntropySeed()) {
     Scope scope(*this);
     log_.setEcho(options_.echoLog);
     log_.setPrefix("[" + options_.name + "] ");

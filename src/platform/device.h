@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@ namespace parvanta {
 
 struct DeviceOptions {
     std::string name = "device";
-    std::uint64_t seed = 1;
+    // The random source's seed. Unset, it comes from the system's entropy,
+    // as on every real device; tests, the simulator and the benchmarks fix it
+    // where a run must replay exactly.
+    std::optional<std::uint64_t> seed;
     std::string dataFolder;  // empty: an in-memory data folder
     bool echoLog = false;
 };

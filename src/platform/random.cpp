@@ -1,5 +1,12 @@
 #include "platform/random.h"
 
+#include <chrono>
+#include <exception>
+#include <random>
+#include <string>
+
+#include "platform/log.h"
+
 namespace parvanta {
 namespace {
 
@@ -46,6 +53,21 @@ int RandomSource::range(int low, int highExclusive) {
 float RandomSource::rangeInclusive(float low, float high) {
     const double t = static_cast<double>(nextU64() >> 11) / static_cast<double>((1ULL << 53) - 1);
     return static_cast<float>(low + (high - low) * t);
+}
+
+std::uint64_t systemEntropySeed() {
+    try {
+        std::random_device entropy;
+        std::uint64_t seed = entropy();
+        seed = (seed << 32) ^ entropy();
+        return seed;
+    } catch (const std::exception& e) {
+        logWarning(std::string("No system entropy (") + e.what() + "); the random source is seeded from the clock");
+        static int anchor = 0;
+        std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                            reinterpret_cast<std::uintptr_t>(&anchor);
+        return splitMix64(mix);
+    }
 }
 
 double RandomSource::unit() { return static_cast<double>(nextU64() >> 11) / static_cast<double>(1ULL << 53); }

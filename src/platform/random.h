@@ -26,4 +26,11 @@ private:
     std::uint64_t state_[4];
 };
 
+// A seed from the system's entropy: std::random_device, which natively reads
+// the kernel's source and under emscripten the browser's crypto
+// (getentropy). Every real device seeds its random source with one, so that
+// no two draw the same guest names, room codes and dice. Should the system
+// have none, the clock and an address stand in, with a log line.
+std::uint64_t systemEntropySeed();
+
 }  // namespace parvanta

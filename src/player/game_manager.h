@@ -11,7 +11,7 @@
 
 #include "platform/element.h"
 #include "platform/realtime.h"
-#include "player/game_modes.h"
+#include "rules/game_modes.h"
 #include "player/my_player_data.h"
 
 namespace parvanta {
@@ -19,6 +19,7 @@ namespace parvanta {
 class PlayerObject;
 class IMiniGame;
 class connectionManager;
+class LocalIdentity;
 class ControlAvatars;
 class ConnectionLostController;
 class FacebookManager;
@@ -45,6 +46,7 @@ public:
 
     // --- links to long-lived objects (set by each object when created)
     connectionManager* connManager = nullptr;
+    LocalIdentity* identity = nullptr;  // the same object, as the match sees it
     ConnectionLostController* connectionLost = nullptr;
     Element* reconnectingWindow = nullptr;  // kept across scenes; no flow shows it yet
     FacebookManager* facebookManager = nullptr;
@@ -92,6 +94,7 @@ public:
     int currentPlayersCount = 0;
     int readyPlayersCount = 1;
     int firstPlayerInGame = 0;
+    bool masterModeKnown = false;  // the master's ReadyToPlay told the mode
     std::vector<int> botDiceValues;
     std::vector<float> botDelays;
     std::string GameScene;

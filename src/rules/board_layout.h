@@ -40,6 +40,8 @@ constexpr int kStarOffset = 8;
 constexpr int kSquaresPerHome = kHomeColumnSquares + 1;
 // First index of a path's home stretch (home column and finish).
 constexpr int kHomeStretchStart = kPathLength - kSquaresPerHome;  // 51
+// Every square: the circuit and each slot's home column and finish (76).
+constexpr int kBoardSquareCount = kCircuitSquares + kSlots * kSquaresPerHome;
 
 struct BoardPoint {
     float x;

@@ -36,6 +36,11 @@ enum class EnumPhoton : std::uint8_t {
 // Sent by the room's creator when the match scene starts; nobody acts on it.
 inline constexpr std::uint8_t kRoomCreatorHello = 198;
 
+// Our own: the digest of the match state after the sender's turn,
+// "seat;turn;16 hex digits", sent right after its NextPlayerTurn. Devices
+// that do not know the code ignore it (docs/protocol.md).
+inline constexpr std::uint8_t kTurnDigest = 190;
+
 constexpr std::uint8_t code(EnumGame c) { return static_cast<std::uint8_t>(c); }
 constexpr std::uint8_t code(EnumPhoton c) { return static_cast<std::uint8_t>(c); }
 

@@ -123,6 +123,78 @@ TEST_F(FrameTest, RoomStateFollowsMembersMasterAndProperties) {
     EXPECT_EQ(room->players[1].actorNumber, 2);
 }
 
+// Frames that arrive together are still told one by one: a guest that joins
+// and hears the next member enter in the same poll must not find that member
+// in the room list already (it would seat him twice).
+TEST_F(FrameTest, EachCallbackSeesTheRoomAsItsOwnFrameLeftIt) {
+    class RoomWatcher : public RealtimeCallbacks {
+    public:
+        explicit RoomWatcher(const RealtimeClient& client) : client_(client) {}
+        void OnJoinedRoom() override { see("joined"); }
+        void OnPlayerEnteredRoom(const RealtimePlayer& p) override { see("entered:" + std::to_string(p.actorNumber)); }
+        void OnPlayerLeftRoom(const RealtimePlayer& p) override { see("left:" + std::to_string(p.actorNumber)); }
+        void OnLeftRoom() override { see("leftRoom"); }
+        std::vector<std::string> seen;
+
+    private:
+        void see(const std::string& what) {
+            std::string players;
+            if (const RoomState* room = client_.currentRoom())
+                for (const RealtimePlayer& p : room->players) players += " " + std::to_string(p.actorNumber);
+            seen.push_back(what + " [" + players + " ]");
+        }
+        const RealtimeClient& client_;
+    };
+    RoomWatcher watcher(client);
+    client.addCallbackTarget(&watcher);
+    atMaster();
+    ASSERT_TRUE(client.joinRoom("R"));
+    wire::Joined joined;
+    joined.room.name = "R";
+    joined.room.masterActor = 1;
+    joined.room.players = {member(1, "First"), member(2, "Me")};
+    joined.actorNumber = 2;
+    pipe->says(joined);
+    pipe->says(wire::PlayerEntered{member(3, "Third")});
+    pipe->says(wire::PlayerLeft{member(1, "First")});
+    pipe->says(wire::LeftRoom{});
+    service();
+    EXPECT_EQ(watcher.seen, (std::vector<std::string>{"joined [ 1 2 ]", "entered:3 [ 1 2 3 ]", "left:1 [ 2 3 ]",
+                                                      "leftRoom [ ]"}));
+    client.removeCallbackTarget(&watcher);
+}
+
+// A callback that loads another scene holds the frames behind its own until
+// that scene is in place: the new scene's objects are the ones to hear them
+// (the match messages that come right behind the match start).
+TEST_F(FrameTest, FramesBehindOneThatLoadsASceneWaitForTheNewScene) {
+    class SceneLoader : public RealtimeCallbacks {
+    public:
+        void OnEvent(const RealtimeEvent& event) override {
+            if (event.code == 171) Device::current().engine().loadScene("Match");
+        }
+    };
+    SceneLoader loader;
+    client.addCallbackTarget(&loader);
+    device.engine().registerScene("Match", [](Engine&) {});
+    inRoom();
+    pipe->says(wire::Event{171, {}, 1, "user-First"});
+    pipe->says(wire::Event{181, std::string("Me;1;"), 1, "user-First"});
+    pipe->says(wire::PlayerEntered{member(3, "Third")});
+    service();
+    EXPECT_EQ(log.joined(), "event:171");
+    EXPECT_TRUE(client.hasPendingCallbacks()) << "the headless device must not sleep past them";
+    service();
+    EXPECT_EQ(log.joined(), "event:171") << "held until the scene is in place";
+    EXPECT_EQ(client.currentRoom()->playerCount(), 2) << "a held frame has changed nothing yet";
+    device.tick(0.016);  // the scene change applies at the end of the frame
+    service();
+    EXPECT_EQ(log.joined(), "event:171 event:181 entered:3");
+    EXPECT_EQ(client.currentRoom()->playerCount(), 3);
+    EXPECT_FALSE(client.hasPendingCallbacks());
+    client.removeCallbackTarget(&loader);
+}
+
 TEST_F(FrameTest, EventsCarryTheStampedSenderAndRaiseNeedsARoom) {
     atMaster();
     EXPECT_FALSE(client.raiseEvent(50, 4, true)) << "outside a room";

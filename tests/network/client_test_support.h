@@ -111,6 +111,7 @@ public:
 inline DeviceOptions deviceNamed(const std::string& name) {
     DeviceOptions options;
     options.name = name;
+    options.seed = 1;  // every run draws the same
     return options;
 }
 

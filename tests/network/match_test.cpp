@@ -13,6 +13,7 @@
 #include "network/support/server_process.h"
 #include "online_devices.h"
 #include "online_table.h"
+#include "match/game_gui_controller.h"
 #include "player/game_manager.h"
 
 namespace parvanta {
@@ -21,9 +22,10 @@ namespace {
 using sim::OnlineMember;
 
 // Virtual seconds per real second. The network's real delays grow by the
-// same factor in game time: a 40 ms delayed acknowledgement on a socket that
-// batches small writes becomes 0.8 s here, still shorter than a dice roll.
-constexpr double kSpeed = 20;
+// same factor in game time (1 ms of loopback becomes 0.2 s here, as long as a
+// slow phone's lag): the match state applies a message whenever it arrives,
+// so nothing depends on it arriving before an animation ends.
+constexpr double kSpeed = 200;
 constexpr double kLogin = 120;
 constexpr double kMatch = 3600;
 
@@ -115,6 +117,41 @@ protected:
         return count;
     }
 
+    // The creator makes a private room, the guests join it by its code and
+    // the creator starts the match as soon as all are in.
+    void meetPrivately(OnlineMember& creator, const std::vector<OnlineMember*>& guests) {
+        ASSERT_TRUE(on(creator, [&] {
+            creator.sim().ensureCoins(500);
+            return createPrivateTable(MyGameMode::Quick, 500);
+        }));
+        std::string code;
+        ASSERT_TRUE(devices_.runUntil(
+            [&] {
+                code = on(creator, [] { return GameManager::Instance().privateRoomID; });
+                return !code.empty() && creator.client()->inRoom();
+            },
+            30))
+            << "no private table code";
+        for (OnlineMember* guest : guests) {
+            on(*guest, [&] { return guest->sim().ensureCoins(500); });
+            ASSERT_TRUE(on(*guest, [&] { return joinPrivateTable(code); })) << guest->name();
+        }
+        const int everybody = int(guests.size()) + 1;
+        ASSERT_TRUE(devices_.runUntil([&] { return creator.client()->currentRoom()->playerCount() == everybody; }, 30))
+            << "not every guest got into the private room";
+        ASSERT_TRUE(devices_.runUntil([&] { return on(creator, [] { return startPrivateMatchNow(); }); }, 10));
+    }
+
+    // Every device leaves its match the way a player does, all in the same frame.
+    void leaveAll(const std::vector<OnlineMember*>& members) {
+        for (OnlineMember* member : members)
+            on(*member, [&] { return member->sim().engine().find(names::kLeaveButton)->click(); });
+        devices_.frame();
+        for (OnlineMember* member : members)
+            ASSERT_TRUE(on(*member, [&] { return member->sim().engine().find(names::kLeaveConfirmButton)->click(); }))
+                << member->name();
+    }
+
     // Declared in this order so that the devices go first, then the network
     // thread their transports use, then the server.
     testing::ServerProcess server_;
@@ -163,30 +200,57 @@ TEST_F(NetworkMatch, PrivateRoomOfThreeHumansStartedEarlyByItsCreator) {
     OnlineMember& second = addDevice("second");
     OnlineMember& third = addDevice("third");
     loginAll();
-    ASSERT_TRUE(on(creator, [&] {
-        creator.sim().ensureCoins(500);
-        return createPrivateTable(MyGameMode::Quick, 500);
-    }));
-    std::string code;
-    ASSERT_TRUE(devices_.runUntil(
-        [&] {
-            code = on(creator, [] { return GameManager::Instance().privateRoomID; });
-            return !code.empty() && creator.client()->inRoom();
-        },
-        30));
-    for (OnlineMember* guest : {&second, &third}) {
-        on(*guest, [&] { return guest->sim().ensureCoins(500); });
-        ASSERT_TRUE(on(*guest, [&] { return joinPrivateTable(code); })) << guest->name();
-    }
-    ASSERT_TRUE(devices_.runUntil([&] { return creator.client()->currentRoom()->playerCount() == 3; }, 30));
-    ASSERT_TRUE(devices_.runUntil([&] { return on(creator, [] { return startPrivateMatchNow(); }); }, 10));
+    ASSERT_NO_FATAL_FAILURE(meetPrivately(creator, {&second, &third}));
 
     ASSERT_TRUE(runUntilAll(&OnlineMember::atResults, kMatch));
     // No computer player ever sits at a private table.
     ASSERT_EQ(3u, creator.tally().start().seats.size());
     EXPECT_EQ(0, bots(creator));
     EXPECT_EQ(int(MyGameMode::Quick), creator.tally().start().mode);
+    // The guests learn the rules from the creator's ReadyToPlay and play by them from the first roll.
+    for (OnlineMember* member : {&creator, &second, &third}) EXPECT_EQ(int(MyGameMode::Quick), member->resultsMode()) << member->name();
     expectAgreement({&creator, &second, &third});
+}
+
+// The same three devices meet in a new private room the moment they are back
+// in the menu, while every client may still be leaving the last room: the
+// creator gets a code, both guests get in, and the match begins on every
+// device with the same three seats.
+TEST_F(NetworkMatch, PrivateRoomOfThreeHumansMeetsAgainStraightAfterTheLastMatch) {
+    OnlineMember& creator = addDevice("creator");
+    OnlineMember& second = addDevice("second");
+    OnlineMember& third = addDevice("third");
+    const std::vector<OnlineMember*> all{&creator, &second, &third};
+    loginAll();
+    for (int meeting = 1; meeting <= 3; ++meeting) {
+        SCOPED_TRACE("meeting " + std::to_string(meeting));
+        for (OnlineMember* member : all) member->resetMatch();
+        ASSERT_NO_FATAL_FAILURE(meetPrivately(creator, {&second, &third}));
+        ASSERT_TRUE(devices_.runUntil(
+            [&] {
+                for (OnlineMember* member : all)
+                    if (member->tally().rolls() < 3) return false;
+                return true;
+            },
+            300))
+            << "the match did not begin on every device";
+        for (OnlineMember* member : all) {
+            ASSERT_EQ(3u, member->tally().start().seats.size()) << member->name();
+            for (std::size_t seat = 0; seat < 3; ++seat)
+                EXPECT_EQ(creator.tally().start().seats[seat].id, member->tally().start().seats[seat].id)
+                    << member->name();
+            // The creator's board turn comes right behind the match start:
+            // a guest whose match scene was not listening yet lost it.
+            const GameGUIController* match = on(*member, [&] {
+                const Element* element = member->sim().engine().find(names::kMatchController);
+                return element ? element->get<GameGUIController>() : nullptr;
+            });
+            ASSERT_NE(nullptr, match) << member->name();
+            EXPECT_NE(10, match->rotationSyncVal) << member->name() << " never turned its board";
+        }
+        ASSERT_NO_FATAL_FAILURE(leaveAll(all));
+        ASSERT_TRUE(devices_.runUntil([&] { return creator.inMenu() && second.inMenu() && third.inMenu(); }, 60));
+    }
 }
 
 TEST_F(NetworkMatch, PlayerLeavingInHisOwnTurnHandsTheTurnToTheNextSeatOnTheOtherDevice) {

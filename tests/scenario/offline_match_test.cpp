@@ -2,7 +2,7 @@
 // like a player would, from seating to the results window.
 #include <gtest/gtest.h>
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "match/match_journal.h"
 #include "match/player_avatar_controller.h"
 #include "support/match_fixture.h"

@@ -1,7 +1,7 @@
 // Finishing, prizes, departures and leaving, on real match scenes.
 #include <gtest/gtest.h>
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "match/player_avatar_controller.h"
 #include "rules/board_layout.h"
 #include "support/match_fixture.h"
@@ -25,11 +25,13 @@ MatchSetup table(int computers, MyGameMode mode = MyGameMode::Classic) {
 
 // Brings the seat's last needed pawn home on its own move.
 void finishSeat(MatchFixture& f, int seat, int needed) {
-    auto& player = f.seat(seat);
     for (int i = 0; i < needed - 1; ++i) f.place(seat, i, kLast);
-    player.finishedPawns = needed - 1;
     f.place(seat, needed - 1, kLast - 1);
-    f.rules().steps = 1;
+    f.edit([&](MatchState& s) {
+        s.seats[static_cast<std::size_t>(seat)].finishedPawns = needed - 1;
+        s.current = seat;
+    });
+    f.awaitMove(1);
     if (seat == f.mySeat()) f.pawn(seat, needed - 1).MakeMove();
     else f.pawn(seat, needed - 1).MakeMovePC();
     f.run(2.0);
@@ -66,7 +68,7 @@ TEST(Standings, ComputerWinPlacesTheLocalPlayerSecondWithoutPrize) {
 
 TEST(Standings, QuickPlacesASeatWithItsFirstPawnHome) {
     MatchFixture f(table(1, MyGameMode::Quick));
-    f.seat(f.mySeat()).canEnterHome = true;
+    f.edit([&](MatchState& s) { s.seats[static_cast<std::size_t>(f.mySeat())].canEnterHome = true; });
     finishSeat(f, f.mySeat(), 1);
     EXPECT_TRUE(f.gui().FinishWindowActive);
     EXPECT_EQ(f.gui().playersFinished[0]->id, "Me");

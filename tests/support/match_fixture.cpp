@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "app/game_scene.h"
-#include "app/scene_names.h"
+#include "player/scene_names.h"
+#include "unit/scripted_realtime.h"
 
 namespace parvanta::test {
 
@@ -13,11 +14,29 @@ MatchFixture::MatchFixture(const MatchSetup& setup) {
     options.seed = 42;
     device_ = std::make_unique<Device>(options);
     scopeHolder_ = std::make_unique<Device::Scope>(*device_);
-    auto& client = device_->install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>());
-    client.setNickName("Me");
-    client.setOfflineMode(true);
-    client.joinRandomRoom({}, 0);
-    client.service();
+    if (setup.humans.empty()) {
+        auto& client = device_->install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>());
+        client.setNickName("Me");
+        client.setOfflineMode(true);
+        client.joinRandomRoom({}, 0);
+        client.service();
+    } else {
+        // Other devices' players sit in a room of the scripted service, so
+        // that their messages come from their own actors (2, 3, ...).
+        auto scripted = std::make_shared<appdev::ScriptedRealtimeClient>();
+        auto& client = device_->install<RealtimeClient>(scripted);
+        client.setNickName("Me");
+        client.connectUsingSettings();
+        client.createRoom("table", RoomOptions{});
+        client.service();
+        for (std::size_t i = 0; i < setup.humans.size(); ++i) {
+            RealtimePlayer player;
+            player.actorNumber = static_cast<int>(i) + 2;
+            player.nickName = setup.humans[i];
+            scripted->playerEnters(player);
+        }
+        client.service();
+    }
 
     GameManager& state = GameManager::Instance();
     state.mode = setup.mode;
@@ -59,15 +78,27 @@ LudoGameController& MatchFixture::rules() {
     return *device_->engine().find(names::kRulesController)->get<LudoGameController>();
 }
 
+void MatchFixture::edit(const std::function<void(MatchState&)>& change) {
+    MatchState state = gui().matchState();
+    change(state);
+    gui().resumeMatch(std::move(state));
+}
+
 void MatchFixture::place(int seatIndex, int pawnIndex, int pathIndex) {
-    LudoPawnController& p = pawn(seatIndex, pawnIndex);
-    if (p.currentPosition >= 0) p.path[p.currentPosition]->RemovePawn(&p);
-    p.currentPosition = pathIndex;
-    p.isOnBoard = pathIndex >= 0;
-    if (pathIndex >= 0) {
-        p.path[pathIndex]->AddPawn(&p);
-        p.rect->position = p.path[pathIndex]->element().position;
-    }
+    edit([&](MatchState& s) {
+        PawnState& p = s.seats.at(static_cast<std::size_t>(seatIndex)).pawns.at(static_cast<std::size_t>(pawnIndex));
+        if (p.partner != kNoPawn) s.seats[static_cast<std::size_t>(seatIndex)].pawns[static_cast<std::size_t>(p.partner)] = {
+            s.seats[static_cast<std::size_t>(seatIndex)].pawns[static_cast<std::size_t>(p.partner)].at, kNoPawn, false,
+            s.seats[static_cast<std::size_t>(seatIndex)].pawns[static_cast<std::size_t>(p.partner)].arrival};
+        p = PawnState{pathIndex, kNoPawn, false, ++s.arrivals};
+    });
+}
+
+void MatchFixture::awaitMove(int roll) {
+    edit([roll](MatchState& s) {
+        s.phase = TurnPhase::Move;
+        s.roll = roll;
+    });
 }
 
 void MatchFixture::run(double seconds) {

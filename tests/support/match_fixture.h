@@ -3,6 +3,7 @@
 // local player is "Me"; computer seats are "_BOT0".. in opponent slots.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,9 @@
 #include "platform/device.h"
 #include "platform/offline_realtime.h"
 #include "player/game_manager.h"
-#include "rules/ludo_game_controller.h"
-#include "rules/ludo_path_object_controller.h"
-#include "rules/ludo_pawn_controller.h"
+#include "match/ludo_game_controller.h"
+#include "match/ludo_path_object_controller.h"
+#include "match/ludo_pawn_controller.h"
 
 namespace parvanta::test {
 
@@ -41,8 +42,12 @@ public:
     LudoPawnController& pawn(int seatIndex, int pawnIndex) { return *seat(seatIndex).pawns.at(pawnIndex); }
     int mySeat() const { return GameManager::Instance().myPlayerIndex; }
 
+    // Changes the match state and shows it, as a saved match resumed.
+    void edit(const std::function<void(MatchState&)>& change);
     // Puts a pawn on a path index at once, as if it had walked there.
     void place(int seatIndex, int pawnIndex, int pathIndex);
+    // The current seat has rolled `roll` and chooses a pawn.
+    void awaitMove(int roll);
     // Runs the device until nothing more is scheduled before `seconds` pass.
     void run(double seconds);
 

@@ -13,7 +13,7 @@
 
 #include "app/app.h"
 #include "app/game_scene.h"
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "online/connection_manager.h"
 #include "platform/device.h"
 #include "platform/offline_realtime.h"

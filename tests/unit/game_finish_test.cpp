@@ -39,7 +39,11 @@ bool isAncestor(const Element* ancestor, const Element* element) {
 
 class ResultsWindow : public ::testing::Test {
 protected:
-    Device device;
+    Device device{[] {
+        DeviceOptions options;
+        options.seed = 1;  // the seats draw their statistics
+        return options;
+    }()};
     Device::Scope scope{device};
     GameFinishScrpt& window = buildResultsWindow(device.engine(), device.engine().sceneRoot());
 

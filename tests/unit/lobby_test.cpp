@@ -1,7 +1,9 @@
+#include "app/match_start.h"
 #include "app/menu_scene.h"
 #include "online/control_avatars.h"
 #include "online/set_my_data.h"
 #include "unit/connection_fixture.h"
+#include "unit/scripted_realtime.h"
 
 namespace parvanta {
 namespace {
@@ -95,7 +97,9 @@ TEST_F(LobbyTest, PrivateCreatorSeesTheCodeAndTheStartButtonFollowsTheCount) {
     GameManager& gm = phone.gm();
     gm.type = MyGameType::Private;
     gm.JoinedByID = false;
+    gm.privateRoomID = "305718";  // the last match's room
     opener().MatchPlayer();
+    EXPECT_EQ(gm.privateRoomID, "") << "no code until the new room exists";
     screen().updateRoomID("482913");
     EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, "482913");
     EXPECT_EQ(gm.privateRoomID, "482913");
@@ -124,6 +128,42 @@ TEST_F(LobbyTest, PrivateCreatorSeesTheCodeAndTheStartButtonFollowsTheCount) {
         << text;
     EXPECT_NE(text.find("\n\nIOS: "), std::string::npos);
     EXPECT_NE(text.find("\n\nStart game and go to Private Room mode"), std::string::npos);
+}
+
+// A member the service tells of again while he is seated (a repeated or late
+// arrival), or one more than the table has seats for, is logged and changes
+// nothing: seated twice, he would play two seats on this device alone.
+TEST(LobbySeats, AnArrivalAlreadySeatedOrBeyondTheSeatsChangesNothing) {
+    appdev::OnlineAppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    using appdev::ScriptedRealtimeClient;
+    RoomState room;
+    room.name = "482913";
+    room.maxPlayers = 4;
+    room.masterActor = 1;
+    room.players = {ScriptedRealtimeClient::remotePlayer(1, "Guest111111"),
+                    ScriptedRealtimeClient::remotePlayer(2, "Guest222222")};
+    phone.service->serviceRooms[room.name] = room;
+    ASSERT_TRUE(joinPrivateTable(room.name));
+    phone.frame();
+    GameManager& gm = phone.gm();
+    ASSERT_EQ(gm.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", ""}));
+    ASSERT_EQ(gm.currentPlayersCount, 3);
+
+    phone.service->repeatsArrival(room.players[1]);
+    phone.frame();
+    EXPECT_EQ(gm.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", ""}));
+    EXPECT_EQ(gm.currentPlayersCount, 3);
+    EXPECT_TRUE(phone.device.log().contains("Guest222222) arrives again while seated"));
+
+    phone.service->playerEnters(ScriptedRealtimeClient::remotePlayer(3, "Guest333333"));
+    phone.frame();
+    ASSERT_EQ(gm.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", "Guest333333"}));
+    phone.service->repeatsArrival(ScriptedRealtimeClient::remotePlayer(4, "Guest444444"));
+    phone.frame();
+    EXPECT_EQ(gm.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", "Guest333333"}));
+    EXPECT_EQ(gm.currentPlayersCount, 4);
+    EXPECT_TRUE(phone.device.log().contains("arrives at a table with no free seat"));
 }
 
 }  // namespace

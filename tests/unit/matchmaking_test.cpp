@@ -1,7 +1,11 @@
 #include <cmath>
 
+#include "app/login_splash_scene.h"
+#include "app/match_start.h"
+#include "app/menu_scene.h"
 #include "online/bot_script.h"
 #include "unit/connection_fixture.h"
+#include "unit/scripted_realtime.h"
 
 namespace parvanta {
 namespace {
@@ -40,7 +44,7 @@ std::string repeated(const std::string& piece, int count) {
     return text;
 }
 
-TEST(Matchmaking, MalformedScriptsAreRefusedAndReplacedByALocalOne) {
+TEST(Matchmaking, MalformedScriptsAreRefusedAndChangeNothing) {
     const std::string dice = repeated("3", 100);
     const std::string pauses = repeated("2.25", 100);
     const std::string good = dice + ";" + pauses;
@@ -64,13 +68,83 @@ TEST(Matchmaking, MalformedScriptsAreRefusedAndReplacedByALocalOne) {
     };
     AppDevice phone;
     phone.frame();
+    ASSERT_TRUE(phone.connection().extractBotMoves(good));
     for (const std::string& text : bad) {
         SCOPED_TRACE(text.substr(0, 40));
         phone.device.log().clear();
         EXPECT_FALSE(phone.connection().extractBotMoves(text));
         EXPECT_TRUE(phone.device.log().contains("computer-move script is refused"));
-        expectPlayable(phone.gm());
+        EXPECT_EQ(phone.gm().botDiceValues, std::vector<int>(100, 3)) << "the script in place stays";
+        EXPECT_EQ(phone.gm().botDelays, std::vector<float>(100, 2.25f));
     }
+}
+
+// Online, the computer seats' moves are the room's script on every device. A
+// device that cannot read it must not make up its own: it would play another
+// match than everybody else. It leaves the room and shows the
+// connection-lost dialog; the menu is as it was and the next table can be
+// tried.
+TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog) {
+    const std::string good = repeated("3", 100) + ";" + repeated("2.25", 100);
+    const struct {
+        const char* what;
+        MyGameType type;
+        std::optional<PropertyValue> script;
+    } cases[] = {
+        {"garbage", MyGameType::TwoPlayer, PropertyValue(std::string("garbage"))},
+        {"99 dice", MyGameType::FourPlayer, PropertyValue(repeated("3", 99) + ";" + repeated("2.25", 100))},
+        {"a number", MyGameType::TwoPlayer, PropertyValue(std::int32_t{4})},
+        {"none", MyGameType::FourPlayer, std::nullopt},
+        {"garbage, private", MyGameType::Private, PropertyValue(std::string("3;"))},
+    };
+    appdev::OnlineAppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    GameManager& gm = phone.gm();
+    const std::vector<int> dice = gm.botDiceValues;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoomState room;
+        room.name = "room-of-" + std::string(c.what);
+        room.maxPlayers = c.type == MyGameType::TwoPlayer ? 2 : 4;
+        room.masterActor = 1;
+        room.properties = {{"m", connectionManager::tableSignature(MyGameMode::Classic, c.type, 300)},
+                           {"pc", std::int32_t{300}}};
+        if (c.script) room.properties["bt"] = *c.script;
+        room.players.push_back(appdev::ScriptedRealtimeClient::remotePlayer(1, "Guest111111"));
+        phone.service->serviceRooms = {{room.name, room}};
+        phone.device.log().clear();
+        ASSERT_TRUE(c.type == MyGameType::Private ? joinPrivateTable(room.name)
+                                                   : startOnlineMatch(MyGameMode::Classic, c.type, 300));
+        phone.frame();
+        ASSERT_FALSE(phone.service->requests.empty());
+        EXPECT_EQ(phone.service->requests.back().op, "leave");
+        EXPECT_FALSE(phone.service->inRoom());
+        EXPECT_TRUE(phone.device.log().contains("this device leaves it"));
+        EXPECT_TRUE(phone.shown(names::kConnectionLostCanvas));
+        EXPECT_FALSE(phone.shown(names::lobby::kCanvas));
+        EXPECT_EQ(gm.botDiceValues, dice) << "no script of this device's own";
+        phone.run(15);
+        EXPECT_EQ(phone.scene(), names::kMenuScene) << "no match was started";
+        for (const std::string& id : gm.opponentsIDs) EXPECT_TRUE(id.empty()) << id;
+        ASSERT_TRUE(phone.find(names::kConnectionLostOkButton)->click());
+        EXPECT_FALSE(phone.shown(names::kConnectionLostCanvas));
+        phone.service->requests.clear();
+    }
+
+    // The next room with a script the device can read is played as usual.
+    RoomState room;
+    room.name = "room-with-a-script";
+    room.maxPlayers = 2;
+    room.masterActor = 1;
+    room.properties = {{"m", connectionManager::tableSignature(MyGameMode::Classic, MyGameType::TwoPlayer, 300)},
+                       {"bt", good}};
+    room.players.push_back(appdev::ScriptedRealtimeClient::remotePlayer(1, "Guest111111"));
+    phone.service->serviceRooms = {{room.name, room}};
+    ASSERT_TRUE(startOnlineMatch(MyGameMode::Classic, MyGameType::TwoPlayer, 300));
+    phone.frame();
+    EXPECT_TRUE(phone.service->inRoom());
+    EXPECT_EQ(gm.botDiceValues, std::vector<int>(100, 3));
+    EXPECT_FALSE(phone.shown(names::kConnectionLostCanvas));
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(PrivateRoomTest, ACreatorsRoomShowsItsCodeAndStartsWithASecondPlayer) {
     GameManager& gm = phone.gm();
     ASSERT_TRUE(createPrivateTable(MyGameMode::Quick, 1000));
     EXPECT_EQ(gm.mode, MyGameMode::Quick);
-    EXPECT_EQ(lastRequest().op, "joinOrCreate");
+    EXPECT_EQ(lastRequest().op, "create");
     const std::string roomCode = lastRequest().name;
     EXPECT_TRUE(std::regex_match(roomCode, std::regex("[0-9]{6}"))) << roomCode;
     const RoomOptions& options = lastRequest().options;
@@ -167,6 +167,64 @@ TEST_F(PrivateRoomTest, ACreatorsRoomShowsItsCodeAndStartsWithASecondPlayer) {
     ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 5));
     EXPECT_TRUE(phone.service->raisedCode(code(EnumPhoton::BeginPrivateGame)));
     EXPECT_TRUE(gm.opponentsIDs[1].empty()) << "no computer player at a private table";
+}
+
+// The client refuses a room request while it is still leaving the last
+// room (the scripted service's busy): the creator's and the guest's request
+// is asked again until the client takes it, and the lobby gets its room.
+TEST_F(PrivateRoomTest, ARequestRefusedWhileTheLastRoomIsLeftIsAskedAgainUntilTaken) {
+    const struct {
+        const char* op;
+        std::function<bool()> start;
+    } cases[] = {
+        {"create", [] { return createPrivateTable(MyGameMode::Classic, 300); }},
+        {"join", [] { return joinPrivateTable("482913"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        friendsRoom("482913", std::int32_t{300});
+        phone.service->requests.clear();
+        phone.service->busy = true;
+        ASSERT_TRUE(c.start());
+        phone.run(1);
+        EXPECT_TRUE(phone.service->requests.empty());
+        EXPECT_TRUE(phone.shown(lobby::kCanvas));
+        phone.service->busy = false;
+        phone.run(0.2);
+        ASSERT_EQ(phone.service->requests.size(), 1u) << "asked again once, and taken";
+        EXPECT_EQ(lastRequest().op, c.op);
+        ASSERT_TRUE(phone.service->inRoom());
+        if (lastRequest().op == std::string("create"))
+            EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, lastRequest().name) << "not \"Fetching...\" for ever";
+        else
+            EXPECT_EQ(phone.gm().opponentsIDs[0], "Guest111111");
+        phone.find(lobby::kCancelButton)->click();
+        phone.frame();
+        ASSERT_FALSE(phone.service->inRoom());
+    }
+}
+
+// A player who leaves the lobby (its back and cancel buttons both cancel the
+// wait) while his request still waits for the client is not taken into a
+// room afterwards.
+TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
+    const std::function<bool()> starts[] = {
+        [] { return createPrivateTable(MyGameMode::Classic, 300); },
+        [] { return joinPrivateTable("482913"); },
+        [] { return startOnlineMatch(MyGameMode::Classic, MyGameType::TwoPlayer, 300); },
+    };
+    friendsRoom("482913", std::int32_t{300});
+    for (std::size_t i = 0; i < std::size(starts); ++i) {
+        SCOPED_TRACE(i);
+        phone.service->busy = true;
+        ASSERT_TRUE(starts[i]());
+        phone.run(0.2);
+        phone.gm().controlAvatars->CancelWaitingForPlayer();
+        phone.service->busy = false;
+        phone.run(1);
+        EXPECT_TRUE(phone.service->requests.empty());
+        EXPECT_FALSE(phone.service->inRoom());
+    }
 }
 
 // The service refuses a nick name already worn in the room: the player gets
@@ -201,7 +259,7 @@ TEST_F(PrivateRoomTest, EveryKindOfRoomRequestIsMadeAgainUnderANewName) {
         std::function<bool()> start;
     } cases[] = {
         {"joinRandom", [] { return startOnlineMatch(MyGameMode::Classic, MyGameType::TwoPlayer, 300); }},
-        {"joinOrCreate", [] { return createPrivateTable(MyGameMode::Classic, 300); }},
+        {"create", [] { return createPrivateTable(MyGameMode::Classic, 300); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.op);
@@ -219,6 +277,36 @@ TEST_F(PrivateRoomTest, EveryKindOfRoomRequestIsMadeAgainUnderANewName) {
         phone.frame();
         ASSERT_FALSE(phone.service->inRoom());
     }
+}
+
+// Six digits are few: a new code may name somebody else's room. The creator
+// takes a new code and asks again, a few times, and never joins the
+// stranger's room.
+TEST_F(PrivateRoomTest, ACreatorWhoseCodeNamesAnExistingRoomTakesAnother) {
+    phone.service->refusals.push_back(wire::kGameIdAlreadyExists);
+    ASSERT_TRUE(createPrivateTable(MyGameMode::Classic, 300));
+    phone.run(0.2);
+    const auto& requests = phone.service->requests;
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].op, "create");
+    EXPECT_EQ(requests[1].op, "create");
+    EXPECT_NE(requests[1].name, requests[0].name);
+    EXPECT_EQ(requests[1].options.customProperties, requests[0].options.customProperties);
+    ASSERT_TRUE(phone.service->inRoom());
+    EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, requests[1].name);
+    phone.find(lobby::kCancelButton)->click();
+    phone.frame();
+
+    phone.service->requests.clear();
+    for (int i = 0; i <= connectionManager::kMaxCodeRetries; ++i)
+        phone.service->refusals.push_back(wire::kGameIdAlreadyExists);
+    ASSERT_TRUE(createPrivateTable(MyGameMode::Classic, 300));
+    phone.run(0.5);
+    EXPECT_EQ(requests.size(), 1u + connectionManager::kMaxCodeRetries);
+    for (const auto& request : requests) EXPECT_EQ(request.op, "create");
+    EXPECT_TRUE(phone.device.log().contains("the private room is given up"));
+    EXPECT_FALSE(phone.service->inRoom());
+    EXPECT_TRUE(phone.shown(lobby::kFailedToJoinRoomWindow)) << "not \"Fetching...\" for ever";
 }
 
 TEST_F(PrivateRoomTest, ANickNameRefusedAgainAndAgainGivesUp) {

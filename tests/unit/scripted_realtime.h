@@ -51,6 +51,11 @@ public:
         room_->players.push_back(player);
         post([player](RealtimeCallbacks& t) { t.OnPlayerEnteredRoom(player); });
     }
+    // The service tells of an arrival of a member already in the room list
+    // (a repeated or late frame): only the callback, the list stays.
+    void repeatsArrival(const RealtimePlayer& player) {
+        post([player](RealtimeCallbacks& t) { t.OnPlayerEnteredRoom(player); });
+    }
     // A match message from another member of the current room.
     void receive(std::uint8_t code, EventPayload payload = {}, int senderActor = 1) {
         RealtimeEvent event{code, std::move(payload), senderActor, "sender"};
@@ -113,6 +118,10 @@ public:
         if (!ready()) return false;
         record("create", name).options = options;
         if (refuse([](RealtimeCallbacks& t, short c) { t.OnCreateRoomFailed(c, "refused"); })) return true;
+        if (!name.empty() && serviceRooms.count(name)) {
+            post([](RealtimeCallbacks& t) { t.OnCreateRoomFailed(wire::kGameIdAlreadyExists, "exists"); });
+            return true;
+        }
         create(name.empty() ? "room-" + std::to_string(++roomCounter_) : name, options);
         return true;
     }

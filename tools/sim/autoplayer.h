@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "platform/behaviour.h"
 #include "platform/element.h"
 #include "platform/engine.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "match/player_object.h"
-#include "player/game_modes.h"
+#include "rules/game_modes.h"
 #include "rules/board_layout.h"
-#include "rules/ludo_path_object_controller.h"
-#include "rules/ludo_pawn_controller.h"
+#include "match/ludo_path_object_controller.h"
+#include "match/ludo_pawn_controller.h"
 
 namespace parvanta::sim {
 namespace {

@@ -80,15 +80,18 @@ class Board {
     return this.partner[k] >= 0;
   }
 
-  // A seat none of whose pawns can move at all while its home is locked
-  // would hold the match for ever: for such a seat the lock opens.
+  // The lock opens for a seat only in a true deadlock: no pawn in its yard,
+  // and every pawn on the board waits at the lock or behind the seat's own
+  // joint. A pawn held by another seat's joint does not count: that joint
+  // can move away. So the question is asked of a board with only the
+  // seat's own pawns on it.
   stuckBehindLock(seat) {
     for (let p = 0; p < 4; ++p)
-      for (let roll = 1; roll <= 6; ++roll) if (this.mayMove(key(seat, p), roll, true)) return false;
+      for (let roll = 1; roll <= 6; ++roll) if (this.mayMove(key(seat, p), roll, true, true)) return false;
     return true;
   }
 
-  mayMove(k, steps, lockHolds = false) {
+  mayMove(k, steps, lockHolds = false, ownOnly = false) {
     const seat = seatOf(k);
     const pos = this.pos[k];
     if (pos === -1) return steps === 6;
@@ -98,14 +101,15 @@ class Board {
     }
     const target = pos + steps;
     const path = this.paths[seat];
+    const standing = (square) => (ownOnly ? this.on(square).filter((o) => seatOf(o) === seat) : this.on(square));
     if (target <= LAST) {
-      const there = this.on(path[target]);
+      const there = standing(path[target]);
       // Only a joint of another seat may land on a joint, and captures it.
       if (there.length === 2 && this.inJoint(there[0])) return this.inJoint(k) && seatOf(there[0]) !== seat;
     }
     // A joint blocks every pawn that would pass or land on it.
     for (let step = 1; step <= steps && pos + step <= LAST; ++step) {
-      const there = this.on(path[pos + step]);
+      const there = standing(path[pos + step]);
       if (there.length > 1 && this.inJoint(there[0])) return false;
     }
     if (pos === LAST || target > LAST) return false;

@@ -64,6 +64,7 @@ std::string what(const MatchStart& start, const MatchEvent& e) {
             if (e.seat < 0) return "first turn: " + seatLabel(start, e.otherSeat);
             return who + ": turn passes to " + seatLabel(start, e.otherSeat);
         case MatchEventKind::ResultsShown: return "results window opens";
+        case MatchEventKind::Desync: return "DESYNC: this device's board differs from seat " + std::to_string(e.seat) + "'s";
     }
     return "unknown event";
 }

@@ -9,6 +9,7 @@
 
 #include "board_check.h"
 #include "match/match_journal.h"
+#include "rules/match_serial.h"
 #include "stall_watch.h"
 
 namespace parvanta::sim {
@@ -26,6 +27,9 @@ public:
     void matchEvent(const MatchEvent& event) override {
         dirty_ = true;
         if (event.kind == MatchEventKind::Move) moves_.push_back(event);
+        if (event.kind == MatchEventKind::Desync && desync_.empty() && event.digests.size() == 2)
+            desync_ = "desync after turn " + std::to_string(event.value) + ": this device's digest " + digestHex(event.digests[0]) +
+                      ", seat " + std::to_string(event.seat) + "'s device " + digestHex(event.digests[1]);
         stall_.matchEvent(event);
     }
 
@@ -36,6 +40,7 @@ public:
         started_ = false;
         dirty_ = false;
         moves_.clear();
+        desync_.clear();
         stall_.reset();
     }
 
@@ -43,6 +48,7 @@ public:
     std::string afterFrame(const Seats& seats) {
         if (!dirty_ || !started_) return "";
         dirty_ = false;
+        if (!desync_.empty()) return desync_;
         if (!startChecked_) {
             startChecked_ = true;
             if (std::string problem = checkStart(start_, seats); !problem.empty()) return problem;
@@ -65,6 +71,7 @@ private:
     StallWatch stall_;
     BoardSquares board_;
     std::vector<MatchEvent> moves_;
+    std::string desync_;
 };
 
 }  // namespace parvanta::sim

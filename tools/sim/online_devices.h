@@ -16,6 +16,7 @@
 
 #include "lockstep_clock.h"
 #include "match/board_digest.h"
+#include "match/game_gui_controller.h"
 #include "match_stats.h"
 #include "match_watch.h"
 #include "platform/realtime.h"
@@ -61,6 +62,7 @@ public:
         watch_.reset();
         results_.reset();
         resultsText_.clear();
+        resultsMode_ = -1;
         room_.clear();
         problem_.clear();
     }
@@ -73,10 +75,11 @@ public:
         if (sim_.engine().activeScene() != names::kGameScene) return;
         if (problem_.empty()) problem_ = watch_.afterFrame(GameManager::Instance().playerObjects);
         if (!results_ && sim_.resultsShown()) {
-            std::vector<int> places;
-            for (std::size_t seat = 0; seat < tally_.start().seats.size(); ++seat)
-                places.push_back(tally_.placeOf(static_cast<int>(seat)));
-            results_ = snapshotBoard(GameManager::Instance().playerObjects, places);
+            Element* gui = sim_.engine().find(names::kMatchController);
+            const GameGUIController* controller = gui ? gui->get<GameGUIController>() : nullptr;
+            if (!controller || !controller->hasMatch()) return;
+            results_ = snapshotBoard(controller->matchState());
+            resultsMode_ = static_cast<int>(controller->matchState().mode);
             resultsText_ = canonicalBoardText(*results_);
         }
     }
@@ -87,6 +90,8 @@ public:
     // The board and places on the frame the results window opened.
     const std::string& resultsBoard() const { return resultsText_; }
     std::string resultsDigest() const { return results_ ? boardDigestHex(boardDigest(*results_)) : "none"; }
+    // The rules the match was played by, as this device's state held them.
+    int resultsMode() const { return resultsMode_; }
     // The room of the match under way or just played ("" before one began).
     const std::string& room() const { return room_; }
     // The first broken board invariant of the match, or "".
@@ -101,6 +106,7 @@ private:
     MatchWatch watch_;
     std::optional<BoardSnapshot> results_;
     std::string resultsText_;
+    int resultsMode_ = -1;
     std::string room_;
     std::string problem_;
     std::ofstream traceFile_;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "online_devices.h"
-#include "player/game_modes.h"
+#include "rules/game_modes.h"
 
 namespace parvanta::sim {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "course.h"
 #include "match/game_gui_controller.h"
 #include "match/match_journal.h"

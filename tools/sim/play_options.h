@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/game_modes.h"
+#include "rules/game_modes.h"
 
 namespace parvanta::sim {
 

@@ -13,7 +13,7 @@
 
 #include "app/app.h"
 #include "app/match_start.h"
-#include "app/scene_names.h"
+#include "player/scene_names.h"
 #include "autoplayer.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -23,7 +23,7 @@
 namespace parvanta::sim {
 
 struct StepLimits {
-    double maxStep = 0.5;          // seconds of virtual time in one frame at most
+    double maxStep = 30.0;         // seconds of virtual time in one frame at most
     double maxSeconds = 2 * 3600;  // virtual time allowed for one wait
     std::uint64_t maxFrames = 1000000;
 };
@@ -99,7 +99,14 @@ public:
             finishWindow_ = nullptr;
             return false;
         }
-        if (!finishWindow_) finishWindow_ = engine.find(names::kGameFinishWindow);
+        // The window found is that of one match scene: a match scene loaded
+        // again (a match left by its leave button, then the next one) whose
+        // scene was not seen in between must not reach the destroyed one.
+        const std::uint64_t scene = engine.sceneRoot().id();
+        if (!finishWindow_ || finishWindowScene_ != scene) {
+            finishWindow_ = engine.find(names::kGameFinishWindow);
+            finishWindowScene_ = scene;
+        }
         return finishWindow_ && finishWindow_->activeInHierarchy();
     }
 
@@ -153,6 +160,7 @@ private:
     Device::Scope scope_;  // calls between frames (taps, match start) see this device
     Autoplayer* autoplayer_ = nullptr;
     Element* finishWindow_ = nullptr;
+    std::uint64_t finishWindowScene_ = 0;  // the scene root's id when it was found
 };
 
 }  // namespace parvanta::sim

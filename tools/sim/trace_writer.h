@@ -8,7 +8,8 @@
 #include <string>
 
 #include "match/match_journal.h"
-#include "player/game_modes.h"
+#include "rules/game_modes.h"
+#include "rules/match_serial.h"
 #include "json_line.h"
 
 namespace parvanta::sim {
@@ -28,6 +29,7 @@ inline const char* traceTypeName(MatchEventKind kind) {
         case MatchEventKind::SeatGone: return "gone";
         case MatchEventKind::TurnPassed: return "turnPassed";
         case MatchEventKind::ResultsShown: return "results";
+        case MatchEventKind::Desync: return "desync";
     }
     return "unknown";
 }
@@ -117,6 +119,12 @@ inline std::string traceEventLine(int match, const MatchEvent& event) {
             line.field("seat", event.seat).field("next", event.otherSeat);
             break;
         case MatchEventKind::ResultsShown:
+            break;
+        case MatchEventKind::Desync:
+            line.field("seat", event.seat)
+                .field("turn", event.value)
+                .field("mine", event.digests.size() > 0 ? digestHex(event.digests[0]) : "")
+                .field("theirs", event.digests.size() > 1 ? digestHex(event.digests[1]) : "");
             break;
     }
     return line.str();

@@ -1,11 +1,13 @@
-// The rules controller of a match. After every roll this device drives, it
-// finds the current seat's movable pawns, applies the three-sixes rule, moves
-// by itself when there is no real choice, and plays computer seats from the
-// room's shared script of dice values and delays (the same on every device,
-// consumed through botCounter, so every device makes the same computer moves
-// without a message). It also replays the rolls and moves of other devices.
+// The rules controller of the match screen. The rules themselves are the
+// match state's (rules/match_rules.h, match_apply.h); this component is
+// their face and hands: it highlights the pawns a roll left movable, turns
+// received rolls and moves into inputs of the match, and plays the computer
+// seats from the room's shared script (dice values and thinking delays, the
+// same on every device, read through botCounter), timing each of their
+// steps as a person would see it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -27,37 +29,41 @@ public:
     Element* gameBoard = nullptr;
     Element* gameBoardScaler = nullptr;
     Element* homeFinishCelebrtn = nullptr;
+    // What the screen shows of the match state (mirrors, not the rules).
     int steps = 5;
     bool nextShotPossible = false;
     int SixStepsCount = 0;
     int finishedPawns = 0;
     int botCounter = 0;
     std::vector<LudoPawnController*> botPawns;
+    // Walks and rolls take this share of their time; less than 1 while the
+    // screen catches up with the match.
+    float walkPace = 1.0f;
 
     void awake() override;
     void start() override;
     void onDestroy() override;
 
-    void HighlightPawnsToMove(int player, int steps);
+    // Shows move selection for a roll: `movable` from the match state (bit p:
+    // pawn p), highlighted for the local player.
+    void HighlightPawnsToMove(int player, int steps, std::uint8_t movable);
     void Unhighlight();
     void setMyTurn() override;
     void setOpponentTurn() override;
     void CheckShot() override;
+    // Makes sure the computer seat whose turn it is takes its next step, after
+    // its scripted thinking time (at once for a move without a choice).
     void BotTurn(bool first) override;
     void RollDiceWithDelay();
     void movePawn(LudoPawnController* pawn, bool delay);
     void sendFinishTurnWithDelay();
 
-    // Received rolls and moves wait in the match controller's queue until
-    // this device has played up to the point the sender was at; then they
-    // are applied here.
+    // Rolls and moves of other devices' players become inputs of the match.
     void OnEvent(const RealtimeEvent& event) override;
-    void ApplyMessage(const RealtimeEvent& event);
-    bool animating() const;
 
 private:
-    float scriptedDelay() const;
-    LudoPawnController* seatPawn(int seat, int pawn) const;
+    bool stepStillDue() const;
+    std::int64_t stepFor_ = -1;  // the match input count the computer's next step belongs to
 };
 
 }  // namespace parvanta

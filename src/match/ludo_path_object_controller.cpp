@@ -1,4 +1,4 @@
-#include "rules/ludo_path_object_controller.h"
+#include "match/ludo_path_object_controller.h"
 
 #include <algorithm>
 

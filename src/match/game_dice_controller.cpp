@@ -1,12 +1,13 @@
-#include "rules/game_dice_controller.h"
+#include "match/game_dice_controller.h"
 
 #include "match/game_gui_controller.h"
+#include "match/ludo_game_controller.h"
 #include "match/match_journal.h"
 #include "match/player_object.h"
 #include "platform/device.h"
+#include "platform/log.h"
 #include "player/game_manager.h"
 #include "player/static_strings.h"
-#include "rules/ludo_game_controller.h"
 #include "rules/match_codes.h"
 
 namespace parvanta {
@@ -24,7 +25,7 @@ void GameDiceController::start() {
 void GameDiceController::EnableShot() {
     GameManager& gm = GameManager::Instance();
     if (gm.currentPlayer && gm.currentPlayer->isBot) {
-        controller->BotTurn(false);
+        if (controller) controller->BotTurn(false);
         button->interactable = true;
         return;
     }
@@ -40,19 +41,27 @@ void GameDiceController::DisableShot() {
 }
 
 void GameDiceController::RollDice() {
-    if (!isMyDice || !controller) return;
+    if (!isMyDice || !controller || !controller->gUIController) return;
+    GameGUIController& gui = *controller->gUIController;
+    if (!gui.hasMatch()) return;
+    const MatchState& state = gui.matchState();
+    if (state.phase != TurnPhase::Roll || state.current != gui.myIndex) {
+        logWarning("The dice was tapped while this device's player may not roll");
+        DisableShot();
+        return;
+    }
     controller->nextShotPossible = false;
-    controller->gUIController->PauseTimers();
-    button->interactable = false;
-    if (arrowObject) arrowObject->setActive(false);
-    steps = Device::current().random().range(1, 7);
-    RollDiceStart(steps);
-    raiseToOthers(code(EnumGame::DiceRoll), std::to_string(steps) + ";" + std::to_string(controller->gUIController->currentPlayerIndex));
+    gui.PauseTimers();
+    DisableShot();
+    const int value = Device::current().random().range(1, 7);
+    const int seat = gui.myIndex;
+    gui.applyLocal({InputKind::Roll, seat, -1, value},
+                   [&] { raiseToOthers(code(EnumGame::DiceRoll), std::to_string(value) + ";" + std::to_string(seat)); });
 }
 
 void GameDiceController::RollDiceBot(int value) {
-    controller->nextShotPossible = false;
-    controller->gUIController->PauseTimers();
+    if (controller) controller->nextShotPossible = false;
+    if (controller && controller->gUIController) controller->gUIController->PauseTimers();
     RollDiceStart(value);
 }
 
@@ -63,7 +72,7 @@ void GameDiceController::RollDiceStart(int value) {
     auto& journal = Device::current().state<MatchJournal>();
     if (journal.listening())
         journal.record({.kind = MatchEventKind::Roll, .time = engine().now(), .seat = seatIndex, .value = value});
-    if (!diceAnim) {
+    if (!diceAnim || (controller && controller->walkPace < 1.0f)) {
         SetDiceValue();
         return;
     }
@@ -85,10 +94,9 @@ void GameDiceController::SetDiceValue() {
         diceValueObject->setActive(true);
     }
     if (diceAnim) diceAnim->setActive(false);
-    if (!controller) return;
+    if (!controller || !controller->gUIController) return;
     controller->gUIController->restartTimer();
-    const auto& current = GameManager::Instance().currentPlayer;
-    if (isMyDice || (current && current->isBot)) controller->HighlightPawnsToMove(player, steps);
+    controller->gUIController->rollShown(*this);
 }
 
 void DiceController2::FinishAnim() {

@@ -1,8 +1,8 @@
 // A seat slot's dice. The local player's (slot 0) is a button he taps to
-// roll; the others only show the rolls of their seats, received from other
-// devices or scripted for computer seats. Every roll plays the same
-// animation; at its end the face shows and, when this device drives the
-// turn, the number goes to move selection.
+// roll: the tap becomes a roll of the match. Every dice shows the rolls of
+// its seat as the match controller presents them, whoever made them (the
+// local player, a computer seat, another device): the same animation, then
+// the face, then the match controller goes on to move selection.
 #pragma once
 
 #include <vector>

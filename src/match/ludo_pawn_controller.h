@@ -1,9 +1,8 @@
-// One pawn. It decides whether it may move a number of steps, scores that
-// move for computer seats, walks its path square by square and, on landing,
-// applies the square's rules (capture, joint, protected square, home) and
-// decides how the turn goes on. Every device runs this for every seat: the
-// local player's taps, moves received from other devices and computer seats
-// all end in the same walking and landing code.
+// One pawn on the screen. The rules live in the match state
+// (rules/match_rules.h): this component asks it whether the pawn may move
+// and what a move is worth, turns the local player's tap into a move of the
+// match, and walks, flies home and lays out the pawns of a square as the
+// match controller shows the facts of each move.
 #pragma once
 
 #include <vector>
@@ -50,35 +49,36 @@ public:
     void awake() override;
 
     void Highlight(bool active);
+    // Asks the match: may this pawn move `steps` now? Highlights it when so.
     bool CheckIfCanMove(int steps);
     int GetMoveScore(int steps) const;
+    // The local player's tap: the move is made and announced to the room.
     void MakeMove();
+    // The same move without announcing it.
     void MakeMovePC();
+
+    // --- the walks, as the match controller shows a move
     void MoveBySteps(int steps);
     void GoToStartPosition();
     void GoToInitPosition(bool callEnd);
     void setPlayerIndex(int value) { playerIndex = value; }
 
-    // Whether the pawn could move, without highlighting it. With lockOn the
-    // seat's home lock is applied as it stands.
-    bool canMove(int steps, bool lockOn) const;
+    // Shown in a joint with `partner` (main: this pawn arrived last), or
+    // single again (nullptr).
+    void showJoint(LudoPawnController* partner, bool main);
+
     bool walking() const { return walking_; }
     bool finished() const { return currentPosition >= 0 && currentPosition == lastIndex(); }
     int lastIndex() const { return static_cast<int>(path.size()) - 1; }
 
 private:
-    void walk();
     void walkStep(int fromIndex, bool last);
     void MoveFinished();
-    void evaluateLanding();
-    void formJoint(LudoPawnController& partner);
-    void dissolveJoint();
-    void capture(LudoPawnController& victim, LudoPathObjectController& square);
     void playStepSound();
-    void reportMove(int from, int to);
+    void makeMove(bool announce);
 
     bool walking_ = false;
-    bool landingWaitsForPartner_ = false;
+    float stepTime_ = 0.13f;  // of the walk under way
 };
 
 // Spreads the pawns of one square so that all stay visible, the local

@@ -1,0 +1,147 @@
+#include "match/ludo_game_controller.h"
+
+#include "match/game_dice_controller.h"
+#include "match/game_gui_controller.h"
+#include "match/ludo_pawn_controller.h"
+#include "match/player_object.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/game_manager.h"
+#include "rules/match_codes.h"
+#include "rules/match_rules.h"
+
+namespace parvanta {
+
+void LudoGameController::awake() {
+    GameManager::Instance().miniGame = this;
+    if (auto* client = Device::current().find<RealtimeClient>()) client->addCallbackTarget(this);
+}
+
+void LudoGameController::start() {
+    if (GameGui) gUIController = GameGui->get<GameGUIController>();
+}
+
+void LudoGameController::onDestroy() {
+    if (auto* client = Device::current().find<RealtimeClient>()) client->removeCallbackTarget(this);
+    GameManager& gm = GameManager::Instance();
+    if (gm.miniGame == this) gm.miniGame = nullptr;
+}
+
+void LudoGameController::HighlightPawnsToMove(int /*player*/, int rolled, std::uint8_t movable) {
+    GameManager& gm = GameManager::Instance();
+    botPawns.clear();
+    steps = rolled;
+    if (!gm.currentPlayer) return;
+    for (LudoPawnController* pawn : gm.currentPlayer->pawns)
+        if (movable & (1u << pawn->index)) botPawns.push_back(pawn);
+    // Only the local player taps: nobody else's pawns light up here.
+    if (gUIController && gUIController->currentPlayerIndex == gUIController->myIndex)
+        for (LudoPawnController* pawn : botPawns) pawn->Highlight(true);
+}
+
+void LudoGameController::Unhighlight() {
+    for (const auto* set : {&Pawns1, &Pawns2, &Pawns3, &Pawns4})
+        for (LudoPawnController* pawn : *set) pawn->Highlight(false);
+}
+
+void LudoGameController::setMyTurn() {
+    SixStepsCount = 0;
+    GameManager::Instance().diceShot = false;
+    if (!dice.empty() && dice[0])
+        if (auto* mine = dice[0]->get<GameDiceController>()) mine->EnableShot();
+}
+
+void LudoGameController::setOpponentTurn() {
+    SixStepsCount = 0;
+    GameManager::Instance().diceShot = false;
+    if (!dice.empty() && dice[0])
+        if (auto* mine = dice[0]->get<GameDiceController>()) mine->DisableShot();
+    Unhighlight();
+}
+
+void LudoGameController::CheckShot() { logError("CheckShot is not supported"); }
+
+bool LudoGameController::stepStillDue() const {
+    return gUIController && gUIController->hasMatch() && gUIController->matchState().inputs == stepFor_;
+}
+
+void LudoGameController::BotTurn(bool first) {
+    if (first) SixStepsCount = 0;
+    if (!gUIController || !gUIController->hasMatch() || !gUIController->caughtUp()) return;
+    const MatchState& state = gUIController->matchState();
+    ComputerStep step;
+    // One step per state of the match: a second call for the same state
+    // (its roll earned, then the screen idle) schedules nothing more.
+    if (stepFor_ == state.inputs || !nextComputerStep(state, step)) return;
+    stepFor_ = state.inputs;
+    switch (step.input.kind) {
+        case InputKind::ComputerRoll:
+            after(step.delay, [this] { RollDiceWithDelay(); });
+            return;
+        case InputKind::ComputerMove:
+            // The match state makes the computer's choice when the move is applied.
+            movePawn(nullptr, step.delay > 0);
+            return;
+        case InputKind::EndTurn:
+            after(step.delay, [this] { sendFinishTurnWithDelay(); });
+            return;
+        default: return;
+    }
+}
+
+void LudoGameController::RollDiceWithDelay() {
+    if (!stepStillDue()) return;  // the match went on without waiting for the screen
+    gUIController->applyLocal({InputKind::ComputerRoll, gUIController->matchState().current});
+}
+
+void LudoGameController::movePawn(LudoPawnController* /*pawn*/, bool delay) {
+    auto moveNow = [this] {
+        if (!stepStillDue()) return;
+        gUIController->applyLocal({InputKind::ComputerMove, gUIController->matchState().current});
+    };
+    if (!delay) {
+        moveNow();
+        return;
+    }
+    after(scriptedDelay(gUIController->matchState()), moveNow);
+}
+
+void LudoGameController::sendFinishTurnWithDelay() {
+    if (!stepStillDue()) return;
+    gUIController->SendFinishTurn();
+}
+
+void LudoGameController::OnEvent(const RealtimeEvent& event) {
+    if (!gUIController) return;
+    const auto& seats = gUIController->playerObjects;
+    const int count = static_cast<int>(seats.size());
+    switch (event.code) {
+        case code(EnumGame::DiceRoll): {
+            const auto fields = numberFields(event.payload, 2);
+            if (!fields || (*fields)[0] < 1 || (*fields)[0] > 6 || (*fields)[1] < 0 || (*fields)[1] >= count) {
+                logWarning("DiceRoll ignored: malformed or names no seat");
+                return;
+            }
+            gUIController->receiveRemote(event, {InputKind::Roll, (*fields)[1], -1, (*fields)[0]});
+            return;
+        }
+        case code(EnumGame::PawnMove): {
+            const auto fields = numberFields(event.payload, 3);
+            if (!fields || (*fields)[1] < 0 || (*fields)[1] >= count || (*fields)[0] < 0 || (*fields)[0] > 3 ||
+                (*fields)[2] < 1 || (*fields)[2] > 6) {
+                logWarning("PawnMove ignored: malformed or names no pawn");
+                return;
+            }
+            gUIController->receiveRemote(event, {InputKind::Move, (*fields)[1], (*fields)[0], (*fields)[2]});
+            return;
+        }
+        case code(EnumGame::PawnRemove):
+            // No device sends it; taken from the network it would let anyone
+            // send any pawn home.
+            logWarning("PawnRemove ignored: the match moves pawns by its rules only");
+            return;
+        default: return;
+    }
+}
+
+}  // namespace parvanta

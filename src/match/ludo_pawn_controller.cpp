@@ -1,0 +1,194 @@
+#include "match/ludo_pawn_controller.h"
+
+#include "match/game_gui_controller.h"
+#include "match/ludo_game_controller.h"
+#include "match/ludo_path_object_controller.h"
+#include "match/player_object.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "player/game_manager.h"
+#include "rules/match_codes.h"
+#include "rules/match_rules.h"
+
+namespace parvanta {
+
+void LudoPawnController::awake() {
+    if (!rect) rect = &element();
+    initScale = rect->scale;
+    initPosition = rect->position;
+    canMakeJoint = GameManager::Instance().mode == MyGameMode::Master;
+}
+
+void LudoPawnController::Highlight(bool active) {
+    const auto& current = GameManager::Instance().currentPlayer;
+    if (active && current && !current->isBot) {
+        rect->interactable = true;
+        if (highlight) highlight->setActive(true);
+        rect->setAsLastSibling();
+    } else {
+        rect->interactable = false;
+        if (highlight) highlight->setActive(false);
+    }
+}
+
+bool LudoPawnController::CheckIfCanMove(int steps) {
+    const GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    if (!gui || !gui->hasMatch()) return false;
+    if (!canMove(gui->matchState(), playerIndex, index, steps)) return false;
+    Highlight(true);
+    return true;
+}
+
+int LudoPawnController::GetMoveScore(int steps) const {
+    const GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    if (!gui || !gui->hasMatch()) return 0;
+    return moveScore(gui->matchState(), playerIndex, index, steps);
+}
+
+void LudoPawnController::MakeMove() { makeMove(true); }
+
+void LudoPawnController::MakeMovePC() { makeMove(false); }
+
+void LudoPawnController::makeMove(bool announce) {
+    GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    if (!gui || !gui->hasMatch()) return;
+    const MatchState& state = gui->matchState();
+    // A tap that reaches a pawn the match would not move (a stale highlight,
+    // a second tap) changes nothing.
+    if (state.phase != TurnPhase::Move || state.current != playerIndex || !canMove(state, playerIndex, index, state.roll)) {
+        logWarning("Pawn " + std::to_string(index) + " of seat " + std::to_string(playerIndex) + " may not move now");
+        return;
+    }
+    const int rolled = state.roll;
+    GameManager& gm = GameManager::Instance();
+    if (announce) {
+        gm.diceShot = true;
+        ludoController->Unhighlight();
+    }
+    myTurn = announce;
+    gui->PauseTimers();
+    // A computer seat moves as its script says, through the same choice on
+    // every device.
+    const bool computer = state.seats[static_cast<std::size_t>(playerIndex)].computer;
+    if (computer && computerChoice(state) != index) {
+        logWarning("Pawn " + std::to_string(index) + " is not the computer seat's choice");
+        return;
+    }
+    const MatchInput input = computer ? MatchInput{InputKind::ComputerMove, playerIndex} : MatchInput{InputKind::Move, playerIndex, index, rolled};
+    gui->applyLocal(input, [&] {
+        if (announce)
+            raiseToOthers(code(EnumGame::PawnMove),
+                          std::to_string(index) + ";" + std::to_string(playerIndex) + ";" + std::to_string(rolled));
+    });
+}
+
+void LudoPawnController::playStepSound() {
+    if (sound.empty()) return;
+    engine().playSound(sound[static_cast<std::size_t>(currentAudioSource) % sound.size()]);
+    ++currentAudioSource;
+}
+
+void LudoPawnController::MoveBySteps(int steps) {
+    if (currentPosition < 0 || steps <= 0 || currentPosition + steps > lastIndex()) return;  // never shown
+    LudoPathObjectController& leaving = *path[static_cast<std::size_t>(currentPosition)];
+    leaving.RemovePawn(this);
+    layOutSquare(leaving);
+    rect->setAsLastSibling();
+    rect->scale = Vec3{initScale.x * 1.2f, initScale.y * 1.2f, initScale.z};
+    walking_ = true;
+    // The index already holds the target while the pawn walks. Each step
+    // finds its squares when it starts, so the timed call holds only the pawn
+    // and a number (small enough for std::function to keep without allocating).
+    stepTime_ = singlePathSpeed * (ludoController ? ludoController->walkPace : 1.0f);
+    const int first = currentPosition;
+    currentPosition += steps;
+    for (int k = 0; k < steps; ++k) {
+        const int fromIndex = first + k;
+        const bool last = k == steps - 1;
+        after(k * stepTime_, [this, fromIndex, last] { walkStep(fromIndex, last); });
+    }
+}
+
+void LudoPawnController::walkStep(int fromIndex, bool last) {
+    playStepSound();
+    const Vec2 from = path[static_cast<std::size_t>(fromIndex)]->element().position;
+    const Vec2 to = path[static_cast<std::size_t>(fromIndex) + 1]->element().position;
+    engine().moveTo(this, *rect, from, to, stepTime_, Ease::Linear,
+                    last ? std::function<void()>([this] { MoveFinished(); }) : std::function<void()>());
+}
+
+void LudoPawnController::GoToStartPosition() {
+    if (pawnInJoint) {
+        LudoPawnController* partner = pawnInJoint;
+        showJoint(nullptr, false);
+        partner->GoToStartPosition();
+    }
+    rect->setAsLastSibling();
+    currentPosition = 0;
+    walking_ = true;
+    playStepSound();
+    const float time = MoveToStartPositionSpeed * (ludoController ? ludoController->walkPace : 1.0f);
+    engine().moveTo(this, *rect, initPosition, path[0]->element().position, time, Ease::Linear, [this] { MoveFinished(); });
+}
+
+void LudoPawnController::GoToInitPosition(bool /*callEnd*/) {
+    engine().playSound(killedPawnSound);
+    rect->setAsLastSibling();
+    currentPosition = -1;
+    isOnBoard = false;
+    if (LudoPawnController* partner = pawnInJoint) {
+        showJoint(nullptr, false);
+        partner->GoToInitPosition(false);
+    }
+    walking_ = true;
+    const float time = MoveToStartPositionSpeed * (ludoController ? ludoController->walkPace : 1.0f);
+    engine().moveTo(this, *rect, rect->position, initPosition, time, Ease::Linear, [this] { MoveFinished(); });
+}
+
+void LudoPawnController::showJoint(LudoPawnController* partner, bool main) {
+    if (!partner && pawnInJoint) {
+        LudoPawnController* old = pawnInJoint;
+        old->pawnInJoint = nullptr;
+        old->mainInJoint = false;
+        if (old->pawnTop) old->pawnTop->setActive(true);
+        if (old->pawnTopMultiple) old->pawnTopMultiple->setActive(false);
+    }
+    pawnInJoint = partner;
+    mainInJoint = partner && main;
+    if (pawnTop) pawnTop->setActive(!partner);
+    if (pawnTopMultiple) pawnTopMultiple->setActive(partner != nullptr);
+    if (partner) {
+        partner->pawnInJoint = this;
+        partner->mainInJoint = !main;
+        if (partner->pawnTop) partner->pawnTop->setActive(false);
+        if (partner->pawnTopMultiple) partner->pawnTopMultiple->setActive(true);
+    }
+}
+
+void LudoPawnController::MoveFinished() {
+    walking_ = false;
+    rect->scale = initScale;
+    if (currentPosition == -1) return;
+    path[static_cast<std::size_t>(currentPosition)]->AddPawn(this);
+    if (ludoController && ludoController->gUIController) ludoController->gUIController->pawnArrived(*this);
+}
+
+void layOutSquare(LudoPathObjectController& square) {
+    const int mine = GameManager::Instance().myPlayerIndex;
+    std::vector<LudoPawnController*> order;
+    for (auto it = square.pawns.rbegin(); it != square.pawns.rend(); ++it)
+        if ((*it)->playerIndex != mine) order.push_back(*it);
+    for (LudoPawnController* pawn : square.pawns)
+        if (pawn->playerIndex == mine) order.push_back(pawn);
+    const float n = static_cast<float>(order.size());
+    const Vec2 centre = square.element().position;
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        LudoPawnController& pawn = *order[j];
+        pawn.rect->position = Vec2{centre.x - 20 + (40 / n) * (static_cast<float>(j) + 0.5f), centre.y};
+        const float factor = 1.1f - 0.1f * n;
+        pawn.rect->scale = Vec3{pawn.initScale.x * factor, pawn.initScale.y * factor, pawn.initScale.z};
+        pawn.rect->setAsLastSibling();
+    }
+}
+
+}  // namespace parvanta

@@ -1,0 +1,55 @@
+// The computer seats' script: the dice and pauses of every computer seat of
+// a match, as the room's "bt" carries them. The room's creator makes it; every
+// device of the room plays the computer seats from it, so that all play the
+// same match. Without network the room, and its script, exist here alone.
+#include "online/bot_script.h"
+#include "online/connection_lost_controller.h"
+#include "online/connection_manager.h"
+#include "online/control_avatars.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/game_manager.h"
+
+namespace parvanta {
+
+std::string connectionManager::generateBotMoves() {
+    return generateBotScript(Device::current().random(), GameManager::Instance().playerTime);
+}
+
+bool connectionManager::extractBotMoves(const std::string& data) {
+    GameManager& gm = GameManager::Instance();
+    std::string why;
+    std::optional<BotScript> script = parseBotScript(data, gm.playerTime, &why);
+    if (!script) {
+        logWarning("The computer-move script is refused (" + why + "); the script in place stays");
+        return false;
+    }
+    gm.botDiceValues = std::move(script->diceValues);
+    gm.botDelays = std::move(script->delays);
+    return true;
+}
+
+bool connectionManager::takeRoomScript(const RoomState& room) {
+    if (offline()) return extractBotMoves(generateBotMoves());
+    const PropertyValue* value = room.property("bt");
+    // A private table seats no computer player and needs no script.
+    if (!value && GameManager::Instance().type == MyGameType::Private) return true;
+    const std::string* script = value ? std::get_if<std::string>(value) : nullptr;
+    if (script && extractBotMoves(*script)) return true;
+    if (!script)
+        logWarning("Room " + room.name + (value ? ": its computer-move script \"bt\" is no text"
+                                                : ": it has no computer-move script \"bt\""));
+    // A script of this device's own would give its computer seats other
+    // dice than every other device gives them: a different match.
+    logWarning("Room " + room.name + " cannot be played with the computer moves everybody else plays; this device leaves it");
+    if (RealtimeClient* c = client()) c->leaveRoom(false);
+    if (ControlAvatars* lobby = lobbyScreen())
+        if (lobby->matchPlayersCanvas) lobby->matchPlayersCanvas->setActive(false);
+    if (ConnectionLostController* lost = GameManager::Instance().connectionLost)
+        lost->showLostDialog();
+    else
+        logError("No connection watchdog shows the connection-lost dialog");
+    return false;
+}
+
+}  // namespace parvanta

@@ -61,7 +61,8 @@ SlotParts buildSlot(Engine& engine, Element& canvas, Element& board, Element& ru
     parts.timer = panel.Timer;
     parts.timer->setActive(false);
 
-    const Vec2 dicePosition{corner.x + (slot == 0 || slot == 1 ? 170.0f : -170.0f), corner.y};
+    // Beside the seat's panel, towards the middle of the screen.
+    const Vec2 dicePosition{corner.x + (slot == 0 || slot == 1 ? 260.0f : -260.0f), corner.y - 20.0f};
     parts.diceBackground = &makeChild(engine, canvas, "DiceBackground" + std::to_string(slot), ElementKind::Image, dicePosition);
     Element& dice = makeChild(engine, canvas, names::dice(slot), ElementKind::Button, dicePosition);
     Element& face = makeChild(engine, dice, "DiceValue", ElementKind::Image);
@@ -196,7 +197,7 @@ void buildGameScene(Engine& engine) {
     gui.secondPrizeText = &makeChild(engine, secondPrize, "SecondPrizeText", ElementKind::Text);
     gui.leaveWindow = &leaveWindow;
     gui.TIPObject = &makeChild(engine, canvas, "TIPPanel", ElementKind::Panel, {540, 960}, false);
-    gui.TIPButtonObject = &makeButton(engine, canvas, "TIPButton", {980, 120}, [&gui] { gui.TIPButton(); });
+    gui.TIPButtonObject = &makeButton(engine, canvas, "TIPButton", {980, 120}, [&gui] { gui.TIPButton(); }, "Tip");
     gui.TIPButtonObject->setActive(false);
     gui.gameInfoClassic = &makeChild(engine, canvas, "GameInfoClassic", ElementKind::Panel, {540, 960}, false);
     gui.gameInfoMaster = &makeChild(engine, canvas, "GameInfoMaster", ElementKind::Panel, {540, 960}, false);
@@ -204,9 +205,11 @@ void buildGameScene(Engine& engine) {
     gui.pauseMenu = &makeChild(engine, canvas, "PauseMenu", ElementKind::Panel, {540, 960}, false);
     gui.ChatWindow = &makeChild(engine, canvas, "ChatWindow", ElementKind::Panel, {540, 1400}, false);
     gui.PlayerInfoWindow = &makeChild(engine, canvas, "PlayerInfoWindow", ElementKind::Panel, {540, 960}, false);
-    gui.chatBtn = &makeButton(engine, canvas, "ChatButton", {980, 1850}, [&gui] { gui.ShowHideChatWindow(); });
-    makeButton(engine, canvas, "GameInfoButton", {100, 120}, [&gui] { gui.gameInfoClick(); });
-    makeButton(engine, canvas, names::kLeaveButton, {100, 1850}, [&gui] { gui.leaveBtnClicked(0); });
+    // Quick chat comes later: its button is there, but says so and takes no tap.
+    gui.chatBtn = &makeButton(engine, canvas, "ChatButton", {920, 1850}, [&gui] { gui.ShowHideChatWindow(); }, "Chat (soon)");
+    gui.chatBtn->interactable = false;
+    makeButton(engine, canvas, "GameInfoButton", {120, 120}, [&gui] { gui.gameInfoClick(); }, "Rules");
+    makeButton(engine, canvas, names::kLeaveButton, {140, 1850}, [&gui] { gui.leaveBtnClicked(0); }, "Leave");
     makeButton(engine, leaveWindow, names::kLeaveConfirmButton, {-120, 100}, [&gui] { gui.leaveBtnClicked(1); }, "Leave");
     makeButton(engine, leaveWindow, names::kLeaveCancelButton, {120, 100}, [&gui] { gui.leaveBtnClicked(2); }, "Stay");
     if (Element* leave = results.element().find(names::kFinishLeaveButton)) leave->onClick = [&gui] { gui.LeaveGame(true); };

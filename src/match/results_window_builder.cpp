@@ -84,8 +84,12 @@ GameFinishScrpt& buildResultsWindow(Engine& engine, Element& parent) {
     celebration.image = "results/celebration";
     script.celebration2 = &celebration;
 
-    make(engine, "FinishLeaveButton", ElementKind::Button, window, {-220, 700}).image = "button/leave";
-    make(engine, "FinishShareButton", ElementKind::Button, window, {220, 700}).image = "button/share";
+    Element& leave = make(engine, "FinishLeaveButton", ElementKind::Button, window, {-220, 700});
+    leave.image = "button/leave";
+    leave.text = "Leave";
+    Element& share = make(engine, "FinishShareButton", ElementKind::Button, window, {220, 700});
+    share.image = "button/share";
+    share.text = "Share";
     return script;
 }
 

@@ -17,7 +17,9 @@ Device::Device(DeviceOptions options)
     Scope scope(*this);
     log_.setEcho(options_.echoLog);
     log_.setPrefix("[" + options_.name + "] ");
-    if (options_.dataFolder.empty())
+    if (options_.makeStorage)
+        storage_ = options_.makeStorage();
+    else if (options_.dataFolder.empty())
         storage_ = std::make_unique<MemoryStorage>();
     else
         storage_ = std::make_unique<FolderStorage>(options_.dataFolder);

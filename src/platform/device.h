@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,11 @@ struct DeviceOptions {
     // as on every real device; tests, the simulator and the benchmarks fix it
     // where a run must replay exactly.
     std::optional<std::uint64_t> seed;
-    std::string dataFolder;  // empty: an in-memory data folder
+    std::string dataFolder{};  // empty: an in-memory data folder
     bool echoLog = false;
+    // A platform's own data folder (the browser's storage); when set it is
+    // used instead of dataFolder.
+    std::function<std::unique_ptr<Storage>()> makeStorage{};
 };
 
 class Device {

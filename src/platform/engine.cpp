@@ -298,14 +298,14 @@ TweenId Engine::moveTo(Behaviour* owner, Element& element, Vec2 from, Vec2 to, d
 }
 
 TweenId Engine::playAnimation(Behaviour* owner, Element& element, const std::string& state, std::function<void()> onEnd) {
-    media_.record(now_, MediaKind::Animation, state, element.name());
+    media_.record(now_, MediaKind::Animation, state, element.name(), element.id());
     const auto clip = clipLengths_.find(state);
     const double length = clip == clipLengths_.end() ? 0.5 : clip->second;
     return tween(owner, TweenSpec{length, Ease::Linear, {}, std::move(onEnd)});
 }
 
 void Engine::setTrigger(Element& element, const std::string& trigger) {
-    media_.record(now_, MediaKind::Trigger, trigger, element.name());
+    media_.record(now_, MediaKind::Trigger, trigger, element.name(), element.id());
 }
 
 }  // namespace parvanta

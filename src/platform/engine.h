@@ -62,6 +62,8 @@ public:
     // The first element of that name, kept objects first, then the scene.
     Element* find(std::string_view name) const;
     Element& sceneRoot() { return *sceneRoot_; }
+    // The parent of every object kept across scene loads.
+    Element& persistentRoot() { return *persistentRoot_; }
 
     // --- scenes
     void registerScene(std::string name, SceneBuilder builder);

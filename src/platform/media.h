@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,12 @@ struct MediaEvent {
     MediaKind kind;
     std::string subject;  // sound, state, link or text
     std::string target;   // element name for animations and triggers
+    std::uint64_t elementId = 0;  // and that element's id (names repeat)
 };
 
 class Media {
 public:
-    void record(double time, MediaKind kind, std::string subject, std::string target = {});
+    void record(double time, MediaKind kind, std::string subject, std::string target = {}, std::uint64_t elementId = 0);
 
     bool recording = true;
     std::size_t capacity = 20000;

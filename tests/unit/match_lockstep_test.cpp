@@ -26,7 +26,7 @@ ReceivedInput fromZ(InputKind kind, int pawn = -1, int value = 0) {
 }
 
 struct DeviceScope {
-    Device device{DeviceOptions{"lockstep-test", 1, "", false}};
+    Device device{DeviceOptions{.name = "lockstep-test", .seed = 1}};
     Device::Scope scope{device};
 };
 

@@ -1,0 +1,197 @@
+#include "platform/element_mirror.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace parvanta {
+namespace {
+
+constexpr char kRecord = '\x1e';
+constexpr char kField = '\x1f';
+
+// Screen positions need no more than hundredths, colours thousandths: fewer
+// digits, fewer bytes per frame, and no jitter from float noise.
+std::string number(double value, int decimals) {
+    if (std::fabs(value) < 1e-9) return "0";
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+// One record: its fields joined, control separators in texts replaced so a
+// text can never split a record.
+class Record {
+public:
+    Record(std::string& out, char kind) : out_(out) { out_ += kind; }
+    ~Record() { out_ += kRecord; }
+    Record& operator<<(const std::string& field) {
+        out_ += kField;
+        for (char c : field) out_ += (c == kRecord || c == kField) ? ' ' : c;
+        return *this;
+    }
+    Record& operator<<(std::uint64_t n) { return *this << std::to_string(n); }
+
+private:
+    std::string& out_;
+};
+
+bool near(float a, float b) { return std::fabs(a - b) < 0.005f; }
+
+const char* kindName(ElementKind kind) {
+    switch (kind) {
+        case ElementKind::Node: return "node";
+        case ElementKind::Panel: return "panel";
+        case ElementKind::Text: return "text";
+        case ElementKind::Image: return "image";
+        case ElementKind::Button: return "button";
+        case ElementKind::Toggle: return "toggle";
+        case ElementKind::InputField: return "input";
+        case ElementKind::Dropdown: return "dropdown";
+        case ElementKind::Slider: return "slider";
+    }
+    return "node";
+}
+
+const char* mediaName(MediaKind kind) {
+    switch (kind) {
+        case MediaKind::PlaySound: return "sound";
+        case MediaKind::StopSound: return "stopsound";
+        case MediaKind::Animation: return "animation";
+        case MediaKind::Trigger: return "trigger";
+        case MediaKind::Vibrate: return "vibrate";
+        case MediaKind::OpenLink: return "link";
+        case MediaKind::Screenshot: return "screenshot";
+        case MediaKind::Share: return "share";
+        case MediaKind::Quit: return "quit";
+        case MediaKind::Volume: return "volume";
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+void ElementMirror::collect(Engine& engine, std::string& out) {
+    ++pass_;
+    std::vector<std::uint64_t> roots{engine.sceneRoot().id(), engine.persistentRoot().id()};
+    visit(engine.sceneRoot(), out);
+    visit(engine.persistentRoot(), out);
+    sendChildOrder(0, roots, stage_, out);
+
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        if (it->second.pass == pass_) {
+            ++it;
+            continue;
+        }
+        Record(out, 'D') << it->first;
+        it = seen_.erase(it);
+    }
+    sendMedia(engine.media(), out);
+}
+
+void ElementMirror::visit(Element& element, std::string& out) {
+    auto [it, fresh] = seen_.try_emplace(element.id());
+    Seen& seen = it->second;
+    seen.pass = pass_;
+    seen.element = &element;
+    if (fresh) Record(out, 'N') << element.id() << kindName(element.kind()) << element.name();
+    sendFields(element, seen, fresh, out);
+
+    std::vector<std::uint64_t> ids;
+    ids.reserve(element.children().size());
+    for (const auto& child : element.children()) {
+        ids.push_back(child->id());
+        visit(*child, out);
+    }
+    // Entries of an unordered_map stay put while others are added.
+    sendChildOrder(element.id(), std::move(ids), seen.children, out);
+}
+
+void ElementMirror::sendFields(const Element& e, Seen& seen, bool fresh, std::string& out) {
+    const std::string id = std::to_string(e.id());
+    if (fresh || seen.active != e.activeSelf()) {
+        seen.active = e.activeSelf();
+        Record(out, 'A') << id << (seen.active ? "1" : "0");
+    }
+    if ((fresh && !e.text.empty()) || (!fresh && seen.text != e.text)) {
+        seen.text = e.text;
+        Record(out, 'T') << id << seen.text;
+    }
+    if ((fresh && !e.image.empty()) || (!fresh && seen.image != e.image)) {
+        seen.image = e.image;
+        Record(out, 'I') << id << seen.image;
+    }
+    if ((fresh && !(e.color == Color{})) || (!fresh && !(seen.color == e.color))) {
+        seen.color = e.color;
+        Record(out, 'C') << id << number(e.color.r, 3) << number(e.color.g, 3) << number(e.color.b, 3)
+                         << number(e.color.a, 3);
+    }
+    if ((fresh && !e.interactable) || (!fresh && seen.interactable != e.interactable)) {
+        seen.interactable = e.interactable;
+        Record(out, 'E') << id << (seen.interactable ? "1" : "0");
+    }
+    const bool movedX = !near(seen.position.x, e.position.x), movedY = !near(seen.position.y, e.position.y);
+    // A new element starts at the origin in the renderer too.
+    if (movedX || movedY) {
+        seen.position = e.position;
+        Record(out, 'P') << id << number(e.position.x, 2) << number(e.position.y, 2);
+    }
+    if (!near(seen.scale.x, e.scale.x) || !near(seen.scale.y, e.scale.y)) {
+        seen.scale = e.scale;
+        Record(out, 'S') << id << number(e.scale.x, 3) << number(e.scale.y, 3);
+    }
+    if (!near(seen.rotation, e.rotation)) {
+        seen.rotation = e.rotation;
+        Record(out, 'R') << id << number(e.rotation, 2);
+    }
+    if (!near(seen.fill, e.fill)) {
+        seen.fill = e.fill;
+        Record(out, 'F') << id << number(e.fill, 3);
+    }
+    if (seen.value != e.value) {
+        seen.value = e.value;
+        Record(out, 'V') << id << std::to_string(e.value);
+    }
+}
+
+void ElementMirror::sendChildOrder(std::uint64_t parent, std::vector<std::uint64_t> ids,
+                                   std::vector<std::uint64_t>& sent, std::string& out) {
+    if (ids == sent) return;
+    out += 'K';
+    out += kField;
+    out += std::to_string(parent);
+    for (std::uint64_t id : ids) {
+        out += kField;
+        out += std::to_string(id);
+    }
+    out += kRecord;
+    sent = std::move(ids);
+}
+
+void ElementMirror::sendMedia(Media& media, std::string& out) {
+    if (media.volume != volume_) {
+        volume_ = media.volume;
+        Record(out, 'M') << "volume" << number(volume_, 3) << "" << "0";
+    }
+    for (const MediaEvent& event : media.events())
+        Record(out, 'M') << mediaName(event.kind) << event.subject << event.target << event.elementId;
+    // The renderer is the only reader: keep nothing, so a long session's
+    // memory stays flat.
+    media.clear();
+}
+
+Element* ElementMirror::element(std::uint64_t id) const {
+    const auto it = seen_.find(id);
+    return it == seen_.end() ? nullptr : it->second.element;
+}
+
+void ElementMirror::acknowledgeText(std::uint64_t id, const std::string& text) {
+    const auto it = seen_.find(id);
+    if (it != seen_.end()) it->second.text = text;
+}
+
+}  // namespace parvanta

@@ -1,0 +1,73 @@
+// Mirrors a device's element tree into a renderer that keeps one node per
+// element (the browser's DOM). After each frame, collect() compares the tree
+// with what it sent last time and writes only the differences, so the
+// renderer touches only the elements that changed in that frame.
+//
+// The change list is text: records separated by '\x1e', fields by '\x1f',
+// the first field naming the record:
+//   N id kind name         a new element (not yet placed)
+//   K parent id...         the full child order of parent (0: the stage,
+//                          whose children are the scene root, then the root
+//                          of the objects kept across scenes); sent when a
+//                          child was added, removed or moved
+//   D id                   an element gone, with its subtree
+//   A id 0|1               shown (active itself)
+//   T id text              I id picture           C id r g b a (0..1)
+//   E id 0|1 interactable  P id x y               S id x y (scale)
+//   R id degrees           F id fill (0..1)       V id value
+//   M kind subject target elementId   a media request of the frame (sound,
+//                          animation, vibration, link, share, ...), and
+//                          "volume v" when the audio volume changed
+// Numbers are decimal text; element ids never repeat within a device.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace parvanta {
+
+class ElementMirror {
+public:
+    // Appends the changes since the last call (everything on the first).
+    void collect(Engine& engine, std::string& out);
+    // A live element by id, as of the last collect; null when gone.
+    Element* element(std::uint64_t id) const;
+    // The renderer changed an element's text itself (an input field): record
+    // it as sent so it is not echoed back.
+    void acknowledgeText(std::uint64_t id, const std::string& text);
+    std::size_t size() const { return seen_.size(); }
+
+private:
+    struct Seen {
+        Element* element = nullptr;
+        std::uint64_t pass = 0;
+        bool active = true;
+        bool interactable = true;
+        std::string text;
+        Picture image;
+        Color color;
+        Vec2 position;
+        Vec3 scale;
+        float rotation = 0;
+        float fill = 1;
+        int value = 0;
+        std::vector<std::uint64_t> children;
+    };
+
+    void visit(Element& element, std::string& out);
+    void sendFields(const Element& element, Seen& seen, bool fresh, std::string& out);
+    void sendChildOrder(std::uint64_t parent, std::vector<std::uint64_t> ids, std::vector<std::uint64_t>& sent,
+                        std::string& out);
+    void sendMedia(Media& media, std::string& out);
+
+    std::unordered_map<std::uint64_t, Seen> seen_;
+    std::vector<std::uint64_t> stage_;
+    std::uint64_t pass_ = 0;
+    float volume_ = 1;
+};
+
+}  // namespace parvanta

@@ -1,0 +1,49 @@
+#include "browser_bridge.h"
+
+#include <emscripten.h>
+
+// Each call hands its arguments to the platform object that web/js/platform.js
+// puts on the module before the core starts.
+// clang-format off
+EM_JS(void, parvanta_socket_open, (int handle, const char* url), {
+    Module.platform.socketOpen(handle, UTF8ToString(url));
+});
+EM_JS(void, parvanta_socket_send, (int handle, const char* frame, int length), {
+    Module.platform.socketSend(handle, UTF8ToString(frame, length));
+});
+EM_JS(void, parvanta_socket_close, (int handle), {
+    Module.platform.socketClose(handle);
+});
+EM_JS(int, parvanta_store_write, (const char* name, const uint8_t* data, int size), {
+    return Module.platform.storeWrite(UTF8ToString(name), HEAPU8.slice(data, data + size)) ? 1 : 0;
+});
+EM_JS(int, parvanta_store_remove, (const char* name), {
+    return Module.platform.storeRemove(UTF8ToString(name)) ? 1 : 0;
+});
+EM_JS(int, parvanta_online, (), {
+    return Module.platform.online() ? 1 : 0;
+});
+EM_JS(void, parvanta_keepalive_start, (int intervalMs), {
+    Module.platform.keepAliveStart(intervalMs);
+});
+EM_JS(void, parvanta_keepalive_stop, (), {
+    Module.platform.keepAliveStop();
+});
+// clang-format on
+
+namespace parvanta::browser {
+
+void socketOpen(int handle, const std::string& url) { parvanta_socket_open(handle, url.c_str()); }
+void socketSend(int handle, const std::string& frame) {
+    parvanta_socket_send(handle, frame.data(), static_cast<int>(frame.size()));
+}
+void socketClose(int handle) { parvanta_socket_close(handle); }
+bool storeWrite(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    return parvanta_store_write(name.c_str(), data, static_cast<int>(size)) != 0;
+}
+bool storeRemove(const std::string& name) { return parvanta_store_remove(name.c_str()) != 0; }
+bool online() { return parvanta_online() != 0; }
+void keepAliveStart(int intervalMs) { parvanta_keepalive_start(intervalMs); }
+void keepAliveStop() { parvanta_keepalive_stop(); }
+
+}  // namespace parvanta::browser

@@ -1,0 +1,25 @@
+// The calls from C++ into the page's JavaScript (web/js/platform.js): every
+// browser service the core uses goes through one of these, so the C++ side
+// of the browser platform has no other JavaScript in it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace parvanta::browser {
+
+// WebSocket, one per handle.
+void socketOpen(int handle, const std::string& url);
+void socketSend(int handle, const std::string& frame);
+void socketClose(int handle);
+
+// The data folder: small files in localStorage, the rest in IndexedDB.
+// Returns false when this page may not write (another tab holds the lock).
+bool storeWrite(const std::string& name, const std::uint8_t* data, std::size_t size);
+bool storeRemove(const std::string& name);
+
+bool online();
+void keepAliveStart(int intervalMs);
+void keepAliveStop();
+
+}  // namespace parvanta::browser

@@ -1,0 +1,101 @@
+#include "browser_services.h"
+
+#include <unordered_map>
+
+#include "browser_bridge.h"
+#include "platform/log.h"
+
+namespace parvanta::browser {
+namespace {
+
+std::unordered_map<int, BrowserTransport*>& transports() {
+    static std::unordered_map<int, BrowserTransport*> open;
+    return open;
+}
+int g_nextHandle = 0;
+std::function<void()> g_keepAliveTick;
+
+}  // namespace
+
+std::optional<Bytes> BrowserStorage::read(const std::string& name) const {
+    const auto it = files_.find(name);
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool BrowserStorage::writeAtomic(const std::string& name, const Bytes& content) {
+    if (!storeWrite(name, content.data(), content.size())) {
+        logWarning("storage: " + name + " not written: another tab of this game holds the save");
+        return false;
+    }
+    files_[name] = content;
+    return true;
+}
+
+bool BrowserStorage::remove(const std::string& name) {
+    if (!storeRemove(name)) {
+        logWarning("storage: " + name + " not removed: another tab of this game holds the save");
+        return false;
+    }
+    files_.erase(name);
+    return true;
+}
+
+BrowserTransport::BrowserTransport() : handle_(++g_nextHandle) { transports()[handle_] = this; }
+
+BrowserTransport::~BrowserTransport() {
+    if (open_) socketClose(handle_);
+    transports().erase(handle_);
+}
+
+void BrowserTransport::open(const std::string& url) {
+    // A new connection gets a new handle, so late events of the old socket
+    // cannot reach it.
+    if (open_) socketClose(handle_);
+    transports().erase(handle_);
+    handle_ = ++g_nextHandle;
+    transports()[handle_] = this;
+    events_.clear();
+    open_ = true;
+    socketOpen(handle_, url);
+}
+
+void BrowserTransport::send(const std::string& frame) {
+    if (open_) socketSend(handle_, frame);
+}
+
+void BrowserTransport::close() {
+    if (!open_) return;
+    open_ = false;
+    socketClose(handle_);
+}
+
+std::vector<TransportEvent> BrowserTransport::poll() {
+    std::vector<TransportEvent> out;
+    out.swap(events_);
+    return out;
+}
+
+void BrowserTransport::deliver(int handle, TransportEvent event) {
+    const auto it = transports().find(handle);
+    if (it == transports().end()) return;  // a socket already given up
+    BrowserTransport& transport = *it->second;
+    if (event.kind == TransportEvent::Kind::Closed) transport.open_ = false;
+    transport.events_.push_back(std::move(event));
+}
+
+void BrowserKeepAlive::start(std::chrono::milliseconds interval, std::function<void()> tick) {
+    g_keepAliveTick = std::move(tick);
+    keepAliveStart(static_cast<int>(interval.count()));
+}
+
+void BrowserKeepAlive::stop() {
+    keepAliveStop();
+    g_keepAliveTick = nullptr;
+}
+
+void BrowserKeepAlive::fire() {
+    if (g_keepAliveTick) g_keepAliveTick();
+}
+
+}  // namespace parvanta::browser

@@ -1,0 +1,72 @@
+// The browser's implementations of the platform's service interfaces: the
+// data folder, the realtime transport, reachability and the background
+// keep-alive. Each is a thin layer over browser_bridge; the page's
+// JavaScript calls back into them through the exports of web_main.cpp.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "online/network_realtime_client.h"
+#include "platform/reachability.h"
+#include "platform/realtime_transport.h"
+#include "platform/storage.h"
+#include "browser_bridge.h"
+
+namespace parvanta::browser {
+
+// Files as the page loaded them before the core started; writes go to the
+// page at once (localStorage for small files, IndexedDB with a synchronous
+// journal for the rest) and to this copy, which every read is served from.
+class BrowserStorage final : public Storage {
+public:
+    explicit BrowserStorage(std::map<std::string, Bytes> files) : files_(std::move(files)) {}
+
+    std::string folder() const override { return "browser"; }
+    bool exists(const std::string& name) const override { return files_.count(name) != 0; }
+    std::optional<Bytes> read(const std::string& name) const override;
+    bool writeAtomic(const std::string& name, const Bytes& content) override;
+    bool remove(const std::string& name) override;
+
+private:
+    std::map<std::string, Bytes> files_;
+};
+
+// The page's WebSocket; events arrive from JavaScript between frames and are
+// handed over in order by poll().
+class BrowserTransport final : public RealtimeTransport {
+public:
+    BrowserTransport();
+    ~BrowserTransport() override;
+
+    void open(const std::string& url) override;
+    void send(const std::string& frame) override;
+    void close() override;
+    std::vector<TransportEvent> poll() override;
+
+    // From the page.
+    static void deliver(int handle, TransportEvent event);
+
+private:
+    int handle_ = 0;
+    bool open_ = false;
+    std::vector<TransportEvent> events_;
+};
+
+class BrowserReachability final : public Reachability {
+public:
+    bool isReachable() override { return online(); }
+};
+
+// While the page is hidden its frames stop; the page's interval timer keeps
+// calling tick so the connection keeps its seat for the allowed time.
+class BrowserKeepAlive final : public KeepAliveTimer {
+public:
+    void start(std::chrono::milliseconds interval, std::function<void()> tick) override;
+    void stop() override;
+    static void fire();
+};
+
+}  // namespace parvanta::browser

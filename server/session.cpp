@@ -1,6 +1,7 @@
 // One connection: plain HTTP for /metrics and the client's files, or a
 // WebSocket speaking the wire protocol. Each connection runs on its own
-// strand, so a session's members need no lock; room state lives on the lobby strand and is reached by posts.
+// strand, so a session's members need no lock; room state lives on the
+// lobby strand and is reached by posts.
 #include <utility>
 
 #include <boost/asio/post.hpp>

@@ -32,8 +32,9 @@ const char* levelName(LogLevel level) {
 std::string usage() {
     return "usage: parvanta-server [--host 127.0.0.1] [--port 8080] [--threads N] [--max-rooms N]\n"
            "                       [--max-message-bytes N] [--max-frames-per-second N]\n"
-           "                       [--log-level debug|info|warn|error]\n"
-           "--port 0 picks a free port; the chosen one is printed as \"listening port=N\".\n";
+           "                       [--log-level debug|info|warn|error] [--web DIR]\n"
+           "--port 0 picks a free port; the chosen one is printed as \"listening port=N\".\n"
+           "--web DIR serves the browser client's files from DIR on the same port.\n";
 }
 
 std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -51,6 +52,7 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
         const std::string& value = args[++i];
         bool ok = true;
         if (flag == "--host") o.host = value;
+        else if (flag == "--web") o.webRoot = value;
         else if (flag == "--port") ok = parseNumber(value, o.port, 0, 65535);
         else if (flag == "--threads") ok = parseNumber(value, o.threads, 1, 256);
         else if (flag == "--max-rooms") ok = parseNumber(value, o.maxRooms, 1, 10'000'000);

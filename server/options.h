@@ -19,6 +19,7 @@ struct ServerOptions {
     std::size_t maxMessageBytes = 16 * 1024;
     LogLevel logLevel = LogLevel::Info;
     int maxFramesPerSecond = 200;  // per connection; load tests raise it
+    std::string webRoot;           // --web: the browser client's files; empty serves none
     // Not on the command line: the other abuse rules, named here so tests
     // and docs/protocol.md can point at one place.
     int maxStrikes = 5;

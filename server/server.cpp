@@ -116,6 +116,7 @@ std::uint16_t Server::listen() {
                                  ec.message());
     const std::uint16_t port = s.acceptor.local_endpoint().port();
     LogLine(LogLevel::Info, "listening").kv("host", s.options.host).kv("port", port).kv("threads", s.options.threads);
+    if (s.context.files) LogLine(LogLevel::Info, "serving_files").kv("root", s.context.files->root().string());
     return port;
 }
 

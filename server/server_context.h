@@ -10,10 +10,12 @@
 #include <boost/asio/strand.hpp>
 
 #include <atomic>
+#include <memory>
 
 #include "metrics.h"
 #include "options.h"
 #include "room_service.h"
+#include "static_files.h"
 
 namespace parvanta::server {
 
@@ -22,18 +24,21 @@ using tcp = asio::ip::tcp;
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, asio::io_context& io)
-        : options(o), lobby(asio::make_strand(io)), rooms(RoomServiceLimits{o.maxRooms}) {}
+        : options(o), lobby(asio::make_strand(io)), rooms(RoomServiceLimits{o.maxRooms}),
+          files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)) {}
 
     const ServerOptions& options;
     asio::strand<asio::io_context::executor_type> lobby;
     RoomService rooms;  // on `lobby` only
+    std::unique_ptr<const StaticFiles> files;  // read-only, any thread; null without --web
     Metrics metrics;
     std::atomic<PeerId> nextPeer{1};
     std::atomic<bool> stopping{false};
 };
 
 // Reads one HTTP request from a fresh connection: an upgrade becomes a
-// WebSocket session, anything else is answered (/metrics) and closed.
+// WebSocket session, anything else is answered (/metrics, /healthz, the
+// client's files) and closed.
 void startHttpSession(ServerContext& context, tcp::socket socket);
 
 }  // namespace parvanta::server

@@ -1,6 +1,7 @@
-// One connection: plain HTTP for /metrics, or a WebSocket speaking the wire
-// protocol. Each connection runs on its own strand, so a session's members
-// need no lock; room state lives on the lobby strand and is reached by posts.
+// One connection: plain HTTP for /metrics and the client's files, or a
+// WebSocket speaking the wire protocol. Each connection runs on its own
+// strand, so a session's members need no lock; room state lives on the
+// lobby strand and is reached by posts.
 #include <utility>
 
 #include <boost/asio/post.hpp>
@@ -14,6 +15,7 @@
 
 #include "log.h"
 #include "server_context.h"
+#include "static_files.h"
 
 namespace parvanta::server {
 
@@ -251,14 +253,35 @@ private:
             response_.result(http::status::ok);
             response_.set(http::field::content_type, "text/plain");
             response_.body() = "ok\n";
+        } else if (context_.files) {
+            useFileReply(context_.files->answer(fileRequest(request)));
         } else {
             response_.result(http::status::not_found);
             response_.set(http::field::content_type, "text/plain");
             response_.body() = "not found\n";
         }
-        response_.prepare_payload();
+        if (!response_.has_content_length()) response_.prepare_payload();
         LogLine(LogLevel::Debug, "http").kv("target", target).kv("status", response_.result_int());
         http::async_write(stream_, response_, beast::bind_front_handler(&HttpSession::onWrite, shared_from_this()));
+    }
+
+    static FileRequest fileRequest(const http::request<http::string_body>& request) {
+        using Method = FileRequest::Method;
+        const Method method = request.method() == http::verb::get    ? Method::Get
+                              : request.method() == http::verb::head ? Method::Head
+                                                                     : Method::Other;
+        const auto view = [](beast::string_view text) { return std::string_view(text.data(), text.size()); };
+        return FileRequest{method, view(request.target()), view(request[http::field::accept_encoding]),
+                           view(request[http::field::if_none_match])};
+    }
+
+    // A HEAD reply carries the length a GET would send and no body, so the
+    // length is set here rather than taken from the body.
+    void useFileReply(FileReply reply) {
+        response_.result(static_cast<unsigned>(reply.status));
+        for (const auto& [name, value] : reply.headers) response_.set(name, value);
+        response_.body() = std::move(reply.body);
+        if (reply.status != 304) response_.content_length(reply.contentLength);
     }
 
     void onWrite(beast::error_code, std::size_t) {

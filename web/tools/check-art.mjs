@@ -2,7 +2,8 @@
 // /usr/bin/chromium through playwright-core) and checks that what the game
 // draws is really there: every picture under web/art is listed on the sheet
 // and decodes, the CSS pawns take their seat colour, the timer ring sweeps by
-// its fill, and every named sound renders audible samples. Screenshots go to
+// its fill, every named sound renders audible samples, and the web
+// manifest parses with icons that load. Screenshots go to
 // the folder given (default /tmp) for a person to look at.
 //
 //   NODE_PATH=<folder with node_modules/playwright-core> node web/tools/check-art.mjs [screenshot dir]
@@ -123,6 +124,17 @@ try {
   });
   const unknown = warnings.filter((w) => w.includes('no-such-sound'));
   expect(unknown.length === 1, `an unknown sound warned ${unknown.length} times`);
+
+  // The manifest as Chromium reads it: no parse errors, and its icons load.
+  const cdp = await page.context().newCDPSession(page);
+  const manifest = await cdp.send('Page.getAppManifest');
+  expect(manifest.errors.length === 0, `manifest errors: ${JSON.stringify(manifest.errors)}`);
+  const icons = JSON.parse(manifest.data || '{}').icons || [];
+  for (const icon of icons) {
+    const response = await page.request.get(new URL(icon.src, manifest.url).href);
+    expect(response.ok(), `manifest icon ${icon.src} does not load`);
+  }
+  expect(icons.some((i) => i.sizes === '192x192') && icons.some((i) => i.sizes === '512x512'), 'manifest lacks 192 and 512 px icons');
 
   await page.screenshot({ path: join(SHOTS, 'art-sheet.png'), fullPage: true });
   await page.locator('#board').screenshot({ path: join(SHOTS, 'art-board.png') });

@@ -6,7 +6,8 @@ set -euo pipefail
 # A new build dependency goes here, so that a fresh machine (and CI on one)
 # gets it too: whatever was installed by hand is gone on a new machine.
 # libboost-dev: parvanta-server and parvanta-load (Asio and Beast, headers only).
-PACKAGES=(build-essential cmake libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs)
+# librsvg2-bin: rsvg-convert, for web/tools/make-icon-pngs.sh (the app's PNG icons).
+PACKAGES=(build-essential cmake libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin)
 COMMANDS=(g++ make cmake node em++ emcmake)
 
 missing=()

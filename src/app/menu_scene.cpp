@@ -1,5 +1,6 @@
 #include "app/menu_scene.h"
 
+#include "app/menu_builder.h"
 #include "online/control_avatars.h"
 #include "online/enter_private_code_dialog.h"
 #include "online/game_configration_controller.h"
@@ -8,50 +9,16 @@
 #include "platform/realtime.h"
 #include "player/game_manager.h"
 #include "player/static_strings.h"
+#include "ui/init_menu_script.h"
 
 namespace parvanta {
 namespace {
 
+using namespace menu_build;
 namespace lobby = names::lobby;
 namespace setup = names::setup;
 namespace joinCode = names::joinCode;
 namespace dialogs = names::dialogs;
-
-Element& hidden(Element& element) {
-    element.setActive(false);
-    return element;
-}
-
-Element& button(Engine& engine, Element& parent, const char* name, const char* label, std::function<void()> onClick) {
-    Element& b = engine.create(name, ElementKind::Button, &parent);
-    b.text = label;
-    b.onClick = std::move(onClick);
-    return b;
-}
-
-// The menu's widgets that other screens reach through the shared state, for
-// as long as the menu scene exists. (The main menu takes this over when it
-// is built.)
-class MenuRegistrations : public Behaviour {
-public:
-    MenuRegistrations(Element* noCoins, Element* matchPlayer) : noCoins_(noCoins), matchPlayer_(matchPlayer) {
-        skipFrames();
-    }
-    void awake() override {
-        GameManager& gm = GameManager::Instance();
-        gm.noCoinsdialog = noCoins_;
-        gm.matchPlayerObject = matchPlayer_;
-    }
-    void onDestroy() override {
-        GameManager& gm = GameManager::Instance();
-        if (gm.noCoinsdialog == noCoins_) gm.noCoinsdialog = nullptr;
-        if (gm.matchPlayerObject == matchPlayer_) gm.matchPlayerObject = nullptr;
-    }
-
-private:
-    Element* noCoins_;
-    Element* matchPlayer_;
-};
 
 GameConfigrationController& buildSetupScreen(Engine& engine) {
     Element& screen = hidden(engine.create(setup::kScreen, ElementKind::Panel));
@@ -84,7 +51,10 @@ GameConfigrationController& buildSetupScreen(Engine& engine) {
         if (GameManager::Instance().type == MyGameType::Private) c->setCreatedProvateRoom();
         c->startGame();
     });
-    button(engine, screen, setup::kCloseButton, "Close", [c] { c->HideThisScreen(); });
+    button(engine, screen, setup::kCloseButton, "Close", [c] {
+        c->HideThisScreen();
+        backToMenuPage();
+    });
     controller.privateRoomJoin = &hidden(engine.create(setup::kPrivateRoomJoin, ElementKind::Panel, &screen));
     return controller;
 }
@@ -143,6 +113,7 @@ void buildLobbyScreen(Engine& engine) {
     auto leave = [lobbyScreen, canvasPtr] {
         lobbyScreen->CancelWaitingForPlayer();
         canvasPtr->setActive(false);
+        backToMenuPage();
     };
     opener.backButton->onClick = leave;
     screen.CancelButton->onClick = leave;
@@ -152,7 +123,7 @@ void buildLobbyScreen(Engine& engine) {
 
 
 // The failure dialog of the join by code, and the no-coins dialog; drawn above
-// every screen. Returns the no-coins dialog.
+// the menu's screens. Returns the no-coins dialog.
 Element& buildSharedDialogs(Engine& engine, EnterPrivateCodeDialogController& joinDialog) {
     Element& failed = hidden(engine.create(joinCode::kFailedDialog, ElementKind::Panel));
     failed.text = "Could not join the room. Check the code and try again.";
@@ -167,24 +138,31 @@ Element& buildSharedDialogs(Engine& engine, EnterPrivateCodeDialogController& jo
         if ((!client || !client->inRoom()) && lobbyScreen && lobbyScreen->matchPlayersCanvas)
             lobbyScreen->matchPlayersCanvas->setActive(false);
     });
-
-    Element& noCoins = hidden(engine.create(dialogs::kNoCoins, ElementKind::Panel));
-    noCoins.text = "Not enough coins";
-    Element* noCoinsPtr = &noCoins;
-    button(engine, noCoins, dialogs::kNoCoinsOkButton, "OK", [noCoinsPtr] { noCoinsPtr->setActive(false); });
-    return noCoins;
+    return dialog(engine, dialogs::kNoCoins, "Not enough coins", dialogs::kNoCoinsOkButton);
 }
 
 }  // namespace
 
 void buildMenuScene(Engine& engine) {
+    // The controller reads its fields when it is created: its element is
+    // activated once every widget it names exists.
+    Element& holder = hidden(engine.create(names::menu::kController));
+    InitMenuScript& menu = holder.add<InitMenuScript>();
+
+    buildMainPage(engine, menu);
+    buildMenuWindows(engine, menu);
     GameConfigrationController& setupScreen = buildSetupScreen(engine);
+    menu.GameConfigurationScreen = &setupScreen.element();
     buildJoinByCodeDialog(engine, setupScreen);
     buildLobbyScreen(engine);
+    menu.matchPlayer = engine.find(lobby::kController);
+    menu.MatchPlayersCanvas = engine.find(lobby::kCanvas);
+    buildStoreWindows(engine, menu);
     auto* joinDialog = engine.find(joinCode::kDialog)->get<EnterPrivateCodeDialogController>();
-    Element& noCoins = buildSharedDialogs(engine, *joinDialog);
-    Element& registrations = engine.create("MenuRegistrations");
-    registrations.add<MenuRegistrations>(&noCoins, engine.find(lobby::kController));
+    menu.dialogNoCoins = &buildSharedDialogs(engine, *joinDialog);
+    buildMenuDialogs(engine, menu);
+
+    holder.setActive(true);
 }
 
 }  // namespace parvanta

@@ -1,7 +1,9 @@
-// Builds "MenuScene". For now it holds the game setup screen, the join-by-code
-// dialog of private tables, the match lobby screen (ControlAvatars and
-// SetMyData with their elements) and the shared no-coins dialog; the main
-// menu's own screens join it later.
+// Builds "MenuScene": the main menu's page and windows with their controller
+// (InitMenuScript), the game setup screen, the join-by-code dialog of private
+// tables, the match lobby screen (ControlAvatars and SetMyData with their
+// elements) and the dialogs shared by the menu's screens. The elements of the
+// main menu are named after the controller's fields, so that the browser's
+// styles and the tests find them by the same names.
 #pragma once
 
 #include <string>
@@ -62,7 +64,88 @@ inline constexpr const char* kFailedOkButton = "JoinFailedOkButton";
 namespace names::dialogs {
 inline constexpr const char* kNoCoins = "dialogNoCoins";
 inline constexpr const char* kNoCoinsOkButton = "NoCoinsOkButton";
+inline constexpr const char* kNoDiamonds = "dialogNoDiam";
+inline constexpr const char* kPurchaseConfirm = "dialogPurchaseConfirm";
+inline constexpr const char* kPurchaseConfirmButton = "purchaseCnfrmBtn";
+inline constexpr const char* kPurchaseSuccess = "dialogPurchaseSuccess";
+inline constexpr const char* kPurchaseFailed = "dialogPurchaseFailed";
+inline constexpr const char* kCoinsReward = "dialogCoinsReward";
+inline constexpr const char* kCoinsRewardCount = "coinRewardCntText";
+inline constexpr const char* kDiamondsReward = "dialogDiamReward";
+inline constexpr const char* kDiamondsRewardCount = "diamondRewardCntText";
+inline constexpr const char* kNoInternetPopUp = "noInternetPopUp";
+inline constexpr const char* kNoInternetOkButton = "NoInternetOkButton";
 }  // namespace names::dialogs
+
+namespace names::menu {
+inline constexpr const char* kController = "MainMenu";  // holds InitMenuScript
+// The main page.
+inline constexpr const char* kMenuCanvas = "menuCanvas";
+inline constexpr const char* kPlayerInfoButton = "PlayerInfoButton";  // the header: avatar and name
+inline constexpr const char* kPlayerName = "playerName";
+inline constexpr const char* kPlayerAvatar = "playerAvatar";
+inline constexpr const char* kCoinsText = "coinsText";
+inline constexpr const char* kDiamondsText = "diamondsText";
+inline constexpr const char* kNoInternet = "noInternet";
+inline constexpr const char* kOnlineButton = "onlineBtnImg";
+inline constexpr const char* kPrivateButton = "privateBtnImg";
+inline constexpr const char* kOfflineButton = "PlayOfflineButton";
+inline constexpr const char* kSettingsButton = "SettingsButton";
+inline constexpr const char* kGameModeHelpButton = "GameModeHelpButton";
+inline constexpr const char* kRateButton = "RateButton";
+inline constexpr const char* kQuitButton = "QuitButton";
+// Buttons of screens still to come: shown, not interactable.
+inline constexpr const char* kStoreButton = "StoreButton";
+inline constexpr const char* kFortuneWheelButton = "FortuneWheelButton";
+inline constexpr const char* kItemShopButton = "ItemShopButton";
+inline constexpr const char* kLeaderboardButton = "LeaderboardButton";
+inline constexpr const char* kFriendsButton = "FriendsButton";
+inline constexpr const char* kInviteRewardText = "InviteRewardText";
+inline constexpr const char* kFreeCoinsButton = "FreeCoinsButton";
+
+// Online table size: 2 or 4 players, then the game setup screen.
+inline constexpr const char* kWindowPlayerNum = "WindowPlayerNum";
+inline constexpr const char* kTwoPlayerButton = "TwoPlayerMenuButton";
+inline constexpr const char* kFourPlayerButton = "FourPlayerMenuButton";
+// Practice against the computer: 2 or 4 seats, then the game setup screen.
+inline constexpr const char* kWindowGameSelect = "WindowGameSelect";
+inline constexpr const char* kTwoPlayerComputerButton = "TwoPlayerComputerButton";
+inline constexpr const char* kFourPlayerComputerButton = "FourPlayerComputerButton";
+
+inline constexpr const char* kWindowSettings = "WindowSettings";
+inline constexpr const char* kSoundsToggle = "Sounds";
+inline constexpr const char* kVibrationsToggle = "Vibrations";
+inline constexpr const char* kNotificationsToggle = "Notifications";
+inline constexpr const char* kSwitchUserButton = "SwitchUserButton";
+
+inline constexpr const char* kWindowGameModeInfo = "WindowGameModeInfo";
+inline constexpr const char* kWindowClassicInfo = "WindowClassicInfo";
+inline constexpr const char* kWindowQuickInfo = "WindowQuickInfo";
+inline constexpr const char* kWindowMasterInfo = "WindowMasterInfo";
+// The help window's page buttons: the page's name + this.
+inline constexpr const char* kPageButtonSuffix = "Button";
+
+inline constexpr const char* kWindowPlayerInfo = "WindowPlayerInfo";
+inline constexpr const char* kPlayerInfoText = "PlayerInfoText";
+inline constexpr const char* kEditProfileButton = "EditProfileButton";
+inline constexpr const char* kWindowEditInfo = "WindowEditInfo";
+inline constexpr const char* kRateWindow = "rateWindow";
+inline constexpr const char* kRateNowButton = "RateNowButton";
+inline constexpr const char* kRateLaterButton = "RateLaterButton";
+inline constexpr const char* kWindowLoadingPlayers = "WindowLoadingPlayers";
+inline constexpr const char* kWindowStore = "WindowStore";
+inline constexpr const char* kCoinsTextShop = "coinsTextShop";
+inline constexpr const char* kDiamondsTextShop = "diamondsTextShop";
+inline constexpr const char* kStoreTab = "StoreTab";  // + 0, 1, 2
+inline constexpr const char* kAdsFreeButton = "AdsFreeBtn";
+inline constexpr const char* kWindowFortuneWheel = "WindowFortuneWheel";
+inline constexpr const char* kWindowAppQuit = "windowAppQuit";
+inline constexpr const char* kQuitConfirmButton = "QuitConfirmButton";  // exitApplicationFn(1)
+inline constexpr const char* kQuitCancelButton = "QuitCancelButton";    // exitApplicationFn(0)
+// Every menu window's and shared dialog's closing button: its name + this.
+inline constexpr const char* kCloseSuffix = "CloseButton";
+inline std::string closeButton(const std::string& window) { return window + kCloseSuffix; }
+}  // namespace names::menu
 
 void buildMenuScene(Engine& engine);
 

@@ -73,6 +73,9 @@ public:
     Element* diamondsRewardDialog = nullptr;
     Element* diamondsRwdCntText = nullptr;
     Element* adsFreeBtn = nullptr;
+    Element* MatchPlayersCanvas = nullptr;  // the match lobby screen's canvas
+    Element* myAvatarGameObject = nullptr;  // the menu header's avatar image
+    Element* myNameGameObject = nullptr;    // the menu header's name text
 
     // --- choices for the next match
     MyGameMode mode = MyGameMode::Classic;
@@ -85,6 +88,7 @@ public:
     bool JoinedByID = false;
     std::string privateRoomID;
     bool roomOwner = false;
+    bool inviteFriendActivated = false;  // the next table is a friend's challenge
 
     // --- lobby and room (three opponent slots; "" is an empty slot)
     std::vector<std::string> opponentsIDs = std::vector<std::string>(3);

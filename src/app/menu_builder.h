@@ -1,0 +1,42 @@
+// The pieces the menu scene's builder files share: how a window, a button,
+// a text and a not-yet-available button are made, and the parts of the
+// scene each file builds. Only src/app/menu_*.cpp include this.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace parvanta {
+
+class InitMenuScript;
+
+namespace menu_build {
+
+Element& hidden(Element& element);
+Element& button(Engine& engine, Element& parent, const std::string& name, const std::string& label,
+                std::function<void()> onClick);
+// A button of a screen the game does not have yet: shown, labelled as
+// coming, and not interactable, so a tap is plainly refused rather than lost.
+Element& soonButton(Engine& engine, Element& parent, const std::string& name, const std::string& label,
+                    std::function<void()> onClick = {});
+Element& text(Engine& engine, Element& parent, const std::string& name, const std::string& content);
+// A hidden top-level window with its show/hide animation and a title; with
+// a close button (named after the window) that plays the hide animation.
+Element& window(Engine& engine, const std::string& name, const std::string& title, bool closeButton = true);
+// A hidden top-level dialog with a message and an OK button that hides it
+// (named after the dialog unless named here).
+Element& dialog(Engine& engine, const std::string& name, const std::string& message, std::string okButton = {});
+// Back on the main page when a table choice hid it (practice against the
+// computer hides the page while its table is set up).
+void backToMenuPage();
+
+// The parts of the scene, in drawing order (later ones above).
+void buildMainPage(Engine& engine, InitMenuScript& menu);
+void buildMenuWindows(Engine& engine, InitMenuScript& menu);
+void buildStoreWindows(Engine& engine, InitMenuScript& menu);
+void buildMenuDialogs(Engine& engine, InitMenuScript& menu);
+
+}  // namespace menu_build
+}  // namespace parvanta

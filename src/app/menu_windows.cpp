@@ -1,0 +1,161 @@
+// The main menu's windows: table size for online play, the practice table
+// against the computer, settings, game-mode help, player info, rating and
+// the loading window.
+#include "app/menu_builder.h"
+#include "app/menu_scene.h"
+#include "player/game_manager.h"
+#include "ui/init_menu_script.h"
+#include "ui/settings_window_controller.h"
+#include "ui/switch_toggle.h"
+
+namespace parvanta::menu_build {
+namespace {
+
+namespace menu = names::menu;
+
+// A button of a choice window: the window closes, then the choice is made.
+Element& choice(Engine& engine, Element& window, const std::string& name, const char* label,
+                std::function<void()> then) {
+    Element* self = &window;
+    return button(engine, window, name, label, [self, then] {
+        self->setActive(false);
+        then();
+    });
+}
+
+// The two table-size windows: each size opens the game setup screen for its
+// table kind; closing forgets the choice of playing against the computer.
+// Returns the four-player button.
+Element& sizeChoices(Engine& engine, Element& window, InitMenuScript& c, const char* two, const char* four,
+                 std::function<void(int tableKind)> chosen) {
+    choice(engine, window, two, "2 Players", [chosen] { chosen(0); });
+    Element& fourButton = choice(engine, window, four, "4 Players", [chosen] { chosen(1); });
+    InitMenuScript* m = &c;
+    choice(engine, window, menu::closeButton(window.name()), "Close", [m] { m->playerNumSelectClose(); });
+    return fourButton;
+}
+
+void buildPlayerNum(Engine& engine, InitMenuScript& c) {
+    Element& w = window(engine, menu::kWindowPlayerNum, "Online: how many players?", false);
+    c.WindowPlayerNum = &w;
+    c.playersNumSelection = &w;
+    InitMenuScript* m = &c;
+    c.FourPlayerMenuButton = &sizeChoices(engine, w, c, menu::kTwoPlayerButton, menu::kFourPlayerButton,
+                                          [m](int tableKind) { m->ShowGameConfiguration(tableKind); });
+}
+
+// Practice against the computer: the page gives way to the table's set-up
+// (playOffline), whose start seats computer players at once.
+void buildGameSelect(Engine& engine, InitMenuScript& c) {
+    Element& w = window(engine, menu::kWindowGameSelect, "Play against the computer", false);
+    c.WindowGameSelect = &w;
+    InitMenuScript* m = &c;
+    sizeChoices(engine, w, c, menu::kTwoPlayerComputerButton, menu::kFourPlayerComputerButton, [m](int tableKind) {
+        m->playOffline();
+        m->ShowGameConfiguration(tableKind);
+    });
+}
+
+void buildSettings(Engine& engine, InitMenuScript& c) {
+    Element& w = window(engine, menu::kWindowSettings, "Settings");
+    c.WindowSettings = &w;
+    auto& settings = w.add<SettingsWindowController>();
+    auto toggle = [&](const char* name, const char* label) {
+        Element& t = engine.create(name, ElementKind::Toggle, &w);
+        t.text = label;
+        t.value = 1;  // designed on; the stored choice may switch it off
+        return &t.add<SwitchToggle>();
+    };
+    settings.Sounds = toggle(menu::kSoundsToggle, "Sounds");
+    settings.Vibrations = toggle(menu::kVibrationsToggle, "Vibrations");
+    settings.Notifications = toggle(menu::kNotificationsToggle, "Notifications");
+    InitMenuScript* m = &c;
+    button(engine, w, menu::kSwitchUserButton, "Switch user", [m] { m->switchUser(); });
+}
+
+void buildGameModeHelp(Engine& engine, InitMenuScript& c) {
+    Element& w = window(engine, menu::kWindowGameModeInfo, "Game modes", false);
+    c.WindowGameModeInfo = &w;
+    struct Page {
+        const char* name;
+        const char* title;
+        const char* rules;
+        Element* InitMenuScript::*field;
+    };
+    const Page pages[] = {
+        {menu::kWindowClassicInfo, "Classic",
+         "Bring all four pawns home first. Pawns never block each other, and the home stretch is always open.",
+         &InitMenuScript::WindowClassicInfo},
+        {menu::kWindowQuickInfo, "Quick",
+         "The first pawn home wins. Capture an opponent's pawn before yours may enter the home stretch.",
+         &InitMenuScript::WindowQuickInfo},
+        {menu::kWindowMasterInfo, "Master",
+         "Two of your pawns on one square form a joint that blocks the others. Capture before entering the home "
+         "stretch, and bring all four pawns home.",
+         &InitMenuScript::WindowMasterInfo},
+    };
+    std::vector<Element*> all;
+    for (const Page& page : pages) {
+        Element& p = hidden(text(engine, w, page.name, page.rules));
+        c.*page.field = &p;
+        all.push_back(&p);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        Element* shownPage = all[i];
+        button(engine, w, std::string(pages[i].name) + menu::kPageButtonSuffix, pages[i].title, [all, shownPage] {
+            for (Element* p : all) p->setActive(p == shownPage);
+        });
+    }
+    Element* self = &w;
+    button(engine, w, menu::closeButton(menu::kWindowGameModeInfo), "Close", [all, self] {
+        for (Element* p : all) p->setActive(false);
+        self->setActive(false);
+    });
+}
+
+void buildPlayerInfo(Engine& engine, InitMenuScript& c) {
+    Element& w = window(engine, menu::kWindowPlayerInfo, "Player");
+    c.WindowPlayerInfo = &w;
+    Element& details = text(engine, w, menu::kPlayerInfoText, "");
+    // Filled each time the window opens: the record changes between showings.
+    Element* detailsPtr = &details;
+    Element* windowPtr = &w;
+    if (Element* header = engine.find(menu::kPlayerInfoButton))
+        header->onClick = [detailsPtr, windowPtr] {
+            const GameManager& gm = GameManager::Instance();
+            const MyPlayerData& record = gm.myPlayerData;
+            detailsPtr->text = gm.nameMy + "\nGames played: " + std::to_string(record.GetPlayedGamesCount()) +
+                               "\nWins (2 players): " + std::to_string(record.GetTwoPlayerWins()) +
+                               "\nWins (4 players): " + std::to_string(record.GetFourPlayerWins());
+            windowPtr->setActive(true);
+        };
+    Element& edit = window(engine, menu::kWindowEditInfo, "Edit profile");
+    c.WindowEditInfo = &edit;
+    InitMenuScript* m = &c;
+    soonButton(engine, w, menu::kEditProfileButton, "Edit profile", [m] {
+        m->changeUserName();
+        if (m->WindowEditInfo) m->WindowEditInfo->setActive(true);
+    });
+}
+
+void buildRate(Engine& engine, InitMenuScript& c) {
+    Element& w = window(engine, menu::kRateWindow, "Enjoying Parvanta? Rate us!", false);
+    c.rateWindow = &w;
+    InitMenuScript* m = &c;
+    choice(engine, w, menu::kRateNowButton, "Rate now", [m] { m->RateApp(); });
+    choice(engine, w, menu::kRateLaterButton, "Later", [] {});
+}
+
+}  // namespace
+
+void buildMenuWindows(Engine& engine, InitMenuScript& c) {
+    buildPlayerNum(engine, c);
+    buildGameSelect(engine, c);
+    buildSettings(engine, c);
+    buildGameModeHelp(engine, c);
+    buildPlayerInfo(engine, c);
+    buildRate(engine, c);
+    c.WindowLoadingPlayers = &window(engine, menu::kWindowLoadingPlayers, "Finding players...", false);
+}
+
+}  // namespace parvanta::menu_build

@@ -1,0 +1,21 @@
+#include "ui/change_store_tabs_color.h"
+
+#include "platform/log.h"
+
+namespace parvanta {
+
+void ChangeStoreTabsColor::awake() {
+    if (tabs.size() <= static_cast<std::size_t>(kFirstSelected) || !tabs[kFirstSelected]) {
+        logError("Store tabs: there is no tab " + std::to_string(kFirstSelected) + " to take the colour from");
+        return;
+    }
+    normalColor = tabs[kFirstSelected]->color;
+    SetSelectectedTab(kFirstSelected);
+}
+
+void ChangeStoreTabsColor::SetSelectectedTab(int index) {
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i]) tabs[i]->color = static_cast<int>(i) == index ? normalColor : otherColor;
+}
+
+}  // namespace parvanta

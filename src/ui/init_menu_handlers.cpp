@@ -1,0 +1,145 @@
+// The main menu's button handlers.
+#include <string>
+
+#include "online/connection_lost_controller.h"
+#include "online/connection_manager.h"
+#include "online/game_configration_controller.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/realtime.h"
+#include "player/analytics_log.h"
+#include "player/game_manager.h"
+#include "player/number_text.h"
+#include "player/scene_names.h"
+#include "player/static_strings.h"
+#include "ui/init_menu_script.h"
+
+namespace parvanta {
+namespace {
+
+void setShown(Element* element, bool show) {
+    if (element) element->setActive(show);
+}
+
+void recordEvent(const std::string& name) { Device::current().state<AnalyticsLog>().logEvent(name); }
+
+}  // namespace
+
+bool InitMenuScript::refusedWithoutInternet() {
+    if (isConnected()) return false;
+    setShown(noInternetPopUp, true);
+    return true;
+}
+
+void InitMenuScript::onlineBtnClick() {
+    if (refusedWithoutInternet()) return;
+    GameManager::Instance().offLineActive = false;
+    setShown(playersNumSelection, true);
+}
+
+void InitMenuScript::offLineClick() { GameManager::Instance().offLineActive = true; }
+
+void InitMenuScript::playerNumSelectClose() { GameManager::Instance().offLineActive = false; }
+
+void InitMenuScript::privateBtnClick() {
+    if (refusedWithoutInternet()) return;
+    GameManager::Instance().offLineActive = false;
+    ShowGameConfiguration(2);
+}
+
+void InitMenuScript::ShowGameConfiguration(int index) {
+    GameManager& gm = GameManager::Instance();
+    switch (index) {
+        case 0: gm.type = MyGameType::TwoPlayer; break;
+        case 1: gm.type = MyGameType::FourPlayer; break;
+        case 2: gm.type = MyGameType::Private; break;
+        default: logWarning("Menu: table kind " + std::to_string(index) + " is none of 0, 1, 2; the kind stays"); break;
+    }
+    setShown(GameConfigurationScreen, true);
+}
+
+void InitMenuScript::playOffline() {
+    GameManager& gm = GameManager::Instance();
+    gm.offlineMode = true;
+    gm.roomOwner = true;
+    showSelectTableScene(false);
+}
+
+void InitMenuScript::showSelectTableScene(bool challengeFriend) {
+    if (!challengeFriend) GameManager::Instance().inviteFriendActivated = false;
+    setShown(menuCanvas, false);
+}
+
+void InitMenuScript::backToMenuFromTableSelect() {
+    GameManager::Instance().offlineMode = false;
+    setShown(menuCanvas, true);
+}
+
+void InitMenuScript::startQuickGame() { startRandomTable(); }
+
+void InitMenuScript::startQuickGameTableNumer(int tableNumer, int fee) {
+    GameManager& gm = GameManager::Instance();
+    gm.payoutCoins = fee;
+    gm.tableNumber = tableNumer;
+    startQuickGame();
+}
+
+void InitMenuScript::setTableNumber() {
+    const Element* text = engine().find(kTableNumberText);
+    if (!text) {
+        logWarning(std::string("Menu: there is no \"") + kTableNumberText + "\"; the table number stays");
+        return;
+    }
+    const std::optional<int> number = parseInt(text->text);
+    if (!number) {
+        logWarning("Menu: the table number \"" + text->text + "\" is not a decimal number; it stays");
+        return;
+    }
+    GameManager::Instance().tableNumber = *number;
+}
+
+void InitMenuScript::RateApp() {
+    recordEvent("rateAppClick");
+    Device::current().prefs().setInt(std::string(PreferenceKeys::GameRated), 1);
+    engine().media().record(engine().now(), MediaKind::OpenLink,
+                            kStoreLinkPrefix + std::string(StaticStrings::AndroidPackageName));
+}
+
+void InitMenuScript::exitApplicationFn(int ch) {
+    if (ch != 0)
+        engine().media().record(engine().now(), MediaKind::Quit, "quit");
+    else
+        setShown(windowAppQuit, false);
+}
+
+void InitMenuScript::switchUser() {
+    logInfo("Switch_Init");
+    Device& device = Device::current();
+    Engine& eng = engine();
+    GameManager& gm = GameManager::Instance();
+    if (gm.connManager) gm.connManager->destroy();
+    if (Element* social = eng.find(connectionManager::kSocialManagerObject)) eng.destroy(*social);
+    if (gm.connectionLost) gm.connectionLost->destroy();
+    gm.avatarMy.clear();
+    if (RealtimeClient* client = device.find<RealtimeClient>()) client->disconnect();
+    // The login type and the device's user id go with the rest: the next
+    // start-up logs in as a new player. The record's save file stays.
+    device.prefs().deleteAll();
+    gm.resetAllData();
+    logInfo("Local notifications: all cleared");
+    eng.loadScene(names::kLoginSplash);
+}
+
+void InitMenuScript::LinkToFacebook() { logInfo("Menu: there is no social-network login to link"); }
+
+void InitMenuScript::showLeaderBrd() { logInfo("showLeaderBrd1"); }
+
+void InitMenuScript::storePageClick() { recordEvent("storePageVisit"); }
+
+void InitMenuScript::TakeScreenshot() { engine().media().record(engine().now(), MediaKind::Screenshot, kScreenshotFile); }
+
+void InitMenuScript::changeUserName() { logInfo("Change Nickname"); }
+
+void InitMenuScript::ShowRewardedAd() { logInfo("Menu: no rewarded video can be shown on this device"); }
+
+}  // namespace parvanta

@@ -1,0 +1,174 @@
+#include "ui/init_menu_script.h"
+
+#include <string>
+
+#include "online/connection_lost_controller.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/reachability.h"
+#include "platform/realtime.h"
+#include "player/amount_format.h"
+#include "player/game_manager.h"
+#include "player/static_strings.h"
+#include "ui/audio_volume.h"
+
+namespace parvanta {
+namespace {
+
+bool shown(const Element* element) { return element && element->activeSelf(); }
+
+void setShown(Element* element, bool show) {
+    if (element) element->setActive(show);
+}
+
+std::string prefKey(std::string_view key) { return std::string(key); }
+
+Color shade(int level) {
+    const float v = static_cast<float>(level) / 255.0f;
+    return Color{v, v, v, v};
+}
+
+}  // namespace
+
+// --- creation
+
+void InitMenuScript::awake() {
+    Device& device = Device::current();
+    Prefs& prefs = device.prefs();
+    GameManager& gm = GameManager::Instance();
+
+    setAudioVolume(engine(), volumeForSoundsPreference(prefs.getInt(prefKey(StaticStrings::SoundsKey))));
+    if (AdsFreeBtn && prefs.getInt(prefKey(PreferenceKeys::ADFree)) == 1) AdsFreeBtn->interactable = false;
+    if (!StaticStrings::isFourPlayerModeEnabled) setShown(FourPlayerMenuButton, false);
+
+    for (auto [link, widget] : registrations(gm)) *link = widget;
+    gm.initMenuScript = this;
+
+    showBalancesAndPlayer();
+    gm.setAvatarforPhoton(gm.myPlayerData.GetAvatarIndex());
+    logInfo("Load ad menu");
+    askForRatingWhenDue();
+}
+
+std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations(GameManager& gm) const {
+    return {
+        {&gm.noCoinsdialog, dialogNoCoins},
+        {&gm.noDiamondsdialog, dialogNoDiam},
+        {&gm.purchaseConfrmDialog, dialogPurchaseConfirm},
+        {&gm.purchsCnfrmBtn, purchaseCnfrmBtn},
+        {&gm.purchaseSuccesDialog, dialogPurchaseSuccess},
+        {&gm.purchaseFailedDialog, dialogPurchaseFailed},
+        {&gm.coinsRewardDialog, dialogCoinsReward},
+        {&gm.diamondsRewardDialog, dialogDiamReward},
+        {&gm.coinsRwdCntText, coinRewardCntText},
+        {&gm.diamondsRwdCntText, diamondRewardCntText},
+        {&gm.adsFreeBtn, AdsFreeBtn},
+        {&gm.matchPlayerObject, matchPlayer},
+        {&gm.MatchPlayersCanvas, MatchPlayersCanvas},
+        {&gm.myAvatarGameObject, playerAvatar},
+        {&gm.myNameGameObject, playerName},
+        {&gm.coinsTextMenu, coinsText},
+        {&gm.diamondsTextMenu, diamondsText},
+        {&gm.coinsTextShop, coinsTextShop},
+        {&gm.diamondsTextShop, diamondsTextShop},
+    };
+}
+
+void InitMenuScript::showBalancesAndPlayer() {
+    GameManager& gm = GameManager::Instance();
+    if (playerName) playerName->text = gm.nameMy;
+    if (playerAvatar && !gm.avatarMy.empty()) {
+        logInfo("avatarset1");
+        playerAvatar->image = gm.avatarMy;
+    }
+    const std::string coins = formatFull(gm.myPlayerData.GetCoins());
+    const std::string diamonds = formatFull(gm.myPlayerData.GetDiamonds());
+    for (Element* text : {coinsText, coinsTextShop})
+        if (text) text->text = coins;
+    for (Element* text : {diamondsText, diamondsTextShop})
+        if (text) text->text = diamonds;
+}
+
+void InitMenuScript::askForRatingWhenDue() {
+    Prefs& prefs = Device::current().prefs();
+    const int played = prefs.getInt(prefKey(PreferenceKeys::GamesPlayed), 1);
+    const int rated = prefs.getInt(prefKey(PreferenceKeys::GameRated), 0);
+    if (played % kRatePromptEvery != 0 || rated != 0) return;
+    setShown(rateWindow, true);
+    // Raised at once, so that coming back to the menu does not ask again
+    // before the next eight matches.
+    prefs.setInt(prefKey(PreferenceKeys::GamesPlayed), played + 1);
+}
+
+void InitMenuScript::onDestroy() {
+    // The links go stale with the scene: nobody may call through them.
+    GameManager& gm = GameManager::Instance();
+    for (auto [link, widget] : registrations(gm))
+        if (*link == widget) *link = nullptr;
+    if (gm.initMenuScript == this) gm.initMenuScript = nullptr;
+}
+
+// --- every frame
+
+void InitMenuScript::update(double) {
+    if (engine().backKeyDown) handleBackKey();
+}
+
+void InitMenuScript::handleBackKey() {
+    logInfo("df-1");
+    if (shown(WindowLoadingPlayers)) return;
+    if (shown(WindowGameModeInfo)) {
+        // A help page closes together with its help window.
+        for (Element* page : {WindowMasterInfo, WindowClassicInfo, WindowQuickInfo})
+            if (shown(page)) {
+                page->setActive(false);
+                WindowGameModeInfo->setActive(false);
+            }
+        return;
+    }
+    // A fixed priority, not the order the windows were opened in; the
+    // fortune wheel is not closed by the back key.
+    for (Element* window : {WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo, WindowSettings,
+                            rateWindow, WindowStore}) {
+        if (!shown(window)) continue;
+        if (window == rateWindow) logInfo("df0");
+        window->setActive(false);
+        return;
+    }
+    logInfo("df2");
+    setShown(windowAppQuit, true);
+}
+
+bool InitMenuScript::isConnected() const {
+    const ConnectionLostController* watchdog = GameManager::Instance().connectionLost;
+    return watchdog ? watchdog->isConnected() : deviceIsReachable();
+}
+
+void InitMenuScript::lateUpdate() {
+    if (noInternet) showConnectivity();
+}
+
+void InitMenuScript::showConnectivity() {
+    const bool connected = isConnected();
+    if (connected) {
+        // The service was put in offline mode for want of a network; once
+        // disconnected, the connection object connects it for real.
+        RealtimeClient* client = Device::current().find<RealtimeClient>();
+        if (client && client->offlineMode()) client->disconnect();
+    }
+    noInternet->setActive(!connected);
+    const Color color = shade(connected ? 255 : kGreyedButtonShade);
+    for (Element* image : {onlineBtnImg, privateBtnImg})
+        if (image) image->color = color;
+}
+
+double InitMenuScript::nextWakeIn() const {
+    if (engine().backKeyDown) return 0;
+    if (!noInternet) return kNever;
+    const bool connected = isConnected();
+    const RealtimeClient* client = Device::current().find<RealtimeClient>();
+    const bool offlineToDrop = connected && client && client->offlineMode();
+    return noInternet->activeSelf() == connected || offlineToDrop ? 0 : kNever;
+}
+
+}  // namespace parvanta

@@ -1,0 +1,133 @@
+// The main menu's controller, the hub of "MenuScene".
+//
+// When the menu is created it applies the stored sound choice, registers the
+// menu's shared widgets in the shared game state (other screens reach the
+// balances, the no-coins dialog and the lobby through it for as long as the
+// menu exists), shows the player's name, avatar and balances and decides
+// whether to ask for a rating (every eighth return to the menu until the
+// player rates). Every frame it answers the held back key, closing at most
+// one window by a fixed priority, and after the frame it keeps the
+// no-internet indicator and the online buttons' greying in step with the
+// device's network. Its handlers are bound to the menu's buttons.
+//
+// The scene builder sets every field before the controller's element is
+// activated: creation reads them at once.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/element.h"
+
+namespace parvanta {
+
+class GameManager;
+
+class InitMenuScript : public Behaviour {
+public:
+    // --- lifecycle (init_menu_script.cpp)
+    void awake() override;
+    void onDestroy() override;
+    void update(double dt) override;
+    void lateUpdate() override;
+    // A held back key, or an indicator that no longer matches the network,
+    // is work for the very next frame.
+    double nextWakeIn() const override;
+
+    // --- handlers bound to the menu's buttons (init_menu_handlers.cpp)
+    void onlineBtnClick();
+    void offLineClick();
+    void playerNumSelectClose();
+    void privateBtnClick();
+    void ShowGameConfiguration(int index);
+    void playOffline();
+    void showSelectTableScene(bool challengeFriend);
+    void backToMenuFromTableSelect();
+    void startQuickGame();
+    void startQuickGameTableNumer(int tableNumer, int fee);
+    void setTableNumber();
+    void RateApp();
+    void exitApplicationFn(int ch);
+    void switchUser();
+    void LinkToFacebook();
+    void showLeaderBrd();
+    void storePageClick();
+    void TakeScreenshot();
+    void changeUserName();
+    void ShowRewardedAd();
+    void showAdStore() {}
+    void showChangeDialog() {}
+    void showFacebookFriends() {}
+
+    // The back key's work for one frame.
+    void handleBackKey();
+    // The device's network, as the connection watchdog answers it.
+    bool isConnected() const;
+
+    static constexpr int kRatePromptEvery = 8;
+    static constexpr const char* kTableNumberText = "TextTableNumber";
+    static constexpr const char* kScreenshotFile = "TestScreenshot.png";
+    static constexpr const char* kStoreLinkPrefix = "market://details?id=";
+    static constexpr int kGreyedButtonShade = 135;
+
+    // --- windows
+    Element* rateWindow = nullptr;
+    Element* WindowPlayerNum = nullptr;
+    Element* WindowSettings = nullptr;
+    Element* WindowPlayerInfo = nullptr;
+    Element* WindowEditInfo = nullptr;
+    Element* WindowGameSelect = nullptr;
+    Element* WindowGameModeInfo = nullptr;
+    Element* WindowClassicInfo = nullptr;
+    Element* WindowQuickInfo = nullptr;
+    Element* WindowMasterInfo = nullptr;
+    Element* WindowLoadingPlayers = nullptr;
+    Element* WindowStore = nullptr;
+    Element* WindowFortuneWheel = nullptr;
+    Element* windowAppQuit = nullptr;
+    // --- player header
+    Element* playerName = nullptr;
+    Element* playerAvatar = nullptr;
+    // --- matchmaking
+    Element* matchPlayer = nullptr;
+    Element* MatchPlayersCanvas = nullptr;
+    Element* menuCanvas = nullptr;
+    // --- balances
+    Element* coinsText = nullptr;
+    Element* diamondsText = nullptr;
+    Element* coinsTextShop = nullptr;
+    Element* diamondsTextShop = nullptr;
+    // --- shared dialogs
+    Element* dialogNoCoins = nullptr;
+    Element* dialogNoDiam = nullptr;
+    Element* dialogPurchaseConfirm = nullptr;
+    Element* dialogPurchaseSuccess = nullptr;
+    Element* dialogPurchaseFailed = nullptr;
+    Element* dialogCoinsReward = nullptr;
+    Element* dialogDiamReward = nullptr;
+    Element* coinRewardCntText = nullptr;
+    Element* diamondRewardCntText = nullptr;
+    Element* purchaseCnfrmBtn = nullptr;
+    // --- set-up and store buttons
+    Element* GameConfigurationScreen = nullptr;
+    Element* FourPlayerMenuButton = nullptr;
+    Element* AdsFreeBtn = nullptr;
+    // --- connectivity
+    Element* noInternet = nullptr;
+    Element* noInternetPopUp = nullptr;
+    Element* playersNumSelection = nullptr;
+    Element* onlineBtnImg = nullptr;
+    Element* privateBtnImg = nullptr;
+
+private:
+    // Each shared-state link with the menu widget it stands for.
+    std::vector<std::pair<Element**, Element*>> registrations(GameManager& gm) const;
+    void showBalancesAndPlayer();
+    void askForRatingWhenDue();
+    void showConnectivity();
+    // Shows the no-internet message and returns true when there is no network.
+    bool refusedWithoutInternet();
+};
+
+}  // namespace parvanta

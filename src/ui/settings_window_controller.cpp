@@ -1,0 +1,56 @@
+#include "ui/settings_window_controller.h"
+
+#include <string>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/static_strings.h"
+#include "ui/audio_volume.h"
+#include "ui/switch_toggle.h"
+
+namespace parvanta {
+namespace {
+
+void storeOff(std::string_view key, bool on) { Device::current().prefs().setInt(std::string(key), on ? 0 : 1); }
+
+}  // namespace
+
+void SettingsWindowController::awake() {
+    const Prefs& prefs = Device::current().prefs();
+    struct Setting {
+        SwitchToggle* toggle;
+        std::string_view key;
+        void (SettingsWindowController::*changed)(bool);
+    };
+    const Setting settings[] = {
+        {Sounds, StaticStrings::SoundsKey, &SettingsWindowController::SoundsChanged},
+        {Vibrations, StaticStrings::VibrationsKey, &SettingsWindowController::VibrationsChanged},
+        {Notifications, StaticStrings::NotificationsKey, &SettingsWindowController::NotificationsChanged},
+    };
+    for (const Setting& setting : settings) {
+        if (!setting.toggle) {
+            logError("Settings window: the toggle for " + std::string(setting.key) + " is missing");
+            continue;
+        }
+        if (prefs.getInt(std::string(setting.key)) == 1) setting.toggle->setIsOn(false);
+        setting.toggle->addListener([this, changed = setting.changed](bool on) { (this->*changed)(on); });
+    }
+}
+
+void SettingsWindowController::SoundsChanged(bool on) {
+    storeOff(StaticStrings::SoundsKey, on);
+    setAudioVolume(engine(), on ? 1.0f : 0.0f);
+}
+
+void SettingsWindowController::VibrationsChanged(bool on) { storeOff(StaticStrings::VibrationsKey, on); }
+
+void SettingsWindowController::NotificationsChanged(bool on) {
+    storeOff(StaticStrings::NotificationsKey, on);
+    if (on) return;
+    logInfo("Clear notifications!");
+    // Cancelling the pending reminder is the local-notification service's;
+    // until the device has one there is nothing pending to cancel.
+    logInfo("Local notifications: cancel pending notification " + std::to_string(kPendingNotificationId));
+}
+
+}  // namespace parvanta

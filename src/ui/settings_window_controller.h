@@ -1,0 +1,34 @@
+// The settings window: sounds, vibrations and reminder notifications. Each
+// is stored under its "Enable..." preference as 1 when the feature is OFF and
+// 0 (the default) when it is on, so a fresh install has everything on.
+// Muting takes effect at once; the menu applies the stored choice again each
+// time it is created.
+#pragma once
+
+#include "platform/behaviour.h"
+
+namespace parvanta {
+
+class SwitchToggle;
+
+class SettingsWindowController : public Behaviour {
+public:
+    SettingsWindowController() { skipFrames(); }
+
+    // Switches off each toggle whose feature is stored as off, then attaches
+    // the change handlers: this first setting stores and mutes nothing.
+    void awake() override;
+
+    void SoundsChanged(bool on);
+    void VibrationsChanged(bool on);
+    void NotificationsChanged(bool on);
+
+    SwitchToggle* Sounds = nullptr;
+    SwitchToggle* Vibrations = nullptr;
+    SwitchToggle* Notifications = nullptr;
+
+    // The reminder the second local-notification plugin holds pending.
+    static constexpr int kPendingNotificationId = 1;
+};
+
+}  // namespace parvanta

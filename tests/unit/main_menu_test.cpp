@@ -1,0 +1,401 @@
+// The main menu on a headless phone with the whole app: what its creation
+// registers and asks, the back key's fixed priority, the settings toggles,
+// the no-internet state of the online buttons, the user switch, and the
+// roads from its buttons to a table.
+#include <set>
+
+#include "app/menu_scene.h"
+#include "player/analytics_log.h"
+#include "player/static_strings.h"
+#include "ui/init_menu_script.h"
+#include "unit/connection_fixture.h"
+#include "unit/scripted_realtime.h"
+
+namespace parvanta {
+namespace {
+
+using appdev::AppDevice;
+using appdev::OnlineAppDevice;
+namespace menu = names::menu;
+
+std::string key(std::string_view name) { return std::string(name); }
+
+bool tap(appdev::HeadlessPhone& phone, const std::string& name) {
+    Element* element = phone.find(name);
+    return element && element->click();
+}
+
+void reloadMenu(appdev::HeadlessPhone& phone) {
+    phone.engine().loadScene(names::kMenuScene);
+    phone.frame();
+}
+
+TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    phone.frame();
+    GameManager& gm = phone.gm();
+    ASSERT_NE(gm.initMenuScript, nullptr);
+    const std::pair<Element* const*, const char*> links[] = {
+        {&gm.coinsTextMenu, menu::kCoinsText},
+        {&gm.diamondsTextMenu, menu::kDiamondsText},
+        {&gm.coinsTextShop, menu::kCoinsTextShop},
+        {&gm.diamondsTextShop, menu::kDiamondsTextShop},
+        {&gm.noCoinsdialog, names::dialogs::kNoCoins},
+        {&gm.noDiamondsdialog, names::dialogs::kNoDiamonds},
+        {&gm.purchsCnfrmBtn, names::dialogs::kPurchaseConfirmButton},
+        {&gm.coinsRwdCntText, names::dialogs::kCoinsRewardCount},
+        {&gm.adsFreeBtn, menu::kAdsFreeButton},
+        {&gm.matchPlayerObject, names::lobby::kController},
+        {&gm.MatchPlayersCanvas, names::lobby::kCanvas},
+        {&gm.myNameGameObject, menu::kPlayerName},
+        {&gm.myAvatarGameObject, menu::kPlayerAvatar},
+    };
+    for (const auto& [link, name] : links) EXPECT_EQ(*link, phone.find(name)) << name;
+
+    EXPECT_EQ(gm.coinsTextMenu->text, std::to_string(gm.myPlayerData.GetCoins()));
+    EXPECT_EQ(gm.diamondsTextShop->text, std::to_string(gm.myPlayerData.GetDiamonds()));
+    EXPECT_EQ(gm.myNameGameObject->text, gm.nameMy);
+    EXPECT_FALSE(gm.nameMy.empty());
+    EXPECT_EQ(std::get<std::string>(gm.myCustomProperties.at("AvatarIndex")), gm.myPlayerData.GetAvatarIndex());
+    EXPECT_TRUE(phone.device.log().contains("Load ad menu"));
+
+    phone.engine().loadScene(names::kGameScene);
+    phone.frame();
+    EXPECT_EQ(gm.initMenuScript, nullptr);
+    for (const auto& [link, name] : links) EXPECT_EQ(*link, nullptr) << name << " would outlive its scene";
+}
+
+TEST(MainMenu, RatingIsAskedEveryEighthReturnUntilTheGameIsRated) {
+    struct Case {
+        const char* what;
+        std::optional<int> gamesPlayed;
+        int rated;
+        bool asked;
+        int gamesPlayedAfter;
+    };
+    const Case cases[] = {
+        {"first start", std::nullopt, 0, false, 1},
+        {"eighth", 8, 0, true, 9},
+        {"sixteenth", 16, 0, true, 17},
+        {"seventh", 7, 0, false, 7},
+        {"already rated", 8, 1, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppDevice phone;
+        Prefs& prefs = phone.device.prefs();
+        if (c.gamesPlayed) prefs.setInt(key(PreferenceKeys::GamesPlayed), *c.gamesPlayed);
+        prefs.setInt(key(PreferenceKeys::GameRated), c.rated);
+        ASSERT_TRUE(phone.reachMenu());
+        EXPECT_EQ(phone.shown(menu::kRateWindow), c.asked);
+        EXPECT_EQ(prefs.getInt(key(PreferenceKeys::GamesPlayed), 1), c.gamesPlayedAfter);
+
+        reloadMenu(phone);
+        EXPECT_FALSE(phone.shown(menu::kRateWindow)) << "asked once, not on the next opening";
+    }
+}
+
+TEST(MainMenu, RatingOpensTheStorePageAndNeverAsksAgain) {
+    AppDevice phone;
+    phone.device.prefs().setInt(key(PreferenceKeys::GamesPlayed), 8);
+    ASSERT_TRUE(phone.reachMenu());
+    ASSERT_TRUE(tap(phone, menu::kRateNowButton));
+    EXPECT_FALSE(phone.shown(menu::kRateWindow));
+    EXPECT_EQ(phone.device.prefs().getInt(key(PreferenceKeys::GameRated)), 1);
+    EXPECT_EQ(phone.engine().media().count(MediaKind::OpenLink, "market://details?id=" +
+                                                                    std::string(StaticStrings::AndroidPackageName)),
+              1u);
+    const auto& events = phone.device.state<AnalyticsLog>().events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "rateAppClick"), 1);
+
+    phone.device.prefs().setInt(key(PreferenceKeys::GamesPlayed), 16);
+    reloadMenu(phone);
+    EXPECT_FALSE(phone.shown(menu::kRateWindow));
+}
+
+class BackKeyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(phone.reachMenu());
+        phone.frame();
+    }
+    void open(const std::string& name) { phone.find(name)->setActive(true); }
+    // One frame with the back key held.
+    void backFrame() {
+        phone.engine().backKeyDown = true;
+        phone.frame();
+        phone.engine().backKeyDown = false;
+    }
+    std::set<std::string> openWindows() {
+        std::set<std::string> open;
+        for (const char* name : kWindows)
+            if (phone.find(name)->activeSelf()) open.insert(name);
+        return open;
+    }
+
+    static constexpr const char* kWindows[] = {
+        menu::kRateWindow,          menu::kWindowPlayerNum,     menu::kWindowSettings,    menu::kWindowPlayerInfo,
+        menu::kWindowEditInfo,      menu::kWindowGameSelect,    menu::kWindowGameModeInfo, menu::kWindowClassicInfo,
+        menu::kWindowQuickInfo,     menu::kWindowMasterInfo,    menu::kWindowLoadingPlayers, menu::kWindowStore,
+        menu::kWindowFortuneWheel,  menu::kWindowAppQuit,
+    };
+    AppDevice phone;
+};
+
+TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
+    using Names = std::set<std::string>;
+    struct Case {
+        const char* what;
+        Names open;
+        Names openAfter;
+    };
+    const Case cases[] = {
+        {"no window: the quit window", {}, {menu::kWindowAppQuit}},
+        {"a help page closes with its window",
+         {menu::kWindowGameModeInfo, menu::kWindowMasterInfo, menu::kWindowSettings},
+         {menu::kWindowSettings}},
+        {"settings before the store, whatever opened last",
+         {menu::kWindowSettings, menu::kWindowStore},
+         {menu::kWindowStore}},
+        {"table choice first", {menu::kWindowGameSelect, menu::kWindowPlayerNum}, {menu::kWindowPlayerNum}},
+        {"the rating window", {menu::kRateWindow}, {}},
+        {"nothing while players load",
+         {menu::kWindowLoadingPlayers, menu::kWindowSettings},
+         {menu::kWindowLoadingPlayers, menu::kWindowSettings}},
+        {"the fortune wheel stays",
+         {menu::kWindowFortuneWheel},
+         {menu::kWindowFortuneWheel, menu::kWindowAppQuit}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : kWindows) phone.find(name)->setActive(false);
+        for (const std::string& name : c.open) open(name);
+        backFrame();
+        EXPECT_EQ(openWindows(), c.openAfter);
+    }
+}
+
+TEST_F(BackKeyTest, HeldKeyClosesOneWindowPerFrameThenAsksToQuit) {
+    open(menu::kRateWindow);
+    open(menu::kWindowSettings);
+    phone.engine().backKeyDown = true;
+    phone.frame();
+    EXPECT_EQ(openWindows(), std::set<std::string>{menu::kRateWindow});
+    phone.frame();
+    EXPECT_EQ(openWindows(), std::set<std::string>{});
+    phone.frame();
+    EXPECT_EQ(openWindows(), std::set<std::string>{menu::kWindowAppQuit});
+    phone.engine().backKeyDown = false;
+    EXPECT_TRUE(phone.device.log().contains("df0"));
+    EXPECT_TRUE(phone.device.log().contains("df2"));
+
+    ASSERT_TRUE(tap(phone, menu::kQuitCancelButton));
+    EXPECT_FALSE(phone.shown(menu::kWindowAppQuit));
+    EXPECT_EQ(phone.engine().media().count(MediaKind::Quit), 0u);
+    open(menu::kWindowAppQuit);
+    ASSERT_TRUE(tap(phone, menu::kQuitConfirmButton));
+    EXPECT_EQ(phone.engine().media().count(MediaKind::Quit), 1u);
+}
+
+TEST(MainMenu, SettingsStoreOneWhenOffAndSoundMutesAtOnce) {
+    struct Case {
+        const char* toggle;
+        std::string_view key;
+    };
+    const Case cases[] = {
+        {menu::kSoundsToggle, StaticStrings::SoundsKey},
+        {menu::kVibrationsToggle, StaticStrings::VibrationsKey},
+        {menu::kNotificationsToggle, StaticStrings::NotificationsKey},
+    };
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    ASSERT_TRUE(tap(phone, menu::kSettingsButton));
+    Prefs& prefs = phone.device.prefs();
+    Media& media = phone.engine().media();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        EXPECT_FALSE(prefs.hasKey(key(c.key))) << "nothing stored until the player changes it";
+        ASSERT_TRUE(tap(phone, c.toggle));
+        EXPECT_EQ(phone.find(c.toggle)->value, 0);
+        EXPECT_EQ(prefs.getInt(key(c.key)), 1);
+        const bool sound = c.key == StaticStrings::SoundsKey;
+        EXPECT_EQ(media.volume, sound ? 0.0f : 1.0f);
+        ASSERT_TRUE(tap(phone, c.toggle));
+        EXPECT_EQ(prefs.getInt(key(c.key)), 0);
+        EXPECT_EQ(media.volume, 1.0f);
+    }
+    ASSERT_TRUE(tap(phone, menu::kNotificationsToggle));
+    EXPECT_TRUE(phone.device.log().contains("Clear notifications!"));
+}
+
+TEST(MainMenu, SoundSwitchedOffStaysOffAtTheNextMenu) {
+    AppDevice phone;
+    phone.device.prefs().setInt(key(StaticStrings::VibrationsKey), 1);
+    ASSERT_TRUE(phone.reachMenu());
+    Media& media = phone.engine().media();
+    EXPECT_EQ(media.volume, 1.0f);
+    ASSERT_TRUE(tap(phone, menu::kSettingsButton));
+    EXPECT_EQ(phone.find(menu::kVibrationsToggle)->value, 0) << "stored off, shown off";
+    EXPECT_EQ(phone.find(menu::kSoundsToggle)->value, 1);
+    ASSERT_TRUE(tap(phone, menu::kSoundsToggle));
+    ASSERT_EQ(media.volume, 0.0f);
+
+    media.volume = 1;  // as after a restart of the app
+    reloadMenu(phone);
+    EXPECT_EQ(media.volume, 0.0f);
+    ASSERT_TRUE(tap(phone, menu::kSettingsButton));
+    const std::size_t volumeChanges = media.count(MediaKind::Volume);
+    EXPECT_EQ(phone.find(menu::kSoundsToggle)->value, 0);
+    EXPECT_EQ(media.count(MediaKind::Volume), volumeChanges) << "showing the stored choice changes nothing";
+    EXPECT_EQ(phone.device.prefs().getInt(key(StaticStrings::VibrationsKey)), 1);
+}
+
+TEST(MainMenu, WithoutInternetTheOnlineButtonsAreGreyedAndExplain) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    phone.frame();
+    const float grey = 135.0f / 255.0f;
+    for (const char* name : {menu::kOnlineButton, menu::kPrivateButton}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(phone.find(name)->color, (Color{grey, grey, grey, grey}));
+        EXPECT_TRUE(phone.shown(menu::kNoInternet));
+        ASSERT_TRUE(tap(phone, name)) << "greyed, yet pressable";
+        EXPECT_TRUE(phone.shown(names::dialogs::kNoInternetPopUp));
+        EXPECT_FALSE(phone.shown(menu::kWindowPlayerNum));
+        EXPECT_FALSE(phone.shown(names::setup::kScreen));
+        ASSERT_TRUE(tap(phone, names::dialogs::kNoInternetOkButton));
+        EXPECT_FALSE(phone.shown(names::dialogs::kNoInternetPopUp));
+    }
+
+    // The network comes back: the offline service is let go so that the
+    // connection object connects it for real, and the buttons light up.
+    phone.reachability->setReachable(true);
+    phone.frame();
+    EXPECT_FALSE(phone.realtime->offlineMode());
+    EXPECT_FALSE(phone.shown(menu::kNoInternet));
+    EXPECT_EQ(phone.find(menu::kOnlineButton)->color, (Color{1, 1, 1, 1}));
+}
+
+TEST(MainMenu, OnlineButtonsOpenTheTableChoiceAndTheSetupScreen) {
+    OnlineAppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    phone.frame();
+    GameManager& gm = phone.gm();
+    EXPECT_FALSE(phone.shown(menu::kNoInternet));
+    EXPECT_EQ(phone.find(menu::kPrivateButton)->color, (Color{1, 1, 1, 1}));
+
+    gm.offLineActive = true;
+    ASSERT_TRUE(tap(phone, menu::kOnlineButton));
+    EXPECT_FALSE(gm.offLineActive);
+    ASSERT_TRUE(phone.shown(menu::kWindowPlayerNum));
+    ASSERT_TRUE(tap(phone, menu::kFourPlayerButton));
+    EXPECT_FALSE(phone.shown(menu::kWindowPlayerNum));
+    EXPECT_TRUE(phone.shown(names::setup::kScreen));
+    EXPECT_EQ(gm.type, MyGameType::FourPlayer);
+    EXPECT_TRUE(phone.shown(names::setup::kTitle4Plyr));
+    ASSERT_TRUE(tap(phone, names::setup::kCloseButton));
+
+    ASSERT_TRUE(tap(phone, menu::kPrivateButton));
+    EXPECT_EQ(gm.type, MyGameType::Private);
+    EXPECT_TRUE(phone.shown(names::setup::kPrivateRoomJoin));
+
+    phone.reachability->setReachable(false);
+    phone.frame();
+    EXPECT_TRUE(phone.shown(menu::kNoInternet));
+    EXPECT_NE(phone.find(menu::kOnlineButton)->color, (Color{1, 1, 1, 1}));
+}
+
+// Play Offline, four seats, the setup screen's Play: the practice table
+// reaches the match with three computer players, by the player's taps only.
+TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    GameManager& gm = phone.gm();
+    ASSERT_TRUE(tap(phone, menu::kOfflineButton));
+    EXPECT_TRUE(gm.offLineActive);
+    ASSERT_TRUE(tap(phone, menu::kFourPlayerComputerButton));
+    EXPECT_TRUE(gm.offlineMode);
+    EXPECT_TRUE(gm.roomOwner);
+    EXPECT_FALSE(phone.shown(menu::kMenuCanvas)) << "the page gives way to the table's set-up";
+    EXPECT_TRUE(phone.shown(names::setup::kScreen));
+    EXPECT_EQ(gm.type, MyGameType::FourPlayer);
+
+    // Closing the set-up is the way back to the page.
+    ASSERT_TRUE(tap(phone, names::setup::kCloseButton));
+    EXPECT_TRUE(phone.shown(menu::kMenuCanvas));
+    EXPECT_FALSE(gm.offlineMode);
+
+    ASSERT_TRUE(tap(phone, menu::kOfflineButton));
+    ASSERT_TRUE(tap(phone, menu::kFourPlayerComputerButton));
+    ASSERT_TRUE(tap(phone, names::setup::kStartButton));
+    EXPECT_TRUE(phone.shown(names::lobby::kCanvas));
+    ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 10));
+    EXPECT_EQ(phone.gameSceneLoads, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gm.opponentsIDs[i], "_BOT" + std::to_string(i));
+    EXPECT_TRUE(gm.offlineMode) << "a practice match: the player's own timer ends no turn";
+}
+
+TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    for (const char* name : {menu::kStoreButton, menu::kFortuneWheelButton, menu::kItemShopButton,
+                             menu::kLeaderboardButton, menu::kFriendsButton, menu::kFreeCoinsButton,
+                             menu::kAdsFreeButton, menu::kEditProfileButton}) {
+        SCOPED_TRACE(name);
+        Element* button = phone.find(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->kind(), ElementKind::Button);
+        EXPECT_FALSE(button->interactable);
+        EXPECT_FALSE(button->click());
+        EXPECT_NE(button->text.find("soon"), std::string::npos) << button->text;
+    }
+    EXPECT_EQ(phone.find(menu::kInviteRewardText)->text, "Earn 250 coins");
+}
+
+TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    Prefs& prefs = phone.device.prefs();
+    const std::string oldId = prefs.getString(key(PreferenceKeys::UniqueIdentifier));
+    ASSERT_FALSE(oldId.empty());
+    prefs.setInt(key(StaticStrings::SoundsKey), 1);
+    ASSERT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName));
+    GameManager& gm = phone.gm();
+    gm.avatarMy = "avatar/basic/3";
+
+    ASSERT_TRUE(tap(phone, menu::kSettingsButton));
+    ASSERT_TRUE(tap(phone, menu::kSwitchUserButton));
+    phone.frame();
+    EXPECT_EQ(phone.scene(), names::kLoginSplash);
+    EXPECT_TRUE(phone.device.log().contains("Switch_Init"));
+    for (std::string_view gone : {PreferenceKeys::UniqueIdentifier, PreferenceKeys::LoggedType, StaticStrings::SoundsKey})
+        EXPECT_FALSE(prefs.hasKey(key(gone))) << gone;
+    EXPECT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName));
+    EXPECT_TRUE(gm.avatarMy.empty());
+
+    // The start-up scene logs in afresh, as a player new to this device.
+    ASSERT_TRUE(phone.reachMenu());
+    EXPECT_NE(prefs.getString(key(PreferenceKeys::UniqueIdentifier)), oldId);
+}
+
+TEST(MainMenu, TableNumberIsTakenOnlyFromADecimalText) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    GameManager& gm = phone.gm();
+    Element& field = phone.engine().create(InitMenuScript::kTableNumberText, ElementKind::Text);
+    struct Case {
+        const char* text;
+        int tableNumber;
+    };
+    gm.tableNumber = 2;
+    for (const Case c : {Case{"4", 4}, Case{"four", 4}, Case{"", 4}, Case{"3x", 4}, Case{"2", 2}}) {
+        SCOPED_TRACE(c.text);
+        field.text = c.text;
+        gm.initMenuScript->setTableNumber();
+        EXPECT_EQ(gm.tableNumber, c.tableNumber);
+    }
+}
+
+}  // namespace
+}  // namespace parvanta

@@ -88,6 +88,7 @@ void buildLobbyScreen(Engine& engine) {
     opener.TitlePrivate = &engine.create(lobby::kTitlePrivate, ElementKind::Text, &canvas);
     opener.TitlePrivate->text = "Private Room";
     opener.backButton = &hidden(engine.create(lobby::kBackButton, ElementKind::Button, &canvas));
+    opener.backButton->text = "Back";
     opener.controlAvatars = &screen;
     opener.matchCanvas = &canvas;
 
@@ -97,14 +98,21 @@ void buildLobbyScreen(Engine& engine) {
     screen.RoomIDObject = &hidden(engine.create(lobby::kRoomIDObject, ElementKind::Panel, &canvas));
     screen.RoomIDText = &engine.create(lobby::kRoomIDText, ElementKind::Text, screen.RoomIDObject);
     Element& share = engine.create(lobby::kShareButton, ElementKind::Button, screen.RoomIDObject);
+    share.text = "Share";
     screen.CancelButton = &hidden(engine.create(lobby::kCancelButton, ElementKind::Button, &canvas));
+    screen.CancelButton->text = "Cancel";
     screen.startButtonPrivate = &engine.create(lobby::kStartButtonPrivate, ElementKind::Button, &canvas);
+    screen.startButtonPrivate->text = "Start";
     screen.FailedToJoinRoomWindow = &hidden(engine.create(lobby::kFailedToJoinRoomWindow, ElementKind::Panel, &canvas));
+    screen.FailedToJoinRoomWindow->text = "Could not join the room.";
     for (int i = 0; i < 3; ++i) {
         screen.OppoProgressBar[i] = &engine.create(lobby::oppoProgressBar(i), ElementKind::Image, &canvas);
         screen.OppoAvatar[i] = &hidden(engine.create(lobby::oppoAvatar(i), ElementKind::Panel, &canvas));
         screen.OppoAvatarImage[i] = &engine.create(lobby::oppoAvatarImage(i), ElementKind::Image, screen.OppoAvatar[i]);
+        // Inviting friends comes with the friends list: shown, but says so.
         screen.InviteToJoinButtons[i] = &hidden(engine.create(lobby::inviteButton(i), ElementKind::Button, &canvas));
+        screen.InviteToJoinButtons[i]->text = "Invite — soon";
+        screen.InviteToJoinButtons[i]->interactable = false;
     }
 
     // Leaving the lobby, by either button, closes the screen as well.

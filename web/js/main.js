@@ -8,10 +8,26 @@ import { media } from "./media.js";
 
 const MAX_FRAME_SECONDS = 0.25; // a hidden or stalled tab does not jump ahead
 
-function serverUrl() {
+const PROBE_MS = 2000;
+
+// The realtime service of the server that served the page, or "" to play
+// offline only: with ?offline, or when that server does not answer. A page
+// started from the offline cache while its server is down would otherwise
+// wait at the splash for a service that is not there.
+async function serverUrl() {
   if (location.protocol !== "http:" && location.protocol !== "https:") return "";
-  const params = new URLSearchParams(location.search);
-  if (params.has("offline")) return "";
+  if (new URLSearchParams(location.search).has("offline")) return "";
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), PROBE_MS);
+  try {
+    const answer = await fetch("healthz", { cache: "no-store", signal: abort.signal });
+    if (!answer.ok) throw new Error(`healthz ${answer.status}`);
+  } catch (error) {
+    console.warn("server not reachable; playing offline", String(error));
+    return "";
+  } finally {
+    clearTimeout(timer);
+  }
   return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws`;
 }
 
@@ -28,13 +44,13 @@ async function boot() {
   const stage = document.getElementById("stage");
   fitStage(stage);
   const platform = new Platform();
-  const files = await platform.loadFiles();
+  const [files, url] = await Promise.all([platform.loadFiles(), serverUrl()]);
   if (!platform.writer) document.body.classList.add("read-only");
   const core = await window.createParvanta({ platform });
   platform.module = core;
   const renderer = new Renderer(stage, media);
   attachInput(stage, core);
-  core.start(files, serverUrl());
+  core.start(files, url);
 
   let last = performance.now();
   const frame = (now) => {

@@ -8,6 +8,13 @@ import { media } from "./media.js";
 
 const MAX_FRAME_SECONDS = 0.25; // a hidden or stalled tab does not jump ahead
 
+// ?speed=N runs the game's clock N times faster (1 to 50), as parvanta-sim's
+// --speed does: for tests and demos that play whole matches.
+function clockSpeed() {
+  const speed = Number(new URLSearchParams(location.search).get("speed") || 1);
+  return Number.isFinite(speed) ? Math.min(Math.max(speed, 1), 50) : 1;
+}
+
 const PROBE_MS = 2000;
 
 // The realtime service of the server that served the page, or "" to play
@@ -46,15 +53,18 @@ async function boot() {
   const platform = new Platform();
   const [files, url] = await Promise.all([platform.loadFiles(), serverUrl()]);
   if (!platform.writer) document.body.classList.add("read-only");
-  const core = await window.createParvanta({ platform });
+  // The core's log lines go to stderr; they are the game's diagnostics, not
+  // page warnings.
+  const core = await window.createParvanta({ platform, printErr: (line) => console.log(line) });
   platform.module = core;
   const renderer = new Renderer(stage, media);
   attachInput(stage, core);
   core.start(files, url);
 
+  const speed = clockSpeed();
   let last = performance.now();
   const frame = (now) => {
-    const dt = Math.min((now - last) / 1000, MAX_FRAME_SECONDS);
+    const dt = Math.min((now - last) / 1000, MAX_FRAME_SECONDS) * speed;
     last = now;
     renderer.apply(core.frame(dt));
     requestAnimationFrame(frame);

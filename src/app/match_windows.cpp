@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "app/menu_builder.h"
+
 namespace parvanta {
 namespace {
+
+using menu_build::button;
+using menu_build::text;
 
 const char* const kCommonRules =
     "Roll a 6 to bring a pawn out of the yard. A 6, a capture or a pawn reaching home gives another roll; "
@@ -16,20 +21,6 @@ const char* const kQuickRules =
 const char* const kMasterRules =
     "Master: bring all four pawns home. Your home column stays locked until you capture. Two of your pawns "
     "together form a joint that no pawn may pass; only a joint can capture a joint.";
-
-Element& text(Engine& engine, Element& parent, const std::string& name, const std::string& words) {
-    Element& t = engine.create(name, ElementKind::Text, &parent);
-    t.text = words;
-    return t;
-}
-
-Element& button(Engine& engine, Element& parent, const std::string& name, const std::string& label,
-                std::function<void()> onClick) {
-    Element& b = engine.create(name, ElementKind::Button, &parent);
-    b.text = label;
-    b.onClick = std::move(onClick);
-    return b;
-}
 
 // Every window closes by its own button, named after it.
 void closeButton(Engine& engine, Element& window, const std::string& label = "Close") {

@@ -94,6 +94,18 @@ cp "$record_fixtures/after_login.save" "$record_tmp/localData.save"
   [ "$(wc -l <"$record_tmp/out")" -eq 15 ] || record_fail "--set did not merge in place and in order"
 cmp -s "$record_tmp/localData.save" "$record_tmp/localData.save.bak" || record_fail "no last good copy after --set"
 
+# Keys that differ only in bytes that are not UTF-8 cannot be stored as
+# themselves: refused, and the record on disk stays as it was.
+cp "$record_tmp/localData.save" "$record_tmp/before"
+rc=0
+"$sim" record "$record_tmp/localData.save" --set Coins=777777 --set $'Title\xff=a' --set $'Title\xfe=b' \
+  >/dev/null 2>"$record_tmp/err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q "is not valid UTF-8; nothing written" "$record_tmp/err" ||
+  record_fail "a key that is not UTF-8 was not refused ($rc)"
+cmp -s "$record_tmp/before" "$record_tmp/localData.save" && cmp -s "$record_tmp/before" "$record_tmp/localData.save.bak" ||
+  record_fail "a refused change touched the files"
+"$sim" record "$record_tmp/localData.save" >/dev/null || record_fail "the record no longer reads after a refused change"
+
 # A damaged file is recovered from its last good copy, and the damaged bytes are kept.
 head -c 300 "$record_tmp/localData.save" >"$record_tmp/torn" && cp "$record_tmp/torn" "$record_tmp/localData.save"
 rc=0

@@ -5,6 +5,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/nrbf_dictionary.h"
 #include "player/number_text.h"
 #include "player/serializer.h"
 #include "player/static_game_variables.h"
@@ -136,6 +137,12 @@ bool MyPlayerData::UpdateUserData_local(const StringDictionary* data) {
     if (!data) return true;
     if (!localData_) {
         logError("Player record without a dictionary: the update is dropped");
+        return false;
+    }
+    // Text the file cannot hold would make this and every later save fail:
+    // such a change is refused whole, before it reaches the record.
+    if (const std::string problem = recordProblem(*data); !problem.empty()) {
+        logError("Player record: a change was refused because " + problem + "; the record is unchanged");
         return false;
     }
     for (const auto& [key, value] : *data) localData_->set(key, value);

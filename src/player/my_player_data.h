@@ -61,7 +61,8 @@ public:
     // Merges `data` into the record and saves the whole record. Returns false
     // (and logs) when the save failed; the record in memory holds the new
     // values either way, and the next change writes again. A null `data`
-    // changes and writes nothing.
+    // changes and writes nothing; a `data` the save file cannot hold (text
+    // that is not UTF-8) is refused whole, logged, and changes nothing.
     bool UpdateUserData_local(const StringDictionary* data);
     bool UpdateUserData_local(const StringDictionary& data) { return UpdateUserData_local(&data); }
 

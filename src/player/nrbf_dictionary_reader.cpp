@@ -10,18 +10,6 @@ namespace {
 
 using namespace nrbf;
 
-// A name taken from the file, made safe for a one-line reason.
-std::string quoted(std::string_view text) {
-    std::string out = "'";
-    constexpr std::size_t kShown = 200;  // enough to tell generic types apart
-    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    if (text.size() > kShown) out += "...";
-    return out + "'";
-}
-
 class Cursor {
 public:
     explicit Cursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -68,11 +56,8 @@ public:
                             std::to_string(remaining()) + " bytes left)",
                         start);
         out.assign(reinterpret_cast<const char*>(bytes_.data() + at_), static_cast<std::size_t>(length));
-        for (std::size_t i = 0; i < out.size();) {
-            const std::size_t step = utf8SequenceLength(out, i);
-            if (step == 0) return fail(std::string("invalid UTF-8 in ") + what, at_ + i);
-            i += step;
-        }
+        if (const std::size_t bad = firstInvalidUtf8(out); bad != std::string::npos)
+            return fail(std::string("invalid UTF-8 in ") + what, at_ + bad);
         at_ += static_cast<std::size_t>(length);
         return true;
     }

@@ -35,13 +35,22 @@ Attempt readRecord(const Storage& storage, const std::string& name) {
 }  // namespace
 
 bool Serializer::Save(Storage& storage, const std::string& filename, const StringDictionary& value) {
-    const Bytes bytes = encodeDictionary(value);
+    const DictionaryEncodeResult encoded = encodeDictionary(value);
+    if (!encoded.ok()) {
+        logError("Saving " + filename + " refused: " + encoded.error + "; the previous file is kept");
+        return false;
+    }
+    const Bytes& bytes = *encoded.bytes;
     if (!storage.writeAtomic(filename, bytes)) {
         logError("Saving " + filename + " failed; the previous file is kept");
         return false;
     }
-    if (storage.read(filename) != bytes) {
-        logError("Saving " + filename + " failed: the file does not read back as written");
+    // What counts is the record a later start will read, so the check reads
+    // the file as the login does.
+    const Attempt written = readRecord(storage, filename);
+    if (!written.record || *written.record != value) {
+        logError("Saving " + filename + " failed: the file does not read back as the record written" +
+                 (written.problem.empty() ? std::string() : " (" + written.problem + ")"));
         return false;
     }
     if (!storage.writeAtomic(lastGoodName(filename), bytes)) {

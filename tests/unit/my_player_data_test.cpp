@@ -113,6 +113,17 @@ TEST_F(MyPlayerDataTest, FailedSaveKeepsTheValuesAndTheNextChangeWritesThem) {
     EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "250"}, {"Diamonds", "3"}}));
 }
 
+// One text the file cannot hold must not make every later save fail.
+TEST_F(MyPlayerDataTest, ChangeTheFileCannotHoldIsRefusedWhole) {
+    MyPlayerData record;
+    ASSERT_TRUE(record.UpdateUserData_local({{"Coins", "100"}}));
+    EXPECT_FALSE(record.UpdateUserData_local({{"Coins", "5"}, {"Title\xff", "a"}}));
+    EXPECT_TRUE(logged("the key 'Title\\xff' is not valid UTF-8; the record is unchanged"));
+    EXPECT_EQ(*record.localData(), (StringDictionary{{"Coins", "100"}}));
+    EXPECT_TRUE(record.UpdateUserData_local({{"Diamonds", "3"}}));
+    EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "100"}, {"Diamonds", "3"}}));
+}
+
 TEST_F(MyPlayerDataTest, DamagedFileIsRecoveredFromTheLastGoodCopy) {
     MyPlayerData first;
     ASSERT_TRUE(first.UpdateUserData_local(MyPlayerData::InitialUserData()));

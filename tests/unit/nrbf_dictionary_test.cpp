@@ -47,6 +47,13 @@ StringDictionary nonAscii() {
             {"Coins", "-25"}};
 }
 
+// The writer's bytes for a record it must accept.
+Bytes encoded(const StringDictionary& entries) {
+    const DictionaryEncodeResult result = encodeDictionary(entries);
+    EXPECT_TRUE(result.ok()) << result.error;
+    return result.bytes.value_or(Bytes{});
+}
+
 std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -109,7 +116,7 @@ TEST(NrbfDictionary, WritesExactlyWhatBinaryFormatterWrote) {
         EXPECT_EQ(decoded.dictionary->entries, c.entries) << c.file;
         EXPECT_EQ(decoded.dictionary->version, static_cast<std::int32_t>(c.entries.size())) << c.file;
         EXPECT_EQ(decoded.dictionary->hashSize, dictionaryHashSize(c.entries.size())) << c.file;
-        EXPECT_EQ(firstDifference(encodeDictionary(c.entries), file), "") << c.file;
+        EXPECT_EQ(firstDifference(encoded(c.entries), file), "") << c.file;
     }
 }
 
@@ -151,18 +158,36 @@ TEST(NrbfDictionary, RoundTripsAnyText) {
     record.set("long", std::string(20000, 'y'));  // three-byte length prefix
     record.set("nul", std::string("a\0b", 3));
     record.set("same as a key", "Coins");
-    const auto decoded = decodeDictionary(encodeDictionary(record));
+    const auto decoded = decodeDictionary(encoded(record));
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     EXPECT_EQ(decoded.dictionary->entries, record);
+}
 
-    // Bytes that are not UTF-8 are stored as U+FFFD, so the file still reads.
-    const auto repaired = decodeDictionary(encodeDictionary({{"PlayerName", "bad \xff\xc0\x80 name"}}));
-    ASSERT_TRUE(repaired.ok()) << repaired.error;
-    EXPECT_EQ(*repaired.dictionary->entries.get("PlayerName"), "bad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD name");
+// BinaryFormatter reads every string as UTF-8 and turns each bad sequence
+// into U+FFFD, so text that is not UTF-8 cannot be stored as itself: two
+// keys that differ only there would become one key twice, a file nobody
+// reads. The writer refuses such a record and says which text it was.
+TEST(NrbfDictionary, RefusesToWriteWhatWouldNotReadBackTheSame) {
+    const struct {
+        const char* what;
+        StringDictionary entries;
+        const char* reason;
+    } cases[] = {
+        {"keys apart only in bad bytes", {{"Coins", "777777"}, {"Title\xff", "a"}, {"Title\xfe", "b"}},
+         "the key 'Title\\xff' is not valid UTF-8"},
+        {"overlong form in a value", {{"PlayerName", "bad \xc0\x80 name"}}, "the value of 'PlayerName' is not valid UTF-8"},
+        {"surrogate half", {{"\xed\xa0\x80", "x"}}, "the key '\\xed\\xa0\\x80' is not valid UTF-8"},
+        {"cut multi-byte sequence", {{"Chats", "\xe0\xa4"}}, "the value of 'Chats' is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const DictionaryEncodeResult result = encodeDictionary(c.entries);
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.error, c.reason) << c.what;
+    }
 }
 
 TEST(NrbfDictionary, AcceptsReferencesAndOtherRuntimesNames) {
-    const Bytes two = encodeDictionary({{"k", "v"}, {"w", "z"}});
+    const Bytes two = encoded({{"k", "v"}, {"w", "z"}});
     // A value written as a reference to a string that follows at the top level.
     const Bytes forward = beforeEnd(splice(two, stringRecord(9, "z"), "\x09" + i32(9)), stringRecord(9, "z"));
     // A value referring back to a key.
@@ -183,8 +208,8 @@ TEST(NrbfDictionary, AcceptsReferencesAndOtherRuntimesNames) {
 }
 
 TEST(NrbfDictionary, RefusesDamagedAndForeignFilesWithAReason) {
-    const Bytes two = encodeDictionary({{"k", "v"}, {"w", "z"}});
-    const Bytes empty = encodeDictionary({});
+    const Bytes two = encoded({{"k", "v"}, {"w", "z"}});
+    const Bytes empty = encoded({});
     const std::string pairName = "System.Collections.Generic.KeyValuePair`2";
     const struct {
         const char* what;
@@ -276,7 +301,7 @@ TEST(NrbfDictionary, SurvivesSingleByteDamage) {
                 ASSERT_FALSE(decoded.error.empty());
                 continue;
             }
-            const auto again = decodeDictionary(encodeDictionary(decoded.dictionary->entries));
+            const auto again = decodeDictionary(encoded(decoded.dictionary->entries));
             ASSERT_TRUE(again.ok()) << "byte " << at << " = " << int(probe) << ": " << again.error;
             ASSERT_EQ(again.dictionary->entries, decoded.dictionary->entries);
         }

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(SerializerTest, SavesAndLoadsWithAVerifiedSpareCopy) {
     ASSERT_TRUE(Serializer::Save(storage, kFile, kRecord));
-    EXPECT_EQ(storage.read(kFile), encodeDictionary(kRecord));
+    EXPECT_EQ(storage.read(kFile), encodeDictionary(kRecord).bytes);
     EXPECT_EQ(storage.read(kCopy), storage.read(kFile));
 
     const auto loaded = Serializer::Load(storage, kFile);
@@ -109,8 +109,21 @@ TEST_F(SerializerTest, FailedWriteKeepsBothFiles) {
     EXPECT_FALSE(Serializer::Save(storage, kFile, {{"Coins", "1"}}));
     EXPECT_TRUE(logged("Saving localData.save failed"));
     storage.failWrites(false);
-    EXPECT_EQ(storage.read(kFile), encodeDictionary(kRecord));
-    EXPECT_EQ(storage.read(kCopy), encodeDictionary(kRecord));
+    EXPECT_EQ(storage.read(kFile), encodeDictionary(kRecord).bytes);
+    EXPECT_EQ(storage.read(kCopy), encodeDictionary(kRecord).bytes);
+}
+
+// A record whose file would not read back as itself is not written at all.
+TEST_F(SerializerTest, UnwritableRecordKeepsBothFiles) {
+    ASSERT_TRUE(Serializer::Save(storage, kFile, kRecord));
+    const StringDictionary unwritable{{"Coins", "777777"}, {"Title\xff", "a"}, {"Title\xfe", "b"}};
+    EXPECT_FALSE(Serializer::Save(storage, kFile, unwritable));
+    EXPECT_TRUE(logged("Saving localData.save refused: the key 'Title\\xff' is not valid UTF-8"));
+    for (const std::string& name : {kFile, kCopy}) {
+        const auto loaded = Serializer::Load(storage, name);
+        ASSERT_TRUE(loaded.has_value()) << name;
+        EXPECT_EQ(loaded->record, kRecord) << name;
+    }
 }
 
 TEST_F(SerializerTest, WriteThatDoesNotReadBackLeavesTheCopyAlone) {
@@ -118,7 +131,7 @@ TEST_F(SerializerTest, WriteThatDoesNotReadBackLeavesTheCopyAlone) {
     ASSERT_TRUE(Serializer::Save(disk, kFile, kRecord));
     disk.corrupt = true;
     EXPECT_FALSE(Serializer::Save(disk, kFile, {{"Coins", "1"}}));
-    EXPECT_TRUE(logged("does not read back as written"));
+    EXPECT_TRUE(logged("does not read back as the record written"));
     disk.corrupt = false;
     const auto loaded = Serializer::Load(disk, kFile);
     ASSERT_TRUE(loaded.has_value());

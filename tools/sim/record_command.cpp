@@ -102,6 +102,8 @@ int change(FolderStorage& folder, const std::string& name, const std::string& fi
         return fileError("no readable record in " + file + " or " + file + ".bak; nothing written");
     }
     for (const auto& [key, value] : changes) record.set(key, value);
+    if (const std::string problem = recordProblem(record); !problem.empty())
+        return fileError(file + ": " + problem + "; nothing written");
     if (!Serializer::Save(folder, name, record)) return fileError(file + ": cannot be written");
     print(record);
     return 0;

@@ -178,7 +178,7 @@ DictionaryEncodeResult encodeDictionary(const StringDictionary& entries) {
     out.u8(kMessageEnd);
     if (out.bytes.size() > kMaxRecordFileBytes) {
         result.error = "the record takes " + std::to_string(out.bytes.size()) + " bytes, more than the " +
-                       std::to_string(kMaxRecordFileBytes) + " a record file may have";
+                       std::to_string(kMaxRecordFileBytes) + " bytes a record file may have";
         return result;
     }
     result.bytes = std::move(out.bytes);

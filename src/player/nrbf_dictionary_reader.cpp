@@ -85,7 +85,7 @@ public:
     DictionaryDecodeResult run() {
         DictionaryDecodeResult result;
         DecodedDictionary decoded;
-        if (header() && root() && rest() && finish(decoded)) result.dictionary = std::move(decoded);
+        if (fits() && header() && root() && rest() && finish(decoded)) result.dictionary = std::move(decoded);
         else result.error = in_.error();
         return result;
     }
@@ -97,6 +97,13 @@ private:
         std::uint8_t type = 0;
         std::uint8_t primitive = 0;
     };
+
+    bool fits() {
+        if (in_.remaining() <= kMaxRecordFileBytes) return true;
+        return in_.fail("a file of " + std::to_string(in_.remaining()) + " bytes is larger than the " +
+                            std::to_string(kMaxRecordFileBytes) + " bytes a record file may have",
+                        0);
+    }
 
     bool header() {
         std::uint8_t type = 0;
@@ -295,6 +302,10 @@ private:
         // The smallest element (a pair repeating earlier metadata, two nulls) takes 11 bytes.
         if (length < 0 || static_cast<std::size_t>(length) > in_.remaining() / 11)
             return in_.fail("array length " + std::to_string(length) + " does not fit the file", start);
+        if (static_cast<std::size_t>(length) > kMaxRecordEntries)
+            return in_.fail(std::to_string(length) + " entries, more than the " + std::to_string(kMaxRecordEntries) +
+                                " a record may hold",
+                            start);
         arrayId_ = id;
         pairs_.reserve(static_cast<std::size_t>(length));
         for (std::int32_t i = 0; i < length; ++i)
@@ -344,6 +355,7 @@ private:
             if (!referenced_.count(id)) return in_.fail("string object " + std::to_string(id) + " belongs to nothing", 0);
         out.version = version_;
         out.hashSize = hashSize_;
+        out.entries.reserve(pairs_.size());
         for (const PendingPair& pending : pairs_) {
             const std::string* key = resolve(pending.key, pending.offset);
             if (!key) return in_.fail("entry without a key", pending.offset);

@@ -275,6 +275,50 @@ TEST(NrbfDictionary, RefusesDamagedAndForeignFilesWithAReason) {
     }
 }
 
+// A 7-bit length prefix, as the format writes it.
+std::string lengthPrefix(std::size_t length) {
+    std::string out;
+    for (; length >= 0x80; length >>= 7) out += static_cast<char>((length & 0x7F) | 0x80);
+    return out + static_cast<char>(length);
+}
+
+// A hostile or damaged file must not stall the login: the reader refuses a
+// file or an entry count over the bounds (and the writer never makes one).
+TEST(NrbfDictionary, RefusesRecordsOverTheBounds) {
+    StringDictionary full;
+    for (std::size_t i = 0; i < kMaxRecordEntries; ++i) full.set("k" + std::to_string(i), "v");
+    const Bytes atTheBound = encoded(full);
+    ASSERT_TRUE(decodeDictionary(atTheBound).ok());
+
+    // One entry more: the array says so and one more pair follows.
+    const std::string count = i32(1) + i32(static_cast<std::int32_t>(kMaxRecordEntries));
+    const Bytes oneMore =
+        beforeEnd(splice(atTheBound, count, i32(1) + i32(static_cast<std::int32_t>(kMaxRecordEntries + 1))),
+                  "\x01" + i32(-999999) + i32(-4) + stringRecord(999998, "extra") + stringRecord(999997, "v"));
+    const std::size_t longValue = kMaxRecordFileBytes;
+    const Bytes tooLong = splice(encoded({{"Chats", "x"}}), stringRecord(6, "x"),
+                                 "\x06" + i32(6) + lengthPrefix(longValue) + std::string(longValue, 'x'));
+
+    const struct {
+        const char* what;
+        Bytes input;
+        const char* reason;
+    } cases[] = {
+        {"one entry too many", oneMore, "10001 entries, more than the 10000 a record may hold"},
+        {"file too long", tooLong, "larger than the 1048576 bytes a record file may have"},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = decodeDictionary(c.input);
+        EXPECT_FALSE(decoded.ok()) << c.what;
+        EXPECT_NE(decoded.error.find(c.reason), std::string::npos) << c.what << ": " << decoded.error;
+    }
+
+    full.set("one more", "v");
+    EXPECT_EQ(encodeDictionary(full).error, "10001 entries, more than the 10000 a record may hold");
+    EXPECT_NE(encodeDictionary({{"Chats", std::string(kMaxRecordFileBytes, 'x')}}).error.find("more than the 1048576"),
+              std::string::npos);
+}
+
 TEST(NrbfDictionary, RefusesEveryTruncation) {
     for (const char* file : {"after_login.save", "non_ascii.save", "empty.save", "null_value.save"}) {
         const Bytes whole = fixture(file);

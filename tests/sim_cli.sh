@@ -115,7 +115,17 @@ rc=0
   record_fail "--set on a torn file with a good copy failed"
 grep -qx "Coins=250" "$record_tmp/out" && grep -qx "Diamonds=9" "$record_tmp/out" ||
   record_fail "--set on a torn file did not start from the last good copy"
-cmp -s "$record_tmp/torn" "$record_tmp/localData.save.refused" || record_fail "the torn file was not kept"
+kept=("$record_tmp"/localData.save.refused-*)
+[ "${#kept[@]}" -eq 1 ] && cmp -s "$record_tmp/torn" "${kept[0]}" || record_fail "the torn file was not kept"
+[[ "${kept[0]}" =~ \.refused-20[0-9]{6}T[0-9]{6}Z$ ]] || record_fail "the kept file's name does not say when: ${kept[0]}"
+
+# Neither file reads: nothing is written over them.
+cp "$record_tmp/torn" "$record_tmp/localData.save" && cp "$record_tmp/torn" "$record_tmp/localData.save.bak"
+rc=0
+"$sim" record "$record_tmp/localData.save" --set Diamonds=1 >/dev/null 2>"$record_tmp/err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q "nothing written" "$record_tmp/err" || record_fail "--set wrote over two unreadable files ($rc)"
+cmp -s "$record_tmp/torn" "$record_tmp/localData.save" && cmp -s "$record_tmp/torn" "$record_tmp/localData.save.bak" ||
+  record_fail "--set replaced an unreadable file"
 
 for args in "" "a b" "x --set" "x --set =1" "x --bogus"; do
   rc=0

@@ -146,6 +146,10 @@ bool MyPlayerData::UpdateUserData_local(const StringDictionary* data) {
         return false;
     }
     for (const auto& [key, value] : *data) localData_->set(key, value);
+    if (!inMemoryOnly_.empty()) {
+        logWarning("Player record: the change is kept in memory only (" + inMemoryOnly_ + ")");
+        return false;
+    }
     if (Serializer::Save(Device::current().storage(), SaveFileName, *localData_)) return true;
     logError("The player record is kept in memory and written again with the next change");
     return false;

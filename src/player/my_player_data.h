@@ -68,8 +68,16 @@ public:
 
     const std::shared_ptr<StringDictionary>& localData() const { return localData_; }
 
+    // From now on changes stay in memory only, each logged with `reason`:
+    // the files on disk could not be read and must not be replaced by this
+    // record (the login decides; a later login looks again).
+    void keepInMemoryOnly(std::string reason) { inMemoryOnly_ = std::move(reason); }
+    // Why changes are not saved, or "" when they are.
+    const std::string& inMemoryOnly() const { return inMemoryOnly_; }
+
 private:
     std::shared_ptr<StringDictionary> localData_;
+    std::string inMemoryOnly_;
 };
 
 }  // namespace parvanta

@@ -2,6 +2,7 @@
 
 #include "app/login_splash_scene.h"
 #include "online/guest_identity.h"
+#include "platform/realtime_wire.h"
 #include "player/serializer.h"
 #include "unit/connection_fixture.h"
 
@@ -108,6 +109,29 @@ TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
             EXPECT_TRUE(second.device.log().contains(c.logFragment));
         }
     }
+}
+
+// A name too long for the service (written by another build or by hand) is
+// cut at login, so the nick name the service receives is one it takes.
+TEST(ConnectionLogin, ALongSavedNameIsCutToTheServicesBound) {
+    TempFolder folder;
+    {
+        AppDevice first(deviceOptions(folder.path(), 1));
+        ASSERT_TRUE(first.reachMenu());
+    }
+    FolderStorage disk(folder.path());
+    auto saved = Serializer::Load(disk, MyPlayerData::SaveFileName);
+    ASSERT_TRUE(saved.has_value());
+    saved->record.set(MyPlayerData::PlayerName, std::string(100, 'n'));
+    ASSERT_TRUE(Serializer::Save(disk, MyPlayerData::SaveFileName, saved->record));
+
+    AppDevice second(deviceOptions(folder.path(), 2));
+    ASSERT_TRUE(second.reachMenu());
+    const std::string bounded(wire::kMaxNameLength, 'n');
+    EXPECT_EQ(second.connection().PlayerName, bounded);
+    EXPECT_EQ(second.realtime->nickName(), bounded);
+    EXPECT_EQ(second.gm().nameMy, bounded);
+    EXPECT_EQ(value(savedRecord(second.device), MyPlayerData::PlayerName), bounded);
 }
 
 // The data folder, with the save file there but failing every read (an I/O

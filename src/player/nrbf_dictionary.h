@@ -42,6 +42,12 @@ struct DecodedDictionary {
     std::int32_t hashSize = 0;
     // Null values (the game never writes them) read as "".
     std::size_t nullValues = 0;
+    // The comparer's class: GenericEqualityComparer`1[...] (the default),
+    // System.OrdinalComparer or System.CultureAwareComparer. Keys are kept as
+    // stored whichever it is.
+    std::string comparer;
+    // Bytes after the end record, which the platform's reader ignores too.
+    std::size_t trailingBytes = 0;
 };
 
 struct DictionaryDecodeResult {

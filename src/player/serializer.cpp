@@ -31,6 +31,12 @@ Attempt readRecord(const Storage& storage, const std::string& name) {
         attempt.bytes = std::move(bytes);
         return attempt;
     }
+    if (decoded.dictionary->trailingBytes > 0)
+        logWarning(name + ": " + std::to_string(decoded.dictionary->trailingBytes) +
+                   " bytes after the end record are ignored, as the platform's reader does");
+    if (decoded.dictionary->comparer.rfind("System.Collections.Generic.GenericEqualityComparer", 0) != 0)
+        logWarning(name + ": made with the comparer " + decoded.dictionary->comparer +
+                   "; its keys are read as stored and the next save writes the default comparer");
     if (decoded.dictionary->nullValues > 0)
         logWarning(name + ": " + std::to_string(decoded.dictionary->nullValues) + " empty (null) values read as \"\"");
     attempt.record = std::move(decoded.dictionary->entries);

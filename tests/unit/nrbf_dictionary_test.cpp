@@ -17,6 +17,10 @@ Bytes fixture(const std::string& name) {
     return content.value_or(Bytes{});
 }
 
+const std::string kDefaultComparer =
+    "System.Collections.Generic.GenericEqualityComparer`1[[System.String, mscorlib, Version=4.0.0.0, Culture=neutral, "
+    "PublicKeyToken=b77a5c561934e089]]";
+
 StringDictionary initialRecord() {
     return {{"TotalEarnings", "0"}, {"Chats", ""},          {"Emoji", ""},
             {"Meme", ""},          {"Coins", "10000"},     {"Diamonds", "500"},
@@ -120,20 +124,32 @@ TEST(NrbfDictionary, WritesExactlyWhatBinaryFormatterWrote) {
     }
 }
 
+// Besides the shapes above, what the platform's own reader takes: a
+// dictionary made with any of the standard string comparers (their records
+// differ; a culture-aware one brings its CompareInfo along), and bytes after
+// the end record, where the platform stops reading.
 TEST(NrbfDictionary, ReadsOtherShapesBinaryFormatterWrites) {
+    const StringDictionary entries{{"Coins", "7"}, {"PlayerName", "Guest482913"}};
     const struct {
         const char* file;
         StringDictionary entries;
         std::int32_t version, hashSize;
-        std::size_t nullValues;
+        std::size_t nullValues = 0;
+        std::string comparer = kDefaultComparer;
+        std::size_t trailingBytes = 0;
     } cases[] = {
         // Equal texts as separate strings, each written out in full.
-        {"unshared_values.save", {{"TotalEarnings", "0"}, {"GamesPlayed", "0"}}, 2, 3, 0},
+        {"unshared_values.save", {{"TotalEarnings", "0"}, {"GamesPlayed", "0"}}, 2, 3},
         {"null_value.save", {{"Chats", ""}, {"Coins", "7"}}, 2, 3, 1},
         // Filled once, then emptied: a bucket table and an empty entries array.
-        {"cleared.save", {}, 2, 3, 0},
+        {"cleared.save", {}, 2, 3},
         // Created with a capacity and a value replaced.
-        {"overwritten.save", {{"Coins", "3"}, {"Diamonds", "2"}}, 3, 23, 0},
+        {"overwritten.save", {{"Coins", "3"}, {"Diamonds", "2"}}, 3, 23},
+        {"comparer_ordinal.save", entries, 2, 3, 0, "System.OrdinalComparer"},
+        {"comparer_ordinal_ignore_case.save", entries, 2, 3, 0, "System.OrdinalComparer"},
+        {"comparer_invariant_culture.save", entries, 2, 3, 0, "System.CultureAwareComparer"},
+        {"comparer_culture_ignore_case.save", entries, 2, 3, 0, "System.CultureAwareComparer"},
+        {"trailing_bytes.save", {{"Coins", "7"}}, 1, 3, 0, kDefaultComparer, 5},
     };
     for (const auto& c : cases) {
         const auto decoded = decodeDictionary(fixture(c.file));
@@ -142,6 +158,8 @@ TEST(NrbfDictionary, ReadsOtherShapesBinaryFormatterWrites) {
         EXPECT_EQ(decoded.dictionary->version, c.version) << c.file;
         EXPECT_EQ(decoded.dictionary->hashSize, c.hashSize) << c.file;
         EXPECT_EQ(decoded.dictionary->nullValues, c.nullValues) << c.file;
+        EXPECT_EQ(decoded.dictionary->comparer, c.comparer) << c.file;
+        EXPECT_EQ(decoded.dictionary->trailingBytes, c.trailingBytes) << c.file;
     }
 }
 
@@ -232,7 +250,11 @@ TEST(NrbfDictionary, RefusesDamagedAndForeignFilesWithAReason) {
         {"string record flipped", splice(two, stringRecord(5, "k"), "\x08" + i32(5) + "\x01k"), "where a string"},
         {"nested object for a value", splice(two, stringRecord(6, "v"), "\x04" + i32(6) + "\x00"), "where a string"},
         {"end record missing", Bytes(two.begin(), two.end() - 1), "file ends inside the record list"},
-        {"stray byte", [&] { Bytes longer = two; longer.push_back(0); return longer; }(), "1 stray bytes"},
+        {"unknown comparer", replaceAll(fixture("comparer_ordinal.save"), "System.OrdinalComparer", "System.OrdinalCompareX"),
+         "unexpected comparer 'System.OrdinalCompareX'"},
+        {"comparer object that belongs to nothing",
+         beforeEnd(fixture("comparer_ordinal.save"), "\x04" + i32(50) + "\x0dSystem.Object" + i32(0)),
+         "object 50 belongs to nothing"},
         {"string longer than the file", splice(two, stringRecord(5, "k"), "\x06" + i32(5) + "\xff\xff\xff\xff\x07k"),
          "runs past the end"},
         {"length prefix too long", splice(two, stringRecord(5, "k"), "\x06" + i32(5) + "\xff\xff\xff\xff\xff\x01k"),

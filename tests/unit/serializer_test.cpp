@@ -171,14 +171,20 @@ TEST_F(SerializerTest, FilesThatDoNotReadAreNotSafeToWrite) {
     };
     for (const auto& c : cases) {
         UnreadableStorage disk;
-        if (c.main) ASSERT_TRUE(disk.inner.writeAtomic(kFile, *c.main));
-        if (c.copy) ASSERT_TRUE(disk.inner.writeAtomic(kCopy, *c.copy));
+        if (c.main) {
+            ASSERT_TRUE(disk.inner.writeAtomic(kFile, *c.main));
+        }
+        if (c.copy) {
+            ASSERT_TRUE(disk.inner.writeAtomic(kCopy, *c.copy));
+        }
         if (c.mainUnreadable) disk.unreadable.insert(kFile);
         const RecordFiles files = Serializer::Open(disk, kFile);
         EXPECT_EQ(files.loaded.has_value(), c.loads) << c.what;
         EXPECT_EQ(files.safeToWrite, c.safe) << c.what;
         EXPECT_NE(files.whyNotSafe.find(c.reason), std::string::npos) << c.what << ": " << files.whyNotSafe;
-        if (c.loads) EXPECT_EQ(files.loaded->record, kRecord) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(files.loaded->record, kRecord) << c.what;
+        }
     }
     EXPECT_TRUE(logged("localData.save cannot be read, so no copy of it could be kept"));
 }

@@ -27,7 +27,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 1
 fi
 
-jobs=$(nproc)
+jobs=${PARVANTA_FUZZ_JOBS:-$(nproc)}
 if [ "$jobs" -gt 6 ]; then jobs=6; fi
 build=build-fuzz
 mkdir -p "$build"

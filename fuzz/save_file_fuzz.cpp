@@ -38,7 +38,10 @@ void readerTakesAnyBytes(const std::uint8_t* data, std::size_t size) {
         return;
     }
     const StringDictionary& read = decoded.dictionary->entries;
-    const parvanta::DictionaryDecodeResult again = parvanta::decodeDictionary(parvanta::encodeDictionary(read));
+    // Whatever the game could load it must be able to save again.
+    const parvanta::DictionaryEncodeResult written = parvanta::encodeDictionary(read);
+    if (!written.ok()) fail("an accepted file cannot be written back");
+    const parvanta::DictionaryDecodeResult again = parvanta::decodeDictionary(*written.bytes);
     if (!again.ok() || again.dictionary->entries != read) fail("an accepted file does not survive being written back");
 }
 

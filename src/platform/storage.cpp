@@ -61,18 +61,21 @@ std::string FolderStorage::temporaryNameFor(const std::string& target) {
     return target + suffix;
 }
 
+bool FolderStorage::ensureFolder() const {
+    if (makeFolder(folder_)) return true;
+    logError("Cannot create the data folder " + folder_ + ": " + std::strerror(errno));
+    return false;
+}
+
 bool FolderStorage::takeLock() const {
     if (lock_ != Lock::NotTaken) return lock_ == Lock::Held;
+    if (!ensureFolder()) return false;
 #ifdef __EMSCRIPTEN__
     // No flock here: in a browser BrowserStorage and the page's Web Lock
     // decide who writes; a FolderStorage only serves one program under node.
     lock_ = Lock::Held;
     return true;
 #else
-    if (!makeFolder(folder_)) {
-        logError("Cannot create the data folder " + folder_ + ": " + std::strerror(errno));
-        return false;
-    }
     const std::string path = pathOf(kLockFileName);
     // Close-on-exec: a child process (a server a test starts) must not
     // inherit the lock and keep it past this storage.
@@ -138,7 +141,8 @@ std::optional<Bytes> FolderStorage::read(const std::string& name) const {
 }
 
 bool FolderStorage::writeAtomic(const std::string& name, const Bytes& content) {
-    if (!takeLock()) return false;
+    // The folder again: it may have gone since the lock was taken.
+    if (!takeLock() || !ensureFolder()) return false;
     const std::string target = pathOf(name);
     const std::string temporary = temporaryNameFor(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

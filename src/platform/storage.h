@@ -64,6 +64,7 @@ private:
     // or opened yet is tried again at the next call; one held by another
     // process stays refused.
     bool takeLock() const;
+    bool ensureFolder() const;
     void removeLeftoverTemporaries() const;
 
     std::string folder_;

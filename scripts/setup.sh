@@ -7,9 +7,10 @@ set -euo pipefail
 # gets it too: whatever was installed by hand is gone on a new machine.
 # libboost-dev: parvanta-server and parvanta-load (Asio and Beast, headers only).
 # librsvg2-bin: rsvg-convert, for web/tools/make-icon-pngs.sh (the app's PNG icons).
-# clang, libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizer runtimes).
-PACKAGES=(build-essential cmake libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin clang libclang-rt-14-dev)
-COMMANDS=(g++ make cmake node em++ emcmake clang++)
+# clang, libclang-rt-14-dev: the second compiler (scripts/test.sh builds the
+# unit tests with it) and the fuzz targets (libFuzzer and the sanitizer runtimes).
+PACKAGES=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin)
+COMMANDS=(g++ clang++ make cmake node em++ emcmake)
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets the machine up, then builds and runs every test: the native build
-# with ctest, then the core under WebAssembly (smoke program and unit tests)
-# under node. Exits non-zero on the first failure.
+# with ctest, the unit tests once more built with clang, then the core under
+# WebAssembly (smoke program and unit tests) under node. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +23,17 @@ cmake --build build -j"$jobs"
 
 step "native: tests"
 ctest --test-dir build "${ctest_args[@]}"
+
+# The core and its unit tests once more with clang (libstdc++, as g++), so a
+# construct only g++ accepts fails here and not on the next machine. Only
+# the unit-test target: the rest adds build time and no other compiler check.
+step "native, clang: configure and build the unit tests (build-clang/, -j$jobs)"
+CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPARVANTA_TOOLS=OFF -DPARVANTA_BENCH=OFF -DPARVANTA_SERVER=OFF -DPARVANTA_NET=OFF -DPARVANTA_LOAD=OFF
+cmake --build build-clang -j"$jobs" --target parvanta-tests
+
+step "native, clang: unit tests"
+ctest --test-dir build-clang "${ctest_args[@]}"
 
 # A few seconds per target: enough to run the seeds and the kept failing
 # inputs and to catch a parser that falls over at once; fuzz/run.sh with

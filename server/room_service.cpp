@@ -140,7 +140,8 @@ void RoomService::onJoinRandom(PeerId id, Client& client, const JoinRandom& m, C
     if (!client.room.empty()) return fail(id, FailedOp::JoinRandom, kOperationInvalid, "already in a room");
     // The oldest fitting room first, so waiting rooms fill before new ones start.
     Room* best = nullptr;
-    for (auto& [name, room] : rooms_) {
+    for (auto& entry : rooms_) {
+        Room& room = entry.second;  // a plain reference: lambdas cannot capture a structured binding in C++20
         if (!room.options.isOpen || !room.options.isVisible) continue;
         if (room.options.maxPlayers > 0 && static_cast<int>(room.members.size()) >= room.options.maxPlayers) continue;
         if (m.maxPlayers > 0 && room.options.maxPlayers != m.maxPlayers) continue;

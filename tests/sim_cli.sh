@@ -127,6 +127,14 @@ rc=0
 cmp -s "$record_tmp/torn" "$record_tmp/localData.save" && cmp -s "$record_tmp/torn" "$record_tmp/localData.save.bak" ||
   record_fail "--set replaced an unreadable file"
 
+# While a game holds the folder's lock, --set writes nothing and says why.
+cp "$record_tmp/localData.save" "$record_tmp/before"
+rc=0
+flock "$record_tmp/writer.lock" "$sim" record "$record_tmp/localData.save" --set Coins=1 >/dev/null 2>"$record_tmp/err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q "in use by a running game" "$record_tmp/err" ||
+  record_fail "--set beside a running game exited $rc without saying the folder is in use"
+cmp -s "$record_tmp/before" "$record_tmp/localData.save" || record_fail "--set beside a running game changed the file"
+
 for args in "" "a b" "x --set" "x --set =1" "x --bogus"; do
   rc=0
   # shellcheck disable=SC2086 # each entry is a whole argument list

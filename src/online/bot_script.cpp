@@ -42,17 +42,32 @@ bool parseDelays(std::string_view list, float turnTime, std::vector<float>& out,
         return refuse(why, std::to_string(pieces.size()) + " pauses instead of 100");
     for (std::string_view piece : pieces) {
         const auto value = parseDecimal(piece);
-        if (!value || !std::isfinite(*value) || *value < 0 || *value > turnTime)
+        // Checked as the match will hold it, a float.
+        const float pause = value ? static_cast<float>(*value) : -1.0f;
+        if (!value || !std::isfinite(pause) || pause < 0 || pause > turnTime)
             return refuse(why, "pause \"" + std::string(piece) + "\" is not a number of seconds within a turn");
-        out.push_back(static_cast<float>(*value));
+        out.push_back(pause);
     }
     return true;
 }
 
 }  // namespace
 
-float botDelayLow(float turnTime) { return std::max(turnTime / 10.0f, 1.5f); }
-float botDelayHigh(float turnTime) { return turnTime * 0.125f; }
+float scriptTurnTime(float turnTime) {
+    if (!(turnTime >= kShortestTurnTime)) return kShortestTurnTime;  // NaN too
+    return std::min(turnTime, kLongestTurnTime);
+}
+
+// Under 12 s the eighth of the turn falls below the 1.5 s floor and the
+// floor wins; under 1.5 s the turn itself is the limit.
+float botDelayLow(float turnTime) {
+    const float turn = scriptTurnTime(turnTime);
+    return std::min(std::max(turn / 10.0f, 1.5f), turn);
+}
+float botDelayHigh(float turnTime) {
+    const float turn = scriptTurnTime(turnTime);
+    return std::clamp(turn * 0.125f, botDelayLow(turn), turn);
+}
 
 std::string generateBotScript(RandomSource& random, float turnTime) {
     std::string text;
@@ -65,7 +80,10 @@ std::string generateBotScript(RandomSource& random, float turnTime) {
     const float high = botDelayHigh(turnTime);
     for (int i = 0; i < BotScript::kMoves; ++i) {
         if (i) text += ',';
-        text += formatDecimal(random.rangeInclusive(low, high), 6);
+        // Rounded down: rounded to the nearest microsecond, a pause at the
+        // top of the range could read back a hair longer than the turn.
+        const double pause = random.rangeInclusive(low, high);
+        text += formatDecimal(std::floor(pause * 1e6) / 1e6, 6);
     }
     return text;
 }
@@ -79,7 +97,8 @@ std::optional<BotScript> parseBotScript(std::string_view text, float turnTime, s
     BotScript script;
     script.diceValues.reserve(BotScript::kMoves);
     script.delays.reserve(BotScript::kMoves);
-    if (!parseDice(parts[0], script.diceValues, why) || !parseDelays(parts[1], turnTime, script.delays, why))
+    if (!parseDice(parts[0], script.diceValues, why) ||
+        !parseDelays(parts[1], scriptTurnTime(turnTime), script.delays, why))
         return std::nullopt;
     return script;
 }

@@ -22,16 +22,27 @@ struct BotScript {
     std::vector<float> delays;
 };
 
+// The turn times a script is made and read for (GameManager.playerTime is
+// 20 s); a turn time outside counts as the nearest end.
+inline constexpr float kShortestTurnTime = 0.1f;
+inline constexpr float kLongestTurnTime = 600.0f;
+
+// The turn time as the script is made and read for: clamped to the range.
+float scriptTurnTime(float turnTime);
+
 // Pauses lie in [max(turnTime / 10, 1.5), turnTime * 0.125]: with the 20 s
-// turn, 2.0 to 2.5 s, so a computer seat never looks instant nor slow.
+// turn, 2.0 to 2.5 s, so a computer seat never looks instant nor slow. The
+// range is never empty and never longer than the turn: under 12 s every
+// pause is 1.5 s, under 1.5 s the whole turn.
 float botDelayLow(float turnTime);
 float botDelayHigh(float turnTime);
 
 std::string generateBotScript(RandomSource& random, float turnTime);
 
 // The parsed script, or nothing (with the reason in `why`) when the text is
-// not exactly the form above or a pause lies outside 0..turnTime: a pause
-// longer than a whole turn would stall every device on that seat.
+// not exactly the form above or a pause lies outside 0..turnTime (clamped to
+// the range as above): a pause longer than a whole turn would stall every
+// device on that seat.
 std::optional<BotScript> parseBotScript(std::string_view text, float turnTime, std::string* why = nullptr);
 
 }  // namespace parvanta

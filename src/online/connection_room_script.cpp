@@ -30,18 +30,25 @@ bool connectionManager::extractBotMoves(const std::string& data) {
 }
 
 bool connectionManager::takeRoomScript(const RoomState& room) {
-    if (offline()) return extractBotMoves(generateBotMoves());
-    const PropertyValue* value = room.property("bt");
-    // A private table seats no computer player and needs no script.
-    if (!value && GameManager::Instance().type == MyGameType::Private) return true;
-    const std::string* script = value ? std::get_if<std::string>(value) : nullptr;
-    if (script && extractBotMoves(*script)) return true;
-    if (!script)
-        logWarning("Room " + room.name + (value ? ": its computer-move script \"bt\" is no text"
-                                                : ": it has no computer-move script \"bt\""));
-    // A script of this device's own would give its computer seats other
-    // dice than every other device gives them: a different match.
-    logWarning("Room " + room.name + " cannot be played with the computer moves everybody else plays; this device leaves it");
+    if (offline()) {
+        if (extractBotMoves(generateBotMoves())) return true;
+        // Without a script the computer seats would have no dice: the room
+        // is left as one with an unreadable script.
+        logWarning("Room " + room.name + " cannot be played without a computer-move script; this device leaves it");
+    } else {
+        const PropertyValue* value = room.property("bt");
+        // A private table seats no computer player and needs no script.
+        if (!value && GameManager::Instance().type == MyGameType::Private) return true;
+        const std::string* script = value ? std::get_if<std::string>(value) : nullptr;
+        if (script && extractBotMoves(*script)) return true;
+        if (!script)
+            logWarning("Room " + room.name + (value ? ": its computer-move script \"bt\" is no text"
+                                                    : ": it has no computer-move script \"bt\""));
+        // A script of this device's own would give its computer seats other
+        // dice than every other device gives them: a different match.
+        logWarning("Room " + room.name +
+                   " cannot be played with the computer moves everybody else plays; this device leaves it");
+    }
     if (RealtimeClient* c = client()) c->leaveRoom(false);
     if (ControlAvatars* lobby = lobbyScreen())
         if (lobby->matchPlayersCanvas) lobby->matchPlayersCanvas->setActive(false);

@@ -23,6 +23,10 @@ Device::Device(DeviceOptions options)
         storage_ = std::make_unique<MemoryStorage>();
     else
         storage_ = std::make_unique<FolderStorage>(options_.dataFolder);
+    // Who writes the folder is settled as the device starts, before it reads
+    // anything: an instance that found the folder taken must not take it
+    // over later with a record older than the other one's.
+    storage_->writable();
     prefs_ = std::make_unique<Prefs>(*storage_);
     engine_ = std::make_unique<Engine>();
 }

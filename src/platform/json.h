@@ -26,16 +26,18 @@ class Value {
 public:
     enum class Type { Null, Bool, Int, String, Array, Object };
 
-    Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool b) : data_(b) {}
-    Value(int i) : data_(static_cast<std::int64_t>(i)) {}
-    Value(std::int64_t i) : data_(i) {}
-    Value(std::string s) : data_(std::move(s)) {}
-    Value(std::string_view s) : data_(std::string(s)) {}
-    Value(const char* s) : data_(std::string(s)) {}
-    Value(json::Array a) : data_(std::move(a)) {}
-    Value(json::Object o) : data_(std::move(o)) {}
+    // Defined below Member: every constructor builds (and on a throw
+    // destroys) the variant, which needs Member complete.
+    Value();
+    Value(std::nullptr_t);
+    Value(bool b);
+    Value(int i);
+    Value(std::int64_t i);
+    Value(std::string s);
+    Value(std::string_view s);
+    Value(const char* s);
+    Value(json::Array a);
+    Value(json::Object o);
 
     Type type() const { return static_cast<Type>(data_.index()); }
     bool isNull() const { return type() == Type::Null; }
@@ -67,6 +69,17 @@ struct Member {
     std::string key;
     Value value;
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : data_(b) {}
+inline Value::Value(int i) : data_(static_cast<std::int64_t>(i)) {}
+inline Value::Value(std::int64_t i) : data_(i) {}
+inline Value::Value(std::string s) : data_(std::move(s)) {}
+inline Value::Value(std::string_view s) : data_(std::string(s)) {}
+inline Value::Value(const char* s) : data_(std::string(s)) {}
+inline Value::Value(json::Array a) : data_(std::move(a)) {}
+inline Value::Value(json::Object o) : data_(std::move(o)) {}
 
 struct ParseLimits {
     std::size_t maxBytes = 1024 * 1024;

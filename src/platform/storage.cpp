@@ -3,11 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/file.h>
+#endif
 
 #include "platform/log.h"
+#include "platform/random.h"
 
 namespace parvanta {
 namespace {
@@ -24,11 +29,95 @@ bool makeFolder(const std::string& path) {
     return true;
 }
 
+constexpr const char* kTemporaryMark = ".tmp";
+
+// A temporary of writeAtomic's ("NAME.tmp-PID-N-TOKEN"), or of the writers
+// before temporaries had unique names ("NAME.tmp").
+bool isTemporaryName(const std::string& name) {
+    const std::size_t at = name.rfind(kTemporaryMark);
+    if (at == std::string::npos || at == 0) return false;
+    const std::size_t end = at + std::strlen(kTemporaryMark);
+    return end == name.size() || name[end] == '-';
+}
+
 }  // namespace
 
 FolderStorage::FolderStorage(std::string folder) : folder_(std::move(folder)) {}
 
+FolderStorage::~FolderStorage() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
+}
+
 std::string FolderStorage::pathOf(const std::string& name) const { return folder_ + "/" + name; }
+
+// Unique to this write among every process on the folder: the pid tells
+// processes apart, the counter this storage's writes, and the token two
+// storages of one process (or a pid reused after a crash).
+std::string FolderStorage::temporaryNameFor(const std::string& target) {
+    if (temporaryToken_ == 0) temporaryToken_ = systemEntropySeed() | 1;
+    char suffix[80];
+    std::snprintf(suffix, sizeof suffix, "%s-%ld-%llu-%016llx", kTemporaryMark, static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(++temporaries_), static_cast<unsigned long long>(temporaryToken_));
+    return target + suffix;
+}
+
+bool FolderStorage::ensureFolder() const {
+    if (makeFolder(folder_)) return true;
+    logError("Cannot create the data folder " + folder_ + ": " + std::strerror(errno));
+    return false;
+}
+
+bool FolderStorage::takeLock() const {
+    if (lock_ != Lock::NotTaken) return lock_ == Lock::Held;
+    if (!ensureFolder()) return false;
+#ifdef __EMSCRIPTEN__
+    // No flock here: in a browser BrowserStorage and the page's Web Lock
+    // decide who writes; a FolderStorage only serves one program under node.
+    lock_ = Lock::Held;
+    return true;
+#else
+    const std::string path = pathOf(kLockFileName);
+    // Close-on-exec: a child process (a server a test starts) must not
+    // inherit the lock and keep it past this storage.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        logError("Cannot open the data folder's lock " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    int rc = 0;
+    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        lock_ = Lock::HeldElsewhere;
+        logWarning("storage: the data folder " + folder_ +
+                   " is in use by another instance of the game; nothing is saved here while it runs");
+        return false;
+    }
+    if (rc != 0) {
+        // A file system without locks: saving unguarded beats never saving.
+        logWarning("storage: the data folder " + folder_ + " cannot be locked (" + std::strerror(errno) +
+                   "); saving without a guard against a second instance");
+    }
+    lockFd_ = fd;
+    lock_ = Lock::Held;
+    removeLeftoverTemporaries();
+    return true;
+#endif
+}
+
+// Holding the lock, no other writer is at work: a temporary in the folder is
+// what a writer killed mid-save left, and would pile up crash after crash.
+void FolderStorage::removeLeftoverTemporaries() const {
+    DIR* dir = ::opendir(folder_.c_str());
+    if (!dir) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir))
+        if (isTemporaryName(entry->d_name)) leftovers.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : leftovers)
+        if (::unlink(pathOf(name).c_str()) == 0) logInfo("storage: removed " + name + ", left by an interrupted save");
+}
 
 bool FolderStorage::exists(const std::string& name) const {
     struct stat info {};
@@ -52,13 +141,11 @@ std::optional<Bytes> FolderStorage::read(const std::string& name) const {
 }
 
 bool FolderStorage::writeAtomic(const std::string& name, const Bytes& content) {
-    if (!makeFolder(folder_)) {
-        logError("Cannot create the data folder " + folder_ + ": " + std::strerror(errno));
-        return false;
-    }
+    // The folder again: it may have gone since the lock was taken.
+    if (!takeLock() || !ensureFolder()) return false;
     const std::string target = pathOf(name);
-    const std::string temporary = target + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string temporary = temporaryNameFor(target);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         logError("Cannot write " + temporary + ": " + std::strerror(errno));
         return false;
@@ -87,7 +174,7 @@ bool FolderStorage::writeAtomic(const std::string& name, const Bytes& content) {
     return true;
 }
 
-bool FolderStorage::remove(const std::string& name) { return ::unlink(pathOf(name).c_str()) == 0; }
+bool FolderStorage::remove(const std::string& name) { return takeLock() && ::unlink(pathOf(name).c_str()) == 0; }
 
 bool MemoryStorage::exists(const std::string& name) const { return read(name).has_value(); }
 

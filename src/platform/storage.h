@@ -1,6 +1,8 @@
 // The application's private data folder. Files are written whole and
 // atomically: a reader sees the old content or the new, never a torn mix,
-// whatever happens to the process or the power in between.
+// whatever happens to the process or the power in between. One instance of
+// the game writes a folder at a time: a second one on the same folder (a
+// second window, a second browser tab) reads it but may not write it.
 #pragma once
 
 #include <cstdint>
@@ -25,22 +27,51 @@ public:
     // in which case the old content is untouched.
     virtual bool writeAtomic(const std::string& name, const Bytes& content) = 0;
     virtual bool remove(const std::string& name) = 0;
+    // False when another instance of the game holds the folder: every write
+    // and remove then returns false and the files stay as that one leaves
+    // them. Decided once, when first asked, for the storage's whole life.
+    virtual bool writable() const { return true; }
 };
 
-// Files in a folder of the real file system (created on first write).
+// Files in a folder of the real file system (created on first write). The
+// first write, remove or writable() takes an advisory lock (flock on
+// kLockFileName in the folder) and holds it until the storage goes; when
+// another process holds it, that is logged once and nothing is written.
+// Reading takes no lock, so a reader-only use (a fixture, a tool's show)
+// leaves the folder as it found it.
 class FolderStorage final : public Storage {
 public:
     explicit FolderStorage(std::string folder);
+    ~FolderStorage() override;
+    FolderStorage(const FolderStorage&) = delete;
+    FolderStorage& operator=(const FolderStorage&) = delete;
+
+    static constexpr const char* kLockFileName = "writer.lock";
 
     std::string folder() const override { return folder_; }
     bool exists(const std::string& name) const override;
     std::optional<Bytes> read(const std::string& name) const override;
     bool writeAtomic(const std::string& name, const Bytes& content) override;
     bool remove(const std::string& name) override;
+    bool writable() const override { return takeLock(); }
 
 private:
+    enum class Lock { NotTaken, Held, HeldElsewhere };
+
     std::string pathOf(const std::string& name) const;
+    std::string temporaryNameFor(const std::string& target);
+    // True when this storage holds the folder. A folder that cannot be made
+    // or opened yet is tried again at the next call; one held by another
+    // process stays refused.
+    bool takeLock() const;
+    bool ensureFolder() const;
+    void removeLeftoverTemporaries() const;
+
     std::string folder_;
+    mutable Lock lock_ = Lock::NotTaken;
+    mutable int lockFd_ = -1;
+    std::uint64_t temporaries_ = 0;
+    std::uint64_t temporaryToken_ = 0;
 };
 
 // Files in memory, for headless devices; writes can be made to fail so that

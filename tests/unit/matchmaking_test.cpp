@@ -38,6 +38,23 @@ TEST(Matchmaking, GeneratedScriptsHaveTheirShapeAndSurviveTheRoundTrip) {
     EXPECT_EQ(botDelayHigh(20), 2.5f);
 }
 
+// The script is made for the device's turn time and read back with it: a
+// short turn must not give a script its own maker refuses, which would leave
+// the player in the lobby with no match.
+TEST(Matchmaking, AShortTurnTimeStillReachesTheMatchAgainstTheComputer) {
+    for (const float turnTime : {1.0f, 1.3f, 5.0f}) {
+        SCOPED_TRACE(turnTime);
+        AppDevice phone;
+        ASSERT_TRUE(phone.reachMenu());
+        phone.gm().playerTime = turnTime;
+        ASSERT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, 300));
+        ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 10));
+        EXPECT_FALSE(phone.device.log().contains("computer-move script is refused"));
+        ASSERT_EQ(phone.gm().botDelays.size(), 100u);
+        for (float pause : phone.gm().botDelays) EXPECT_LE(pause, turnTime);
+    }
+}
+
 std::string repeated(const std::string& piece, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += (i ? "," : "") + piece;

@@ -249,6 +249,7 @@ TEST_F(SerializerTest, ReadsAndWritesARealFolder) {
     EXPECT_FALSE(folder.exists(kFile + ".tmp"));
 
     for (const std::string& name : {kFile, kCopy}) folder.remove(name);
+    ::unlink((std::string(pattern) + "/" + FolderStorage::kLockFileName).c_str());
     ::rmdir(pattern);
 }
 

@@ -94,6 +94,9 @@ int show(FolderStorage& folder, const std::string& name, const std::string& file
 }
 
 int change(FolderStorage& folder, const std::string& name, const std::string& file, const StringDictionary& changes) {
+    // A running game holds the folder; a change written beside it would be
+    // lost at its next save, or undo it.
+    if (!folder.writable()) return fileError(file + ": its folder is in use by a running game; nothing written");
     StringDictionary record;
     RecordFiles files = Serializer::Open(folder, name);
     // Never write over a record that is only unreadable: it may still be saved

@@ -20,6 +20,9 @@ EM_JS(int, parvanta_store_write, (const char* name, const uint8_t* data, int siz
 EM_JS(int, parvanta_store_remove, (const char* name), {
     return Module.platform.storeRemove(UTF8ToString(name)) ? 1 : 0;
 });
+EM_JS(int, parvanta_store_writable, (), {
+    return Module.platform.writer ? 1 : 0;
+});
 EM_JS(int, parvanta_online, (), {
     return Module.platform.online() ? 1 : 0;
 });
@@ -42,6 +45,7 @@ bool storeWrite(const std::string& name, const std::uint8_t* data, std::size_t s
     return parvanta_store_write(name.c_str(), data, static_cast<int>(size)) != 0;
 }
 bool storeRemove(const std::string& name) { return parvanta_store_remove(name.c_str()) != 0; }
+bool storeWritable() { return parvanta_store_writable() != 0; }
 bool online() { return parvanta_online() != 0; }
 void keepAliveStart(int intervalMs) { parvanta_keepalive_start(intervalMs); }
 void keepAliveStop() { parvanta_keepalive_stop(); }

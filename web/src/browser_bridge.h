@@ -17,6 +17,8 @@ void socketClose(int handle);
 // Returns false when this page may not write (another tab holds the lock).
 bool storeWrite(const std::string& name, const std::uint8_t* data, std::size_t size);
 bool storeRemove(const std::string& name);
+// False when another tab held the page's Web Lock as this page loaded.
+bool storeWritable();
 
 bool online();
 void keepAliveStart(int intervalMs);

@@ -29,6 +29,7 @@ public:
     std::optional<Bytes> read(const std::string& name) const override;
     bool writeAtomic(const std::string& name, const Bytes& content) override;
     bool remove(const std::string& name) override;
+    bool writable() const override { return storeWritable(); }
 
 private:
     std::map<std::string, Bytes> files_;

@@ -78,8 +78,10 @@ bool FolderStorage::takeLock() const {
 #else
     const std::string path = pathOf(kLockFileName);
     // Close-on-exec: a child process (a server a test starts) must not
-    // inherit the lock and keep it past this storage.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // inherit the lock and keep it past this storage. Read-only: flock needs
+    // no write access, and a file held open for writing would stop the
+    // folder's file system from being remounted read-only under the game.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         logError("Cannot open the data folder's lock " + path + ": " + std::strerror(errno));
         return false;

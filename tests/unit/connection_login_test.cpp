@@ -119,11 +119,15 @@ TEST(ConnectionLogin, ALongSavedNameIsCutToTheServicesBound) {
         AppDevice first(deviceOptions(folder.path(), 1));
         ASSERT_TRUE(first.reachMenu());
     }
-    FolderStorage disk(folder.path());
-    auto saved = Serializer::Load(disk, MyPlayerData::SaveFileName);
-    ASSERT_TRUE(saved.has_value());
-    saved->record.set(MyPlayerData::PlayerName, std::string(100, 'n'));
-    ASSERT_TRUE(Serializer::Save(disk, MyPlayerData::SaveFileName, saved->record));
+    {
+        // Written by hand while no game runs: the storage holds the folder's
+        // writer lock for as long as it exists.
+        FolderStorage disk(folder.path());
+        auto saved = Serializer::Load(disk, MyPlayerData::SaveFileName);
+        ASSERT_TRUE(saved.has_value());
+        saved->record.set(MyPlayerData::PlayerName, std::string(100, 'n'));
+        ASSERT_TRUE(Serializer::Save(disk, MyPlayerData::SaveFileName, saved->record));
+    }
 
     AppDevice second(deviceOptions(folder.path(), 2));
     ASSERT_TRUE(second.reachMenu());

@@ -55,7 +55,7 @@ if [ -z "$dist" ]; then
     echo "play: 'bash scripts/play.sh --headless' plays a match as text; PARVANTA_WEB_DIST=DIR serves a built client." >&2
     exit 1
   fi
-  cmake --build build-wasm -j"$jobs" --target parvanta-web
+  cmake --build build-wasm -j"$jobs" --target parvanta-web parvanta-web-assets
   dist=build-wasm/web/dist
 fi
 if [ ! -f "$dist/index.html" ]; then

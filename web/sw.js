@@ -23,7 +23,8 @@ self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET") return;
   const url = new URL(request.url);
-  if (url.origin !== location.origin || url.pathname === "/ws" || url.pathname.startsWith("/metrics")) return;
+  // The server's own endpoints are never cached: they say whether it is there.
+  if (url.origin !== location.origin || ["/ws", "/healthz", "/metrics"].includes(url.pathname)) return;
   event.respondWith(
     caches.open(CACHE).then(async (cache) => {
       const cached = await cache.match(request, { ignoreSearch: true });

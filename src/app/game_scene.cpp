@@ -166,9 +166,10 @@ void buildGameScene(Engine& engine) {
     }
 
     GameFinishScrpt& results = buildResultsWindow(engine, canvas);
-    Element& prizes = makeChild(engine, canvas, "Prizes", ElementKind::Panel, {540, 230});
-    Element& firstPrize = makeChild(engine, prizes, "FirstPrize", ElementKind::Panel, {-150, 0});
-    Element& secondPrize = makeChild(engine, prizes, "SecondPrize", ElementKind::Panel, {150, 0});
+    // The prizes of the table, top centre between the rules button and the tip.
+    Element& prizes = makeChild(engine, canvas, "Prizes", ElementKind::Panel, {540, 110});
+    Element& firstPrize = makeChild(engine, prizes, "FirstPrize", ElementKind::Panel, {-130, 0});
+    Element& secondPrize = makeChild(engine, prizes, "SecondPrize", ElementKind::Panel, {130, 0});
     Element& leaveWindow = makeChild(engine, canvas, names::kLeaveWindow, ElementKind::Panel, {540, 960}, false);
     leaveWindow.text = "Leave the match?";
 

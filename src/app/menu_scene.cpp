@@ -64,6 +64,8 @@ void buildJoinByCodeDialog(Engine& engine, GameConfigrationController& setupScre
     auto& controller = dialog.add<EnterPrivateCodeDialogController>();
     controller.GameConfiguration = &setupScreen;
     controller.inputField = &engine.create(joinCode::kInput, ElementKind::InputField, &dialog);
+    EnterPrivateCodeDialogController* typed = &controller;
+    controller.inputField->onEdit = [typed] { typed->onValueChanged(); };
     controller.confirmationText = &hidden(engine.create(joinCode::kHint, ElementKind::Text, &dialog));
     controller.confirmationText->text = "Enter the six-digit code";
     EnterPrivateCodeDialogController* c = &controller;

@@ -273,6 +273,9 @@ void GameGUIController::seatPlayers() {
         if (s < static_cast<int>(Players.size()) && Players[s]) Players[s]->setActive(false);
         if (s < static_cast<int>(PlayersPawns.size()))
             for (Element* pawn : PlayersPawns[s].objectsArray) pawn->setActive(false);
+        // An empty slot shows no dice either.
+        if (s < static_cast<int>(diceBackgrounds.size()) && diceBackgrounds[s]) diceBackgrounds[s]->setActive(false);
+        if (s < static_cast<int>(PlayersDices.size()) && PlayersDices[s]) PlayersDices[s]->setActive(false);
     };
     int slot = 0;
     for (int k = 0; k < seats; ++k) {

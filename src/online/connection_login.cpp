@@ -152,6 +152,7 @@ void connectionManager::menuWaitStep() {
 
 void connectionManager::OnConnectedToMaster() {
     isInMaster = true;
+    showReconnecting(false);
     if (deviceIsReachable())
         if (RealtimeClient* c = client()) c->joinLobby(customLobby);
 }
@@ -164,10 +165,13 @@ void connectionManager::OnLeftLobby() {
 }
 
 void connectionManager::OnDisconnected(DisconnectCause) {
-    if (inScene(names::kMenuScene))
+    if (inScene(names::kMenuScene)) {
+        // The player sees why the online buttons do nothing for a while.
+        showReconnecting(true);
         MainReconnect();
-    else if (inScene(names::kGameScene))
+    } else if (inScene(names::kGameScene)) {
         switchUser();
+    }
 }
 
 void connectionManager::MainReconnect() {
@@ -191,6 +195,10 @@ void connectionManager::reconnectWhenClosed() {
     }
     lastReconnectAt_ = engine().now();
     if (!c->reconnectAndRejoin()) c->reconnect();
+}
+
+void connectionManager::showReconnecting(bool shown) {
+    if (Element* window = GameManager::Instance().reconnectingWindow) window->setActive(shown);
 }
 
 void connectionManager::DisconnecteFromPhoton() {

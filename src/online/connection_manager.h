@@ -61,6 +61,8 @@ public:
     void getPlayerDataRequest();
     void loadSceneMenu();
     void MainReconnect();
+    // The kept "Reconnecting..." window, shown while the menu reconnects.
+    void showReconnecting(bool shown);
     void DisconnecteFromPhoton();
     void switchUser();
     // Destroys the connection object at once: it stops hearing the service now,

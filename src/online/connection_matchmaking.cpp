@@ -342,6 +342,7 @@ void connectionManager::LoadGameScene() {
     gm.GameScene = names::kGameScene;
     if (gm.gameSceneStarted) return;
     Device::current().state<MatchInbox>().openForMatch();
+    showReconnecting(false);  // a match against the computer needs no service
     engine().loadScene(names::kGameScene);
     gm.gameSceneStarted = true;
 }

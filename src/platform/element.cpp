@@ -87,6 +87,16 @@ bool Element::click() {
     return true;
 }
 
+bool Element::edit(const std::string& newText) {
+    if (!interactable || !activeInHierarchy()) return false;
+    text = newText;
+    if (onEdit) {
+        auto handler = onEdit;
+        handler();
+    }
+    return true;
+}
+
 void Element::attach(std::unique_ptr<Behaviour> behaviour) {
     Behaviour* b = behaviour.get();
     b->element_ = this;

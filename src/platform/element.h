@@ -55,6 +55,8 @@ public:
     float fill = 1;      // image fill amount, 0..1
     int value = 0;       // toggle (0/1), slider or drop-down selection
     std::function<void()> onClick;
+    // Runs after a player's edit of an input field changed its text.
+    std::function<void()> onEdit;
 
     const std::string& name() const { return name_; }
     ElementKind kind() const { return kind_; }
@@ -93,6 +95,9 @@ public:
     // A player's tap: runs onClick when the element is shown, interactable
     // and has a handler. Returns whether the tap did anything.
     bool click();
+    // A player's typing in an input field: the new text, then onEdit. Refused
+    // (false) when the field is hidden or not interactable.
+    bool edit(const std::string& newText);
 
     bool pendingDestroy() const { return pendingDestroy_; }
 

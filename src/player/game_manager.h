@@ -48,7 +48,7 @@ public:
     connectionManager* connManager = nullptr;
     LocalIdentity* identity = nullptr;  // the same object, as the match sees it
     ConnectionLostController* connectionLost = nullptr;
-    Element* reconnectingWindow = nullptr;  // kept across scenes; no flow shows it yet
+    Element* reconnectingWindow = nullptr;  // kept across scenes; shown while the menu reconnects
     FacebookManager* facebookManager = nullptr;
     ControlAvatars* controlAvatars = nullptr;
     IAPController* IAPControl = nullptr;

@@ -7,7 +7,7 @@
 # Screenshots of every test's last state, page logs and server logs land in
 # build/browser-artifacts/ (PARVANTA_BROWSER_ARTIFACTS overrides). As root,
 # where unshare works, everything runs in a network namespace of its own
-# with only loopback up: nothing can reach outside the machine.
+# that reaches nothing outside the machine (see loopback_only.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -37,13 +37,12 @@ tests=("$@")
 if [ ${#tests[@]} -eq 0 ]; then tests=(*.test.js); fi
 suite=(node --test --test-concurrency=1 --test-reporter=spec "${tests[@]}")
 
-if [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
+status=0
+if [ "$(id -u)" -eq 0 ] && unshare --net "$here/loopback_only.sh" true 2>/dev/null; then
   echo "browser tests: loopback only (unshare --net)"
-  status=0
-  unshare --net bash -c 'ip link set lo up && exec "$@"' bash "${suite[@]}" || status=$?
+  unshare --net "$here/loopback_only.sh" "${suite[@]}" || status=$?
 else
-  echo "browser tests: running without a network namespace (not root, or unshare is not allowed)"
-  status=0
+  echo "browser tests: running without a network namespace of their own (not root, or unshare or a tap device is not allowed)"
   "${suite[@]}" || status=$?
 fi
 echo "browser tests: artifacts in $PARVANTA_BROWSER_ARTIFACTS"

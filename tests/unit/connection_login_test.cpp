@@ -166,5 +166,18 @@ TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     ASSERT_TRUE(phone.reachMenu()) << "the login runs again";
 }
 
+// The menu reconnects without limit; the kept window says so until the
+// service is back.
+TEST(ConnectionLogin, TheMenuShowsReconnectingUntilTheServiceIsBack) {
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    EXPECT_FALSE(phone.shown(names::kReconnectingWindow));
+    phone.connection().OnDisconnected(DisconnectCause::Timeout);
+    phone.frame();
+    EXPECT_TRUE(phone.shown(names::kReconnectingWindow));
+    phone.connection().OnConnectedToMaster();
+    EXPECT_FALSE(phone.shown(names::kReconnectingWindow));
+}
+
 }  // namespace
 }  // namespace parvanta

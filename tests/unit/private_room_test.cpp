@@ -78,7 +78,8 @@ TEST_F(PrivateRoomTest, ACodeOfFewerThanSixCharactersCannotBeSubmitted) {
     EXPECT_FALSE(phone.shown(lobby::kCanvas));
     EXPECT_TRUE(phone.service->requests.empty());
 
-    dialog().setInput("4829130");  // longer input goes as typed
+    // Typed into the field as a player does; longer input goes as typed.
+    ASSERT_TRUE(phone.find(joinCode::kInput)->edit("4829130"));
     EXPECT_FALSE(phone.shown(joinCode::kHint));
     ASSERT_TRUE(phone.find(joinCode::kJoinButton)->click());
     EXPECT_EQ(lastRequest().op, "join");

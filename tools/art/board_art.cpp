@@ -94,10 +94,12 @@ void printYard(int slot, const std::string& colour) {
                 c.x - kCourtHalf, c.y - kCourtHalf, 2 * kCourtHalf, 2 * kCourtHalf, kLine);
     for (int pawn = 0; pawn < kPawnsPerSeat; ++pawn) {
         const BoardPoint spot = yardPosition(slot, pawn);
-        std::printf("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n", spot.x, spot.y,
-                    kYardSpotRadius, colour.c_str(), kLine);
-        std::printf("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"#000\" opacity=\".12\"/>\n", spot.x, spot.y + 4,
-                    kYardSpotRadius - 12);
+        // An empty spot is a hollow in the seat's colour, never a disc that
+        // could pass for a pawn waiting there.
+        std::printf("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"#f1ede4\" stroke=\"%s\" stroke-width=\"6\"/>\n", spot.x,
+                    spot.y, kYardSpotRadius - 3, colour.c_str());
+        std::printf("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"none\" stroke=\"#000\" stroke-width=\"3\" opacity=\".12\"/>\n",
+                    spot.x, spot.y + 2, kYardSpotRadius - 9);
     }
 }
 

@@ -78,6 +78,26 @@ async function screenshot() {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
+// A page cannot close a tab the player opened: it says the game has ended
+// and offers to start again.
+function quit() {
+  window.close();
+  if (document.querySelector(".quit-notice")) return;
+  document.body.classList.add("quit");
+  const notice = document.createElement("div");
+  notice.className = "quit-notice";
+  notice.setAttribute("role", "dialog");
+  const text = document.createElement("p");
+  text.textContent = "Parvanta has closed. You can close this tab.";
+  const again = document.createElement("button");
+  again.type = "button";
+  again.textContent = "Start again";
+  again.addEventListener("click", () => location.reload());
+  notice.append(text, again);
+  document.body.appendChild(notice);
+  again.focus();
+}
+
 export function media(kind, subject) {
   switch (kind) {
     case "sound":
@@ -103,8 +123,7 @@ export function media(kind, subject) {
       screenshot();
       break;
     case "quit":
-      document.body.classList.add("quit");
-      window.close();
+      quit();
       break;
     default:
       break;

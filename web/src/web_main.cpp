@@ -92,9 +92,9 @@ bool tap(double id) {
 
 void setText(double id, std::string text) {
     Element* element = elementOf(id);
-    if (!element || element->kind() != ElementKind::InputField) return;
-    element->text = text;
-    page().mirror.acknowledgeText(static_cast<std::uint64_t>(id), text);
+    if (!element || element->kind() != ElementKind::InputField || !page().device) return;
+    Device::Scope scope(*page().device);
+    if (element->edit(text)) page().mirror.acknowledgeText(static_cast<std::uint64_t>(id), element->text);
 }
 
 void backKey(bool down) {

@@ -4,13 +4,13 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { PHONE } from "./support/browser.js";
-import { coins, named, playToResults, results, startOfflineMatch, tap, textOf, waitShown } from "./support/player.js";
+import { MATCH_SPEED, coins, named, playToResults, results, startOfflineMatch, tap, textOf, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("offline-match");
 
 test("a new player taps through a match against the computer to the results and back to the menu", async () => {
-  const page = await game.open(await game.context(PHONE), { fastClock: true });
+  const page = await game.open(await game.context(PHONE), { speed: MATCH_SPEED });
   const before = await coins(page);
   assert.ok(before > 0, "a new player starts with coins");
 

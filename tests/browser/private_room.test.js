@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { PHONE, DESKTOP } from "./support/browser.js";
-import { coins, named, playToResults, results, startFromSetup, tap, textOf, waitShown } from "./support/player.js";
+import { MATCH_SPEED, coins, named, playToResults, results, startFromSetup, tap, textOf, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("private-room");
@@ -27,8 +27,8 @@ function order(rows, myName) {
 }
 
 test("two players create and join a private room by its code and play one match to the same results", async () => {
-  const host = await game.open(await game.context(DESKTOP), { fastClock: true });
-  const guest = await game.open(await game.context(PHONE), { fastClock: true });
+  const host = await game.open(await game.context(DESKTOP), { speed: MATCH_SPEED });
+  const guest = await game.open(await game.context(PHONE), { speed: MATCH_SPEED });
   const hostName = await textOf(host, "playerName");
   const guestName = await textOf(guest, "playerName");
   assert.notEqual(hostName, guestName, "two devices are two players");

@@ -68,38 +68,30 @@ const OUR_MOVES = [
   '[data-name="Pawns"] > button:not([disabled])',
   '[data-name="GameScene"] button[data-name="Dice0"]:not([disabled])',
 ];
-const STEP_MS = 250;
+// Matches are played at this many times the real pace (the page's
+// ?speed=N): fast enough for a suite, slow enough that every turn waits
+// for our tap long before its timer runs out.
+export const MATCH_SPEED = 10;
 
 // Plays until the results window opens: whenever our die or one of our pawns
 // takes a tap, it gets one; the other seats play themselves (the computer
-// here, the other page's player online). On a page with a fast clock the
-// page's time stands still between steps and each step runs STEP_MS of it
-// at once (every timer and animation frame of that time, in order), so the
-// match plays as it would, only without waiting; afterwards its time flows
-// again. Returns the number of taps.
+// here, the other page's player online). Returns the number of taps.
 export async function playToResults(page, { timeout = 600_000 } = {}) {
   const deadline = Date.now() + timeout;
-  const step = page.fastClock
-    ? () => page.clock.runFor(STEP_MS)
-    : () => page.waitForTimeout(100);
-  if (page.fastClock) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + STEP_MS);
   let taps = 0;
-  try {
-    while (Date.now() < deadline) {
-      if (await page.locator(RESULTS).locator("visible=true").count()) return taps;
-      const move = page.locator(OUR_MOVES.join(", ")).locator("visible=true").first();
-      if (await move.count()) {
-        try {
-          await press(page, move, { timeout: 2000 });
-          ++taps;
-        } catch {
-          // it stopped taking taps between finding and pressing: look again
-        }
+  while (Date.now() < deadline) {
+    if (await page.locator(RESULTS).locator("visible=true").count()) return taps;
+    const move = page.locator(OUR_MOVES.join(", ")).locator("visible=true").first();
+    if (await move.count()) {
+      try {
+        await press(page, move, { timeout: 1000 });
+        ++taps;
+      } catch {
+        // it stopped taking taps between finding and pressing: look again
       }
-      await step();
+    } else {
+      await page.waitForTimeout(20);
     }
-  } finally {
-    if (page.fastClock && !page.isClosed()) await page.clock.resume();
   }
   throw new Error(`no results window after ${timeout / 1000} s and ${taps} taps`);
 }

@@ -55,19 +55,17 @@ export function useGame(fileLabel) {
   };
 
   // Opens the game in a new tab of `context` and waits for the menu.
-  // fastClock: the page's timers run under the test's hand (see
-  // player.js, playToResults), so that minutes of play take seconds.
-  game.open = async (context, { fastClock = false } = {}) => {
+  // speed: the game's clock runs that many times faster (the page's
+  // ?speed=N), so that minutes of play take seconds.
+  game.open = async (context, { speed = 1 } = {}) => {
     const page = watchPage(await context.newPage(), `page ${game.pages.length + 1}`);
     game.pages.push(page);
-    if (fastClock) {
-      await page.clock.install();
-      page.fastClock = true;
-    }
-    await page.goto(game.server.url);
+    await page.goto(game.url({ speed }));
     await waitShown(page, "PlayOfflineButton", 30_000);
     return page;
   };
+
+  game.url = ({ speed = 1 } = {}) => (speed === 1 ? game.server.url : `${game.server.url}?speed=${speed}`);
 
   // Another tab of the same profile, opened without the fixture's goto.
   game.track = (page) => {

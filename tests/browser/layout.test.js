@@ -40,7 +40,7 @@ for (const [device, options, minTarget] of [
     await page.waitForFunction(() => /^\d{6}$/.test(document.querySelector('[data-name="RoomIDText"]').textContent.trim()));
     await check("lobby");
     await tap(page, "CancelButton");
-    await waitShown(page, "PlayOfflineButton");
+    await tap(page, "SetupCloseButton"); // cancel goes back to the setup screen
 
     await startOfflineMatch(page);
     await waitShown(page, "Dice0");

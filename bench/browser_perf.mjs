@@ -25,7 +25,6 @@ if (!serverBinary || !dist) {
 }
 process.env.PARVANTA_SERVER = path.resolve(serverBinary);
 process.env.PARVANTA_WEB_DIST = path.resolve(dist);
-process.env.PARVANTA_BROWSER_ARTIFACTS ||= path.resolve("build/browser-artifacts");
 
 const support = new URL("../tests/browser/support/", import.meta.url);
 const { Server } = await import(new URL("server.js", support));

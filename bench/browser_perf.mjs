@@ -145,6 +145,8 @@ async function memory(browser, server) {
     await player.playToResults(page);
     await player.tap(page, "FinishLeaveButton");
     await player.waitShown(page, "PlayOfflineButton");
+    // Every eighth return to the menu asks for a rating.
+    if (await player.named(page, "rateWindow").count()) await player.tap(page, "RateLaterButton");
     console.log(`memory: after match ${i}: ${await measure()}`);
   }
   await context.close();

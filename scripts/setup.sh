@@ -7,8 +7,9 @@ set -euo pipefail
 # gets it too: whatever was installed by hand is gone on a new machine.
 # libboost-dev: parvanta-server and parvanta-load (Asio and Beast, headers only).
 # librsvg2-bin: rsvg-convert, for web/tools/make-icon-pngs.sh (the app's PNG icons).
-PACKAGES=(build-essential cmake libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin chromium)
-COMMANDS=(g++ make cmake node em++ emcmake)
+# clang, libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizer runtimes).
+PACKAGES=(build-essential cmake libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin clang libclang-rt-14-dev chromium)
+COMMANDS=(g++ make cmake node em++ emcmake clang++)
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -24,6 +24,17 @@ cmake --build build -j"$jobs"
 step "native: tests"
 ctest --test-dir build "${ctest_args[@]}"
 
+# A few seconds per target: enough to run the seeds and the kept failing
+# inputs and to catch a parser that falls over at once; fuzz/run.sh with
+# more seconds searches for real.
+fuzz_seconds=${PARVANTA_FUZZ_SECONDS:-5}
+if command -v clang++ >/dev/null 2>&1; then
+  step "fuzz: each target for ${fuzz_seconds}s (build-fuzz/, clang, -j$jobs)"
+  PARVANTA_FUZZ_JOBS=$jobs bash fuzz/run.sh "$fuzz_seconds"
+else
+  step "fuzz: skipped, clang++ is not installed"
+fi
+
 # Debian's emscripten runs its JavaScript optimizer with the node on PATH,
 # which does not look in Debian's module folder (acorn and friends).
 export NODE_PATH=/usr/share/nodejs

@@ -94,6 +94,18 @@ cp "$record_fixtures/after_login.save" "$record_tmp/localData.save"
   [ "$(wc -l <"$record_tmp/out")" -eq 15 ] || record_fail "--set did not merge in place and in order"
 cmp -s "$record_tmp/localData.save" "$record_tmp/localData.save.bak" || record_fail "no last good copy after --set"
 
+# Keys that differ only in bytes that are not UTF-8 cannot be stored as
+# themselves: refused, and the record on disk stays as it was.
+cp "$record_tmp/localData.save" "$record_tmp/before"
+rc=0
+"$sim" record "$record_tmp/localData.save" --set Coins=777777 --set $'Title\xff=a' --set $'Title\xfe=b' \
+  >/dev/null 2>"$record_tmp/err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q "is not valid UTF-8; nothing written" "$record_tmp/err" ||
+  record_fail "a key that is not UTF-8 was not refused ($rc)"
+cmp -s "$record_tmp/before" "$record_tmp/localData.save" && cmp -s "$record_tmp/before" "$record_tmp/localData.save.bak" ||
+  record_fail "a refused change touched the files"
+"$sim" record "$record_tmp/localData.save" >/dev/null || record_fail "the record no longer reads after a refused change"
+
 # A damaged file is recovered from its last good copy, and the damaged bytes are kept.
 head -c 300 "$record_tmp/localData.save" >"$record_tmp/torn" && cp "$record_tmp/torn" "$record_tmp/localData.save"
 rc=0
@@ -103,7 +115,17 @@ rc=0
   record_fail "--set on a torn file with a good copy failed"
 grep -qx "Coins=250" "$record_tmp/out" && grep -qx "Diamonds=9" "$record_tmp/out" ||
   record_fail "--set on a torn file did not start from the last good copy"
-cmp -s "$record_tmp/torn" "$record_tmp/localData.save.refused" || record_fail "the torn file was not kept"
+kept=("$record_tmp"/localData.save.refused-*)
+[ "${#kept[@]}" -eq 1 ] && cmp -s "$record_tmp/torn" "${kept[0]}" || record_fail "the torn file was not kept"
+[[ "${kept[0]}" =~ \.refused-20[0-9]{6}T[0-9]{6}Z$ ]] || record_fail "the kept file's name does not say when: ${kept[0]}"
+
+# Neither file reads: nothing is written over them.
+cp "$record_tmp/torn" "$record_tmp/localData.save" && cp "$record_tmp/torn" "$record_tmp/localData.save.bak"
+rc=0
+"$sim" record "$record_tmp/localData.save" --set Diamonds=1 >/dev/null 2>"$record_tmp/err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q "nothing written" "$record_tmp/err" || record_fail "--set wrote over two unreadable files ($rc)"
+cmp -s "$record_tmp/torn" "$record_tmp/localData.save" && cmp -s "$record_tmp/torn" "$record_tmp/localData.save.bak" ||
+  record_fail "--set replaced an unreadable file"
 
 for args in "" "a b" "x --set" "x --set =1" "x --bogus"; do
   rc=0

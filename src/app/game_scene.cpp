@@ -1,4 +1,5 @@
 #include "app/game_scene.h"
+#include "app/match_windows.h"
 
 #include <string>
 
@@ -215,6 +216,7 @@ void buildGameScene(Engine& engine) {
     makeButton(engine, leaveWindow, names::kLeaveCancelButton, {120, 100}, [&gui] { gui.leaveBtnClicked(2); }, "Stay");
     if (Element* leave = results.element().find(names::kFinishLeaveButton)) leave->onClick = [&gui] { gui.LeaveGame(true); };
     if (Element* share = results.element().find("FinishShareButton")) share->onClick = [&gui] { gui.ShareScreenShot(); };
+    fillMatchWindows(engine, gui);
 }
 
 }  // namespace parvanta

@@ -13,6 +13,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/analytics_log.h"
+#include "player/bounded_sum.h"
 #include "player/game_manager.h"
 #include "player/match_inbox.h"
 #include "player/number_text.h"
@@ -260,8 +261,10 @@ void GameGUIController::chargeEntryFee() {
     GameManager& gm = GameManager::Instance();
     MyPlayerData& record = gm.myPlayerData;
     StringDictionary charge;
-    charge.set(MyPlayerData::CoinsKey, formatInt(static_cast<long long>(record.GetCoins()) - gm.payoutCoins));
-    charge.set(MyPlayerData::GamesPlayedKey, formatInt(static_cast<long long>(record.GetPlayedGamesCount()) + 1));
+    charge.set(MyPlayerData::CoinsKey,
+               formatInt(boundedSum(record.GetCoins(), -static_cast<long long>(gm.payoutCoins), MyPlayerData::CoinsKey)));
+    charge.set(MyPlayerData::GamesPlayedKey,
+               formatInt(boundedSum(record.GetPlayedGamesCount(), 1, MyPlayerData::GamesPlayedKey)));
     record.UpdateUserData_local(charge);
 }
 

@@ -8,6 +8,7 @@
 #include "match/player_object.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "player/bounded_sum.h"
 #include "player/game_manager.h"
 #include "player/number_text.h"
 #include "player/static_strings.h"
@@ -87,12 +88,15 @@ void GameGUIController::payPrize(int place) {
     else return;
     if (place == 1) engine().playSound(WinSound);
     StringDictionary update;
-    update.set(MyPlayerData::CoinsKey, formatInt(record.GetCoins() + prize));
-    update.set(MyPlayerData::TotalEarningsKey, formatInt(record.GetTotalEarnings() + prize));
+    const auto add = [&update](const std::string& key, int value, long long change) {
+        update.set(key, formatInt(boundedSum(value, change, key)));
+    };
+    add(MyPlayerData::CoinsKey, record.GetCoins(), prize);
+    add(MyPlayerData::TotalEarningsKey, record.GetTotalEarnings(), prize);
     if (place == 1 && gm.type == MyGameType::TwoPlayer)
-        update.set(MyPlayerData::TwoPlayerWinsKey, formatInt(record.GetTwoPlayerWins() + 1LL));
+        add(MyPlayerData::TwoPlayerWinsKey, record.GetTwoPlayerWins(), 1);
     if (place == 1 && gm.type == MyGameType::FourPlayer)
-        update.set(MyPlayerData::FourPlayerWinsKey, formatInt(record.GetFourPlayerWins() + 1LL));
+        add(MyPlayerData::FourPlayerWinsKey, record.GetFourPlayerWins(), 1);
     record.UpdateUserData_local(update);
 }
 

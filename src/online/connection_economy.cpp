@@ -1,33 +1,17 @@
 // Credits and debits of the two currencies. The record is the only copy of a
 // balance: each change is saved at once, then the labels that show it follow.
-#include <cstdint>
-#include <limits>
-
 #include "online/connection_manager.h"
-#include "platform/log.h"
 #include "player/amount_format.h"
+#include "player/bounded_sum.h"
 #include "player/game_manager.h"
 
 namespace parvanta {
 namespace {
 
-// Money is 32-bit; a sum beyond that is held at the limit rather than
-// wrapped round to the other sign.
-int addClamped(int balance, int count, const char* currency) {
-    const long long sum = static_cast<long long>(balance) + count;
-    constexpr long long kMax = std::numeric_limits<std::int32_t>::max();
-    constexpr long long kMin = std::numeric_limits<std::int32_t>::min();
-    if (sum > kMax || sum < kMin) {
-        logWarning(std::string(currency) + " would leave the 32-bit range; it is held at the limit");
-        return static_cast<int>(sum > kMax ? kMax : kMin);
-    }
-    return static_cast<int>(sum);
-}
-
 // Saves the new balance under `key`, then shows it on the store label and
 // then on the menu-bar label; returns it.
 int changeBalance(const std::string& key, int balance, int count, Element* shopLabel, Element* menuLabel) {
-    const int updated = addClamped(balance, count, key.c_str());
+    const int updated = boundedSum(balance, count, key);
     GameManager::Instance().myPlayerData.UpdateUserData_local(StringDictionary{{key, std::to_string(updated)}});
     for (Element* label : {shopLabel, menuLabel})
         if (label) label->text = formatFull(updated);

@@ -29,11 +29,16 @@ std::string prefKey(std::string_view key) { return std::string(key); }
 
 // The save file, or the kept last good copy when the file itself is missing
 // or unreadable (the serializer falls back and says so).
-std::optional<StringDictionary> readSaveFile(bool& recovered) {
-    auto loaded = Serializer::Load(Device::current().storage(), MyPlayerData::SaveFileName);
-    recovered = loaded && loaded->recovered;
-    if (!loaded) return std::nullopt;
-    return std::move(loaded->record);
+RecordFiles readSaveFile() { return Serializer::Open(Device::current().storage(), MyPlayerData::SaveFileName); }
+
+// A present record that cannot be read is never replaced: the shared record
+// then keeps every change in memory, and the files stay for a later start
+// (or a person) to read.
+void keepFilesIfUnsafe(const RecordFiles& files, MyPlayerData& record) {
+    if (files.safeToWrite) return;
+    logWarning("Login: " + files.whyNotSafe +
+               "; the files are kept as they are and this session's progress stays in memory");
+    record.keepInMemoryOnly(files.whyNotSafe);
 }
 
 }  // namespace
@@ -43,20 +48,26 @@ void connectionManager::Login() {
     GameManager& gm = GameManager::Instance();
     Prefs& prefs = device.prefs();
 
-    bool recovered = false;
-    const std::optional<StringDictionary> saved = readSaveFile(recovered);
-    if (saved) gm.myPlayerData.UpdateUserData_local(*saved);
+    const RecordFiles files = readSaveFile();
+    keepFilesIfUnsafe(files, gm.myPlayerData);
+    const bool saved = files.loaded.has_value();
+    const bool recovered = saved && files.loaded->recovered;
+    if (saved) gm.myPlayerData.UpdateUserData_local(files.loaded->record);
 
     StringDictionary update;
     const std::string idKey = prefKey(PreferenceKeys::UniqueIdentifier);
     if (prefs.hasKey(idKey)) {
         PlayerID = prefs.getString(idKey);
         if (recovered) logWarning("Login: the save file was damaged or missing; the last good copy was restored");
-        if (!saved) {
+        if (!saved && files.safeToWrite) {
             // A returning player whose progress is gone for good: he keeps his
             // user id and starts again from a new record.
             logWarning("Login: no save file and no good copy of it for player " + PlayerID +
                        "; a new record is made for the same id");
+            setInitNewAccountData(false);
+        } else if (!saved) {
+            logWarning("Login: the record of player " + PlayerID +
+                       " cannot be read; he plays on from a new record kept in memory");
             setInitNewAccountData(false);
         }
         const StringDictionary* data = gm.myPlayerData.localData().get();
@@ -117,18 +128,24 @@ void connectionManager::connectToChat() {
 
 void connectionManager::getPlayerDataRequest() {
     GameManager& gm = GameManager::Instance();
-    bool recovered = false;
-    std::optional<StringDictionary> saved = readSaveFile(recovered);
-    std::shared_ptr<StringDictionary> data;
-    if (saved) {
-        data = std::make_shared<StringDictionary>(std::move(*saved));
-    } else {
-        // The login has just written the record; if it cannot be read back,
-        // the copy in memory is the best there is.
-        logWarning("The player record could not be read back; the copy in memory is used");
-        data = gm.myPlayerData.localData() ? gm.myPlayerData.localData() : std::make_shared<StringDictionary>();
+    std::shared_ptr<StringDictionary> data = gm.myPlayerData.localData();
+    std::string inMemoryOnly = gm.myPlayerData.inMemoryOnly();
+    // Files the login found unreadable are not read again: the record in
+    // memory is the player's record for this session.
+    if (inMemoryOnly.empty()) {
+        RecordFiles files = readSaveFile();
+        if (files.loaded) {
+            data = std::make_shared<StringDictionary>(std::move(files.loaded->record));
+        } else {
+            // The login has just written the record; if it cannot be read back,
+            // the copy in memory is the best there is.
+            logWarning("The player record could not be read back; the copy in memory is used");
+        }
+        if (!files.safeToWrite) inMemoryOnly = files.whyNotSafe;
     }
+    if (!data) data = std::make_shared<StringDictionary>();
     gm.myPlayerData = MyPlayerData(std::move(data), true);
+    gm.myPlayerData.keepInMemoryOnly(std::move(inMemoryOnly));
     loadSceneMenu();
 }
 

@@ -5,7 +5,9 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/nrbf_dictionary.h"
 #include "player/number_text.h"
+#include "player/player_name.h"
 #include "player/serializer.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
@@ -44,6 +46,15 @@ int requiredNumber(const std::shared_ptr<StringDictionary>& data, const std::str
 int numberOrZero(const std::shared_ptr<StringDictionary>& data, const std::string& key) {
     const std::string* value = lookUp(data, key);
     return value ? asNumber(key, *value) : 0;
+}
+
+// The name as the service takes it (player/player_name.h); a cut is logged.
+std::string boundedName(const std::string& name) {
+    std::string bounded = boundedPlayerName(name);
+    if (bounded.size() != name.size())
+        logWarning("Player record: a name longer than " + std::to_string(kMaxPlayerNameBytes) + " bytes is cut to \"" +
+                   bounded + "\"");
+    return bounded;
 }
 
 }  // namespace
@@ -89,7 +100,8 @@ int MyPlayerData::GetPlayedGamesCount() const {
 
 std::string MyPlayerData::GetPlayerName() const {
     const std::string* value = lookUp(localData_, PlayerName);
-    return value ? *value : "Error";
+    if (!value) return "Error";
+    return boundedName(*value);
 }
 
 std::string MyPlayerData::GetAvatarIndex() const { return required(localData_, AvatarIndexKey); }
@@ -138,7 +150,23 @@ bool MyPlayerData::UpdateUserData_local(const StringDictionary* data) {
         logError("Player record without a dictionary: the update is dropped");
         return false;
     }
-    for (const auto& [key, value] : *data) localData_->set(key, value);
+    // Text the file cannot hold would make this and every later save fail:
+    // such a change is refused whole, before it reaches the record.
+    if (const std::string problem = recordProblem(*data); !problem.empty()) {
+        logError("Player record: a change was refused because " + problem + "; the record is unchanged");
+        return false;
+    }
+    for (const auto& [key, value] : *data) {
+        if (key != PlayerName) {
+            localData_->set(key, value);
+            continue;
+        }
+        localData_->set(key, boundedName(value));
+    }
+    if (!inMemoryOnly_.empty()) {
+        logWarning("Player record: the change is kept in memory only (" + inMemoryOnly_ + ")");
+        return false;
+    }
     if (Serializer::Save(Device::current().storage(), SaveFileName, *localData_)) return true;
     logError("The player record is kept in memory and written again with the next change");
     return false;

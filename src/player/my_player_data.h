@@ -61,14 +61,23 @@ public:
     // Merges `data` into the record and saves the whole record. Returns false
     // (and logs) when the save failed; the record in memory holds the new
     // values either way, and the next change writes again. A null `data`
-    // changes and writes nothing.
+    // changes and writes nothing; a `data` the save file cannot hold (text
+    // that is not UTF-8) is refused whole, logged, and changes nothing.
     bool UpdateUserData_local(const StringDictionary* data);
     bool UpdateUserData_local(const StringDictionary& data) { return UpdateUserData_local(&data); }
 
     const std::shared_ptr<StringDictionary>& localData() const { return localData_; }
 
+    // From now on changes stay in memory only, each logged with `reason`:
+    // the files on disk could not be read and must not be replaced by this
+    // record (the login decides; a later login looks again).
+    void keepInMemoryOnly(std::string reason) { inMemoryOnly_ = std::move(reason); }
+    // Why changes are not saved, or "" when they are.
+    const std::string& inMemoryOnly() const { return inMemoryOnly_; }
+
 private:
     std::shared_ptr<StringDictionary> localData_;
+    std::string inMemoryOnly_;
 };
 
 }  // namespace parvanta

@@ -31,22 +31,6 @@ public:
     }
 };
 
-std::string validUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t step = utf8SequenceLength(text, i);
-        if (step == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text.substr(i, step));
-            i += step;
-        }
-    }
-    return out;
-}
-
 bool isPrime(std::int64_t candidate) {
     if (candidate % 2 == 0) return candidate == 2;
     for (std::int64_t divisor = 3; divisor * divisor <= candidate; divisor += 2)
@@ -80,7 +64,22 @@ std::int32_t dictionaryHashSize(std::size_t count) {
     return static_cast<std::int32_t>(size);
 }
 
-std::vector<std::uint8_t> encodeDictionary(const StringDictionary& entries) {
+std::string recordProblem(const StringDictionary& entries) {
+    if (entries.size() > kMaxRecordEntries)
+        return std::to_string(entries.size()) + " entries, more than the " + std::to_string(kMaxRecordEntries) +
+               " a record may hold";
+    for (const auto& [key, value] : entries) {
+        if (firstInvalidUtf8(key) != std::string::npos) return "the key " + quoted(key) + " is not valid UTF-8";
+        if (firstInvalidUtf8(value) != std::string::npos)
+            return "the value of " + quoted(key) + " is not valid UTF-8";
+    }
+    return std::string();
+}
+
+DictionaryEncodeResult encodeDictionary(const StringDictionary& entries) {
+    DictionaryEncodeResult result;
+    result.error = recordProblem(entries);
+    if (!result.error.empty()) return result;
     constexpr std::int32_t kRootId = 1, kComparerId = 2, kArrayId = 3;
     const std::string comparerName = genericName(kComparerBase, 1);
     const std::string pairName = genericName(kPairBase, 2);
@@ -138,11 +137,9 @@ std::vector<std::uint8_t> encodeDictionary(const StringDictionary& entries) {
         std::int32_t nextId = kArrayId + 1;
         std::int32_t pairLayoutId = 0;
         std::unordered_map<std::string, std::int32_t> written;
-        std::string previous;
-        bool havePrevious = false;
-        const auto writeString = [&](const std::string& raw) {
-            std::string text = validUtf8(raw);
-            const bool repeat = havePrevious && text == previous;
+        const std::string* previous = nullptr;  // entries outlive the loop
+        const auto writeString = [&](const std::string& text) {
+            const bool repeat = previous && text == *previous;
             const auto found = written.find(text);
             if (found != written.end()) {
                 if (!repeat) ++nextId;
@@ -154,8 +151,7 @@ std::vector<std::uint8_t> encodeDictionary(const StringDictionary& entries) {
                 out.text(text);
                 written.emplace(text, nextId++);
             }
-            previous = std::move(text);
-            havePrevious = true;
+            previous = &text;
         };
         for (const auto& [key, value] : entries) {
             const std::int32_t pairId = -nextId++;
@@ -180,7 +176,13 @@ std::vector<std::uint8_t> encodeDictionary(const StringDictionary& entries) {
     }
 
     out.u8(kMessageEnd);
-    return std::move(out.bytes);
+    if (out.bytes.size() > kMaxRecordFileBytes) {
+        result.error = "the record takes " + std::to_string(out.bytes.size()) + " bytes, more than the " +
+                       std::to_string(kMaxRecordFileBytes) + " bytes a record file may have";
+        return result;
+    }
+    result.bytes = std::move(out.bytes);
+    return result;
 }
 
 }  // namespace parvanta

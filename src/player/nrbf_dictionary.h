@@ -9,6 +9,11 @@
 // referred back to. The reader accepts every variant BinaryFormatter writes
 // for this type and refuses anything else with a one-line reason; it never
 // allocates more than the input can justify. Layout: docs/save-format.md.
+//
+// The two agree on every record: whatever the writer accepts, the reader
+// gives back as the same dictionary. The writer therefore refuses what the
+// reader would refuse (text that is not UTF-8, a record over the size
+// bounds) rather than write a file that reads back as something else.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +27,13 @@
 
 namespace parvanta {
 
+// Bounds of a record file, far above anything the game writes (a record
+// holds about fifteen short entries) and low enough that a hostile or
+// damaged file cannot stall the login: the reader refuses a file over them
+// and the writer never produces one.
+inline constexpr std::size_t kMaxRecordFileBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxRecordEntries = 10000;
+
 struct DecodedDictionary {
     StringDictionary entries;  // in the file's order
     // The dictionary's own bookkeeping, as stored: the number of changes it
@@ -30,6 +42,12 @@ struct DecodedDictionary {
     std::int32_t hashSize = 0;
     // Null values (the game never writes them) read as "".
     std::size_t nullValues = 0;
+    // The comparer's class: GenericEqualityComparer`1[...] (the default),
+    // System.OrdinalComparer or System.CultureAwareComparer. Keys are kept as
+    // stored whichever it is.
+    std::string comparer;
+    // Bytes after the end record, which the platform's reader ignores too.
+    std::size_t trailingBytes = 0;
 };
 
 struct DictionaryDecodeResult {
@@ -42,10 +60,22 @@ struct DictionaryDecodeResult {
 // Safe on any input, including hostile or truncated bytes.
 DictionaryDecodeResult decodeDictionary(std::span<const std::uint8_t> bytes);
 
-// Text that is not valid UTF-8 is written with U+FFFD in place of each bad
-// sequence, as .NET writes an unpaired surrogate, so that every file written
-// here reads back.
-std::vector<std::uint8_t> encodeDictionary(const StringDictionary& entries);
+struct DictionaryEncodeResult {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    std::string error;  // one line, set when bytes is empty
+
+    bool ok() const { return bytes.has_value(); }
+};
+
+// Why `entries` cannot be stored as a record ("" when it can): a key or value
+// that is not valid UTF-8, or more entries than kMaxRecordEntries. Callers
+// check a change with it before they take it in, so that one bad text does
+// not make every later save fail.
+std::string recordProblem(const StringDictionary& entries);
+
+// Refuses (with the reason) a key or value that is not valid UTF-8 and a
+// record over the bounds above: neither would read back as the same record.
+DictionaryEncodeResult encodeDictionary(const StringDictionary& entries);
 
 // The bucket-table length of a .NET dictionary after `count` additions to a
 // new one: 0 for none, then 3, growing to the next table prime at or above

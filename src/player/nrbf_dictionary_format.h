@@ -105,4 +105,41 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
+// Where the first byte that is not part of valid UTF-8 lies, or npos.
+inline std::size_t firstInvalidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t step = utf8SequenceLength(text, at);
+        if (step == 0) return at;
+        at += step;
+    }
+    return std::string_view::npos;
+}
+
+// A text from a record or a file, made safe for a one-line message: quoted,
+// control characters as '?', bytes that are not UTF-8 as \xNN, cut after
+// 200 bytes (enough to tell generic type names apart).
+inline std::string quoted(std::string_view text) {
+    constexpr std::size_t kShown = 200;
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (std::size_t at = 0; at < text.size() && at < kShown;) {
+        const std::size_t step = utf8SequenceLength(text, at);
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (step == 0) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            ++at;
+        } else if (step == 1) {
+            out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+            ++at;
+        } else {
+            out.append(text.substr(at, step));
+            at += step;
+        }
+    }
+    if (text.size() > kShown) out += "...";
+    return out + "'";
+}
+
 }  // namespace parvanta::nrbf

@@ -10,18 +10,6 @@ namespace {
 
 using namespace nrbf;
 
-// A name taken from the file, made safe for a one-line reason.
-std::string quoted(std::string_view text) {
-    std::string out = "'";
-    constexpr std::size_t kShown = 200;  // enough to tell generic types apart
-    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    if (text.size() > kShown) out += "...";
-    return out + "'";
-}
-
 class Cursor {
 public:
     explicit Cursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -41,6 +29,11 @@ public:
     bool u8(std::uint8_t& out, const char* what) {
         if (remaining() < 1) return truncated(what);
         out = bytes_[at_++];
+        return true;
+    }
+    bool skip(std::size_t count, const char* what) {
+        if (remaining() < count) return truncated(what);
+        at_ += count;
         return true;
     }
     bool i32(std::int32_t& out, const char* what) {
@@ -68,11 +61,8 @@ public:
                             std::to_string(remaining()) + " bytes left)",
                         start);
         out.assign(reinterpret_cast<const char*>(bytes_.data() + at_), static_cast<std::size_t>(length));
-        for (std::size_t i = 0; i < out.size();) {
-            const std::size_t step = utf8SequenceLength(out, i);
-            if (step == 0) return fail(std::string("invalid UTF-8 in ") + what, at_ + i);
-            i += step;
-        }
+        if (const std::size_t bad = firstInvalidUtf8(out); bad != std::string::npos)
+            return fail(std::string("invalid UTF-8 in ") + what, at_ + bad);
         at_ += static_cast<std::size_t>(length);
         return true;
     }
@@ -94,24 +84,41 @@ struct Slot {
 // The shape of the records, with every count checked against what this type
 // can hold, so the reader never recurses and never allocates beyond the input.
 class DictionaryReader {
+    // A comparer's objects are small (the largest, CompareInfo, has four
+    // members) and shallow.
+    static constexpr std::int32_t kMaxComparerMembers = 32;
+    static constexpr std::size_t kMaxComparerNesting = 8;
+
 public:
     explicit DictionaryReader(std::span<const std::uint8_t> bytes) : in_(bytes) {}
 
     DictionaryDecodeResult run() {
         DictionaryDecodeResult result;
         DecodedDictionary decoded;
-        if (header() && root() && rest() && finish(decoded)) result.dictionary = std::move(decoded);
+        if (fits() && header() && root() && rest() && finish(decoded)) result.dictionary = std::move(decoded);
         else result.error = in_.error();
         return result;
     }
 
 private:
-    enum class Kind { Dictionary, Comparer, Pair };
+    // Comparer: the dictionary's comparer, one of the standard string
+    // comparers. ComparerPart: any other system object, which only the
+    // comparer's own graph may hold (a culture-aware comparer's CompareInfo,
+    // CompareOptions and SortVersion); it is read and dropped.
+    enum class Kind { Dictionary, Comparer, Pair, ComparerPart };
+    enum class Place { Root, Entry, RecordList, ComparerGraph };
     struct Member {
         std::string name;
         std::uint8_t type = 0;
         std::uint8_t primitive = 0;
     };
+
+    bool fits() {
+        if (in_.remaining() <= kMaxRecordFileBytes) return true;
+        return in_.fail("a file of " + std::to_string(in_.remaining()) + " bytes is larger than the " +
+                            std::to_string(kMaxRecordFileBytes) + " bytes a record file may have",
+                        0);
+    }
 
     bool header() {
         std::uint8_t type = 0;
@@ -133,15 +140,29 @@ private:
     }
 
     // The id and name of a class record, and which of our classes it is.
-    bool classStart(std::int32_t& id, Kind& kind, bool root = false) {
+    bool classStart(std::int32_t& id, Kind& kind, Place place, std::string* nameOut = nullptr) {
         const std::size_t start = in_.offset();
         std::string name;
         if (!in_.i32(id, "a class record") || !in_.text(name, "a class name")) return false;
         if (isGenericOfStrings(name, kDictionaryBase, 2)) kind = Kind::Dictionary;
-        else if (isGenericOfStrings(name, kComparerBase, 1)) kind = Kind::Comparer;
+        else if (isStringComparer(name)) kind = Kind::Comparer;
         else if (isGenericOfStrings(name, kPairBase, 2)) kind = Kind::Pair;
-        else return in_.fail((root ? "not a string dictionary: the file holds " : "unexpected type ") + quoted(name), start);
+        else if (place == Place::RecordList || place == Place::ComparerGraph) kind = Kind::ComparerPart;
+        else
+            return in_.fail((place == Place::Root ? "not a string dictionary: the file holds " : "unexpected type ") +
+                                quoted(name),
+                            start);
+        if (place == Place::ComparerGraph && kind != Kind::ComparerPart)
+            return in_.fail("unexpected type " + quoted(name) + " inside the comparer", start);
+        if (nameOut) *nameOut = std::move(name);
         return newId(id, start);
+    }
+
+    // The comparers a Dictionary<string, string> is made with: the default
+    // one, ordinal (also ignoring case) and culture-aware.
+    static bool isStringComparer(std::string_view name) {
+        return isGenericOfStrings(name, kComparerBase, 1) || name == "System.OrdinalComparer" ||
+               name == "System.CultureAwareComparer";
     }
 
     // Member names and types of a class record of a known kind.
@@ -151,7 +172,7 @@ private:
         if (!in_.i32(count, "a member count")) return false;
         const bool countOk = kind == Kind::Dictionary ? (count == 3 || count == 4)
                              : kind == Kind::Pair     ? count == 2
-                                                      : count == 0;
+                                                      : (count >= 0 && count <= kMaxComparerMembers);
         if (!countOk) return in_.fail("unexpected member count " + std::to_string(count), start);
         out.resize(static_cast<std::size_t>(count));
         for (Member& member : out) {
@@ -177,6 +198,8 @@ private:
     }
 
     static bool memberAllowed(Kind kind, const Member& member) {
+        if (kind == Kind::Comparer || kind == Kind::ComparerPart)
+            return member.type != kPrimitive || primitiveSize(member.primitive) != 0;
         const bool isInt = member.type == kPrimitive && member.primitive == kPrimitiveInt32;
         const bool isObject = member.type == kSystemClass || member.type == kObject;
         const bool isText = member.type == kString || member.type == kObject;
@@ -241,7 +264,7 @@ private:
             return in_.fail("not a string dictionary: the first record has type " + std::to_string(type), start);
         Kind kind{};
         std::vector<Member> fields;
-        if (!classStart(rootId_, kind, true)) return false;
+        if (!classStart(rootId_, kind, Place::Root)) return false;
         if (kind != Kind::Dictionary) return in_.fail("not a string dictionary: the first object is a dictionary part", start);
         if (!members(kind, fields)) return false;
         // Members are distinct and known (checked above); three of them are required.
@@ -267,7 +290,7 @@ private:
             if (!in_.u8(type, "the record list")) return false;
             if (type == kMessageEnd) break;
             bool ok = false;
-            if (type == kSystemClassWithMembersAndTypes) ok = comparer(start);
+            if (type == kSystemClassWithMembersAndTypes || type == kClassWithId) ok = recordListObject(type, start);
             else if (type == kBinaryArray) ok = pairArray(start);
             else if (type == kBinaryObjectString) {
                 std::int32_t id = 0;
@@ -278,19 +301,106 @@ private:
             }
             if (!ok) return false;
         }
-        if (in_.remaining() > 0)
-            return in_.fail(std::to_string(in_.remaining()) + " stray bytes after the end record", in_.offset());
+        // The platform's reader stops at the end record, whatever follows.
+        trailingBytes_ = in_.remaining();
         return true;
     }
 
-    bool comparer(std::size_t start) {
+    // The comparer, or an object of its graph, at the top level.
+    bool recordListObject(std::uint8_t type, std::size_t start) {
         std::int32_t id = 0;
-        Kind kind{};
-        std::vector<Member> none;
-        if (!classStart(id, kind)) return false;
-        if (kind != Kind::Comparer || comparerId_) return in_.fail("unexpected object in the record list", start);
-        comparerId_ = id;
-        return members(kind, none);
+        Kind kind = Kind::ComparerPart;
+        const std::vector<Member>* layout = nullptr;
+        std::string name;
+        if (!objectStart(type, Place::RecordList, id, kind, layout, &name)) return false;
+        if (kind == Kind::ComparerPart && !comparerRef_.null && id == comparerRef_.id)
+            return in_.fail("unexpected comparer " + quoted(name), start);
+        if (kind == Kind::Comparer && !comparerId_) comparerId_ = id;
+        else if (kind == Kind::ComparerPart) topLevelParts_.push_back({id, start});
+        else return in_.fail("unexpected object in the record list", start);
+        return comparerValues(*layout);
+    }
+
+    // A class record of the comparer's graph up to its values: a full record
+    // (layout stored under its id) or one that reuses an earlier layout.
+    bool objectStart(std::uint8_t type, Place place, std::int32_t& id, Kind& kind, const std::vector<Member>*& layout,
+                     std::string* nameOut = nullptr) {
+        const std::size_t start = in_.offset();
+        if (type == kClassWithId) {
+            std::int32_t metadata = 0;
+            if (!in_.i32(id, "a class record") || !newId(id, start) || !in_.i32(metadata, "a class record")) return false;
+            const auto found = partLayouts_.find(metadata);
+            if (found == partLayouts_.end()) return in_.fail("object refers to unknown layout " + std::to_string(metadata), start);
+            kind = Kind::ComparerPart;
+            layout = &found->second;
+            return true;
+        }
+        std::vector<Member> fields;
+        std::string name;
+        if (!classStart(id, kind, place, &name) || !members(kind, fields)) return false;
+        if (kind == Kind::Comparer) comparerName_ = name;
+        if (nameOut) *nameOut = std::move(name);
+        layout = &(partLayouts_[id] = std::move(fields));
+        return true;
+    }
+
+    // Bytes of a primitive member value, or 0 for a type this shape never
+    // holds (Char has no fixed size; Decimal is written as text).
+    static std::size_t primitiveSize(std::uint8_t primitive) {
+        switch (primitive) {
+            case 1: case 2: case 10: return 1;              // Boolean, Byte, SByte
+            case 7: case 14: return 2;                      // Int16, UInt16
+            case 8: case 11: case 15: return 4;             // Int32, Single, UInt32
+            case 6: case 9: case 12: case 13: case 16: return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
+            default: return 0;
+        }
+    }
+
+    // The member values of a comparer object, with the value-type objects
+    // written inline (CompareOptions) followed on an explicit stack, so a
+    // hostile nesting cannot exhaust the call stack.
+    bool comparerValues(const std::vector<Member>& layout) {
+        struct Frame {
+            const std::vector<Member>* layout;
+            std::size_t next;
+        };
+        std::vector<Frame> stack{{&layout, 0}};
+        while (!stack.empty()) {
+            if (stack.back().next == stack.back().layout->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Member member = (*stack.back().layout)[stack.back().next++];
+            if (member.type == kPrimitive) {
+                if (!in_.skip(primitiveSize(member.primitive), "a comparer's value")) return false;
+                continue;
+            }
+            const std::size_t start = in_.offset();
+            std::uint8_t type = 0;
+            std::int32_t id = 0;
+            if (!in_.u8(type, "a comparer's value")) return false;
+            if (type == kObjectNull) continue;
+            if (type == kMemberReference) {
+                if (!in_.i32(id, "a comparer's value")) return false;
+                comparerRefs_.insert(id);
+                referenced_.insert(id);
+                continue;
+            }
+            if (type == kBinaryObjectString) {
+                if (!stringObject(id)) return false;
+                continue;
+            }
+            if (member.type == kString)
+                return in_.fail("record type " + std::to_string(type) + " where a string was expected", start);
+            if (type != kSystemClassWithMembersAndTypes && type != kClassWithId)
+                return in_.fail("record type " + std::to_string(type) + " inside the comparer", start);
+            if (stack.size() >= kMaxComparerNesting) return in_.fail("the comparer nests too deep", start);
+            Kind kind = Kind::ComparerPart;
+            const std::vector<Member>* inner = nullptr;
+            if (!objectStart(type, Place::ComparerGraph, id, kind, inner)) return false;
+            stack.push_back({inner, 0});
+        }
+        return true;
     }
 
     bool pairArray(std::size_t start) {
@@ -310,6 +420,10 @@ private:
         // The smallest element (a pair repeating earlier metadata, two nulls) takes 11 bytes.
         if (length < 0 || static_cast<std::size_t>(length) > in_.remaining() / 11)
             return in_.fail("array length " + std::to_string(length) + " does not fit the file", start);
+        if (static_cast<std::size_t>(length) > kMaxRecordEntries)
+            return in_.fail(std::to_string(length) + " entries, more than the " + std::to_string(kMaxRecordEntries) +
+                                " a record may hold",
+                            start);
         arrayId_ = id;
         pairs_.reserve(static_cast<std::size_t>(length));
         for (std::int32_t i = 0; i < length; ++i)
@@ -326,7 +440,7 @@ private:
         if (type == kSystemClassWithMembersAndTypes) {
             Kind kind{};
             std::vector<Member> fields;
-            if (!classStart(id, kind)) return false;
+            if (!classStart(id, kind, Place::Entry)) return false;
             if (kind != Kind::Pair) return in_.fail("array element is not a key-value pair", start);
             if (!members(kind, fields)) return false;
             layout = &(pairLayouts_[id] = std::move(fields));
@@ -357,8 +471,13 @@ private:
         if (hashSize_ == 0 && !pairs_.empty()) return in_.fail("entries stored with a hash size of 0", 0);
         for (std::int32_t id : topLevelStrings_)
             if (!referenced_.count(id)) return in_.fail("string object " + std::to_string(id) + " belongs to nothing", 0);
+        for (const auto& [id, offset] : topLevelParts_)
+            if (!comparerRefs_.count(id)) return in_.fail("object " + std::to_string(id) + " belongs to nothing", offset);
+        out.comparer = comparerName_;
+        out.trailingBytes = trailingBytes_;
         out.version = version_;
         out.hashSize = hashSize_;
+        out.entries.reserve(pairs_.size());
         for (const PendingPair& pending : pairs_) {
             const std::string* key = resolve(pending.key, pending.offset);
             if (!key) return in_.fail("entry without a key", pending.offset);
@@ -391,7 +510,11 @@ private:
     bool hasPairsMember_ = false;
     std::unordered_set<std::int32_t> ids_, referenced_;
     std::unordered_map<std::int32_t, std::string> strings_;
-    std::unordered_map<std::int32_t, std::vector<Member>> pairLayouts_;
+    std::unordered_map<std::int32_t, std::vector<Member>> pairLayouts_, partLayouts_;
+    std::unordered_set<std::int32_t> comparerRefs_;
+    std::vector<std::pair<std::int32_t, std::size_t>> topLevelParts_;  // id, offset
+    std::string comparerName_;
+    std::size_t trailingBytes_ = 0;
     std::vector<std::int32_t> topLevelStrings_;
     std::vector<PendingPair> pairs_;
 };

@@ -1,5 +1,8 @@
 #include "player/serializer.h"
 
+#include <chrono>
+#include <ctime>
+
 #include "platform/log.h"
 #include "player/nrbf_dictionary.h"
 
@@ -9,14 +12,15 @@ namespace {
 struct Attempt {
     std::optional<StringDictionary> record;
     bool present = false;
-    std::string problem;  // why a present file was not usable
+    std::string problem;         // why a present file was not usable
+    std::optional<Bytes> bytes;  // a refused file's content, when it could be read
 };
 
 Attempt readRecord(const Storage& storage, const std::string& name) {
     Attempt attempt;
     if (!storage.exists(name)) return attempt;
     attempt.present = true;
-    const std::optional<Bytes> bytes = storage.read(name);
+    std::optional<Bytes> bytes = storage.read(name);
     if (!bytes) {
         attempt.problem = "cannot be read";
         return attempt;
@@ -24,24 +28,84 @@ Attempt readRecord(const Storage& storage, const std::string& name) {
     DictionaryDecodeResult decoded = decodeDictionary(*bytes);
     if (!decoded.ok()) {
         attempt.problem = decoded.error;
+        attempt.bytes = std::move(bytes);
         return attempt;
     }
+    if (decoded.dictionary->trailingBytes > 0)
+        logWarning(name + ": " + std::to_string(decoded.dictionary->trailingBytes) +
+                   " bytes after the end record are ignored, as the platform's reader does");
+    if (decoded.dictionary->comparer.rfind("System.Collections.Generic.GenericEqualityComparer", 0) != 0)
+        logWarning(name + ": made with the comparer " + decoded.dictionary->comparer +
+                   "; its keys are read as stored and the next save writes the default comparer");
     if (decoded.dictionary->nullValues > 0)
         logWarning(name + ": " + std::to_string(decoded.dictionary->nullValues) + " empty (null) values read as \"\"");
     attempt.record = std::move(decoded.dictionary->entries);
     return attempt;
 }
 
+std::string utcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+// Keeps a refused file's bytes under a name of their own; the same bytes
+// refused again in the same second (the login reads the file twice) are not
+// copied twice. The name, or nothing when no copy could be written.
+std::optional<std::string> keepAside(Storage& storage, const std::string& name, const Bytes& bytes) {
+    const std::string stamped = Serializer::refusedPrefix(name) + utcStamp();
+    constexpr int kTriesPerSecond = 100;
+    for (int n = 1; n <= kTriesPerSecond; ++n) {
+        const std::string candidate = n == 1 ? stamped : stamped + "-" + std::to_string(n);
+        if (storage.exists(candidate)) {
+            if (storage.read(candidate) == bytes) return candidate;
+            continue;
+        }
+        if (storage.writeAtomic(candidate, bytes)) return candidate;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Logs why a present file was refused and keeps its bytes aside; false when
+// they could not be kept (then nothing may replace the file).
+bool refuse(Storage& storage, const std::string& name, const Attempt& attempt) {
+    logError("Loading " + name + " refused: " + attempt.problem);
+    if (!attempt.bytes) {
+        logError(name + " cannot be read, so no copy of it could be kept; it is left as it is");
+        return false;
+    }
+    const std::optional<std::string> kept = keepAside(storage, name, *attempt.bytes);
+    if (!kept) {
+        logError("Could not keep the refused " + name + " aside; it is left as it is");
+        return false;
+    }
+    logWarning("The refused " + name + " is kept as " + *kept);
+    return true;
+}
+
 }  // namespace
 
 bool Serializer::Save(Storage& storage, const std::string& filename, const StringDictionary& value) {
-    const Bytes bytes = encodeDictionary(value);
+    const DictionaryEncodeResult encoded = encodeDictionary(value);
+    if (!encoded.ok()) {
+        logError("Saving " + filename + " refused: " + encoded.error + "; the previous file is kept");
+        return false;
+    }
+    const Bytes& bytes = *encoded.bytes;
     if (!storage.writeAtomic(filename, bytes)) {
         logError("Saving " + filename + " failed; the previous file is kept");
         return false;
     }
-    if (storage.read(filename) != bytes) {
-        logError("Saving " + filename + " failed: the file does not read back as written");
+    // What counts is the record a later start will read, so the check reads
+    // the file as the login does.
+    const Attempt written = readRecord(storage, filename);
+    if (!written.record || *written.record != value) {
+        logError("Saving " + filename + " failed: the file does not read back as the record written" +
+                 (written.problem.empty() ? std::string() : " (" + written.problem + ")"));
         return false;
     }
     if (!storage.writeAtomic(lastGoodName(filename), bytes)) {
@@ -51,27 +115,34 @@ bool Serializer::Save(Storage& storage, const std::string& filename, const Strin
     return true;
 }
 
-std::optional<LoadedRecord> Serializer::Load(Storage& storage, const std::string& filename) {
-    Attempt main = readRecord(storage, filename);
-    if (main.record) return LoadedRecord{std::move(*main.record), false, filename};
+RecordFiles Serializer::Open(Storage& storage, const std::string& filename) {
+    RecordFiles files;
+    const auto notSafe = [&files](std::string why) {
+        if (files.safeToWrite) files.whyNotSafe = std::move(why);
+        files.safeToWrite = false;
+    };
 
-    if (main.present) {
-        logError("Loading " + filename + " refused: " + main.problem);
-        if (const std::optional<Bytes> refused = storage.read(filename))
-            if (!storage.writeAtomic(refusedName(filename), *refused))
-                logWarning("Could not keep the refused file as " + refusedName(filename));
+    Attempt main = readRecord(storage, filename);
+    if (main.record) {
+        files.loaded = LoadedRecord{std::move(*main.record), false, filename};
+        return files;
     }
+    if (main.present && !refuse(storage, filename, main)) notSafe(filename + " is unreadable and could not be kept aside");
 
     const std::string spare = lastGoodName(filename);
     Attempt copy = readRecord(storage, spare);
     if (copy.record) {
         logWarning("Loaded the last good copy " + spare + " because " + filename +
                    (main.present ? " was refused" : " is missing"));
-        return LoadedRecord{std::move(*copy.record), true, spare};
+        files.loaded = LoadedRecord{std::move(*copy.record), true, spare};
+        return files;
     }
-    if (copy.present) logError("Loading " + spare + " refused: " + copy.problem);
-    if (main.present || copy.present) logError("No readable copy of " + filename + "; starting without it");
-    return std::nullopt;
+    if (copy.present) refuse(storage, spare, copy);
+    if (main.present || copy.present) {
+        logError("No readable copy of " + filename + "; the files are left as they are");
+        notSafe("neither " + filename + " nor " + spare + " reads");
+    }
+    return files;
 }
 
 }  // namespace parvanta

@@ -54,6 +54,41 @@ TEST(Standings, LocalWinAtATwoSeatTablePaysAndOpensTheResults) {
     EXPECT_EQ(f.gm().myPlayerData.GetTotalEarnings(), 600);
 }
 
+// Balances and statistics are 32-bit numbers in the record: a change past
+// the range is held at the limit, never stored as a number that reads back
+// as 0 or wraps to the other sign.
+TEST(Standings, FeePrizeAndStatisticsStopAtThe32BitLimits) {
+    constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+    const struct {
+        const char* what;
+        int coinsAtStart, gamesPlayed;
+        int coinsBeforePrize, earningsBefore, winsBefore;
+        int coinsAfterFee, gamesAfter, coinsAfter, earningsAfter, winsAfter;
+    } cases[] = {
+        {"a prize past the top", 10000, 0, 2147483400, 0, 0, 9700, 1, kMax, 600, 1},
+        {"earnings past the top", 10000, 0, 100, 2147483400, 0, 9700, 1, 700, kMax, 1},
+        {"everything at the top", 10000, kMax, kMax, kMax, kMax, 9700, kMax, kMax, kMax, kMax},
+        {"a fee past the bottom", kMin + 100, 0, 0, 0, 0, kMin, 1, 600, 600, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MatchSetup setup = table(1);
+        setup.coins = c.coinsAtStart;
+        setup.gamesPlayed = c.gamesPlayed;
+        MatchFixture f(setup);
+        MyPlayerData& record = f.gm().myPlayerData;
+        EXPECT_EQ(record.GetCoins(), c.coinsAfterFee);
+        EXPECT_EQ(record.GetPlayedGamesCount(), c.gamesAfter);
+        ASSERT_TRUE(record.UpdateUserData_local({{"Coins", std::to_string(c.coinsBeforePrize)},
+                                                 {"TotalEarnings", std::to_string(c.earningsBefore)},
+                                                 {"TwoPlayerWins", std::to_string(c.winsBefore)}}));
+        finishSeat(f, f.mySeat(), 4);
+        EXPECT_EQ(record.GetCoins(), c.coinsAfter);
+        EXPECT_EQ(record.GetTotalEarnings(), c.earningsAfter);
+        EXPECT_EQ(record.GetTwoPlayerWins(), c.winsAfter);
+    }
+}
+
 TEST(Standings, ComputerWinPlacesTheLocalPlayerSecondWithoutPrize) {
     MatchSetup setup = table(1);
     setup.firstSeat = 0;

@@ -48,7 +48,7 @@ MatchFixture::MatchFixture(const MatchSetup& setup) {
     state.firstPlayerInGame = setup.firstSeat;
     state.nameMy = "Me";
     state.myPlayerData.localData()->set("Coins", std::to_string(setup.coins));
-    state.myPlayerData.localData()->set("GamesPlayed", "0");
+    state.myPlayerData.localData()->set("GamesPlayed", std::to_string(setup.gamesPlayed));
     state.myPlayerData.localData()->set("TotalEarnings", "0");
     state.myPlayerData.localData()->set("TwoPlayerWins", "0");
     state.myPlayerData.localData()->set("FourPlayerWins", "0");

@@ -25,6 +25,7 @@ struct MatchSetup {
     int fee = 300;
     int firstSeat = 0;
     int coins = 10000;
+    int gamesPlayed = 0;
     std::vector<int> botDice = std::vector<int>(100, 3);
     // Other devices' players, in the opponent slots after the computer seats.
     std::vector<std::string> humans;

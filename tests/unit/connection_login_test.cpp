@@ -2,6 +2,7 @@
 
 #include "app/login_splash_scene.h"
 #include "online/guest_identity.h"
+#include "platform/realtime_wire.h"
 #include "player/serializer.h"
 #include "unit/connection_fixture.h"
 
@@ -107,6 +108,97 @@ TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
         if (c.logFragment) {
             EXPECT_TRUE(second.device.log().contains(c.logFragment));
         }
+    }
+}
+
+// A name too long for the service (written by another build or by hand) is
+// cut at login, so the nick name the service receives is one it takes.
+TEST(ConnectionLogin, ALongSavedNameIsCutToTheServicesBound) {
+    TempFolder folder;
+    {
+        AppDevice first(deviceOptions(folder.path(), 1));
+        ASSERT_TRUE(first.reachMenu());
+    }
+    FolderStorage disk(folder.path());
+    auto saved = Serializer::Load(disk, MyPlayerData::SaveFileName);
+    ASSERT_TRUE(saved.has_value());
+    saved->record.set(MyPlayerData::PlayerName, std::string(100, 'n'));
+    ASSERT_TRUE(Serializer::Save(disk, MyPlayerData::SaveFileName, saved->record));
+
+    AppDevice second(deviceOptions(folder.path(), 2));
+    ASSERT_TRUE(second.reachMenu());
+    const std::string bounded(wire::kMaxNameLength, 'n');
+    EXPECT_EQ(second.connection().PlayerName, bounded);
+    EXPECT_EQ(second.realtime->nickName(), bounded);
+    EXPECT_EQ(second.gm().nameMy, bounded);
+    EXPECT_EQ(value(savedRecord(second.device), MyPlayerData::PlayerName), bounded);
+}
+
+// The data folder, with the save file there but failing every read (an I/O
+// error, permissions that even the owner lacks).
+class SaveFileReadFails final : public Storage {
+public:
+    explicit SaveFileReadFails(const std::string& folder) : inner_(folder) {}
+    std::string folder() const override { return inner_.folder(); }
+    bool exists(const std::string& name) const override { return inner_.exists(name); }
+    std::optional<Bytes> read(const std::string& name) const override {
+        if (name == MyPlayerData::SaveFileName) return std::nullopt;
+        return inner_.read(name);
+    }
+    bool writeAtomic(const std::string& name, const Bytes& content) override { return inner_.writeAtomic(name, content); }
+    bool remove(const std::string& name) override { return inner_.remove(name); }
+
+private:
+    FolderStorage inner_;
+};
+
+// A record that is there but cannot be read is never replaced at login: the
+// player plays on with a record in memory and every file stays as it was,
+// for a later start or a person to read.
+TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
+    enum class Damage { BothFilesGarbage, MainFileReadFails };
+    struct Case {
+        Damage damage;
+        int coinsInMemory;  // after a debit of 300 in the second session
+    };
+    const Case cases[] = {
+        {Damage::BothFilesGarbage, 10000 - 300},   // nothing reads: a new record in memory
+        {Damage::MainFileReadFails, 9700 - 300},   // the last good copy, kept in memory only
+    };
+    const Bytes garbage{'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c'};
+    const std::string copyName = Serializer::lastGoodName(MyPlayerData::SaveFileName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.damage));
+        TempFolder folder;
+        std::string id;
+        {
+            AppDevice first(deviceOptions(folder.path(), 1));
+            ASSERT_TRUE(first.reachMenu());
+            first.connection().addCoinsRequest(-300);
+            id = first.connection().PlayerID;
+        }
+        FolderStorage disk(folder.path());
+        if (c.damage == Damage::BothFilesGarbage) {
+            disk.writeAtomic(MyPlayerData::SaveFileName, garbage);
+            disk.writeAtomic(copyName, garbage);
+        }
+        const Bytes mainBefore = *disk.read(MyPlayerData::SaveFileName);
+        const Bytes copyBefore = *disk.read(copyName);
+
+        DeviceOptions options = deviceOptions(folder.path(), 2);
+        if (c.damage == Damage::MainFileReadFails)
+            options.makeStorage = [path = folder.path()] { return std::make_unique<SaveFileReadFails>(path); };
+        AppDevice second(options);
+        ASSERT_TRUE(second.reachMenu());
+        EXPECT_EQ(second.connection().PlayerID, id);
+        second.connection().addCoinsRequest(-300);
+        EXPECT_EQ(second.gm().myPlayerData.GetCoins(), c.coinsInMemory);
+        EXPECT_EQ(second.gm().myPlayerData.GetAvatarIndex(), "bs0");
+        EXPECT_TRUE(second.device.log().contains("this session's progress stays in memory"));
+        EXPECT_TRUE(second.device.log().contains("the change is kept in memory only"));
+
+        EXPECT_EQ(disk.read(MyPlayerData::SaveFileName), mainBefore) << "the save file was replaced";
+        EXPECT_EQ(disk.read(copyName), copyBefore) << "the last good copy was replaced";
     }
 }
 

@@ -133,10 +133,11 @@ TEST_F(ElementMirrorTest, TheReplicaFollowsEveryKindOfChange) {
     expectSameTree();
 
     window.setActive(false);
+    const std::uint64_t cancelled = cancel.id();
     engine().destroy(cancel);
     frame();
     expectSameTree();
-    EXPECT_EQ(mirror.element(cancel.id()), nullptr) << "a destroyed element cannot be tapped";
+    EXPECT_EQ(mirror.element(cancelled), nullptr) << "a destroyed element cannot be tapped";
 
     // A scene change replaces the whole scene's subtree; the kept one stays.
     engine().registerScene("Next", [](Engine& e) { e.create("Fresh", ElementKind::Image).image = "board"; });

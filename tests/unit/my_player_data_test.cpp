@@ -6,8 +6,10 @@
 #include <string>
 
 #include "platform/device.h"
+#include "platform/realtime_wire.h"
 #include "player/game_manager.h"
 #include "player/nrbf_dictionary.h"
+#include "player/player_name.h"
 #include "player/serializer.h"
 #include "player/static_game_variables.h"
 #include "player/ticks.h"
@@ -113,6 +115,17 @@ TEST_F(MyPlayerDataTest, FailedSaveKeepsTheValuesAndTheNextChangeWritesThem) {
     EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "250"}, {"Diamonds", "3"}}));
 }
 
+// One text the file cannot hold must not make every later save fail.
+TEST_F(MyPlayerDataTest, ChangeTheFileCannotHoldIsRefusedWhole) {
+    MyPlayerData record;
+    ASSERT_TRUE(record.UpdateUserData_local({{"Coins", "100"}}));
+    EXPECT_FALSE(record.UpdateUserData_local({{"Coins", "5"}, {"Title\xff", "a"}}));
+    EXPECT_TRUE(logged("the key 'Title\\xff' is not valid UTF-8; the record is unchanged"));
+    EXPECT_EQ(*record.localData(), (StringDictionary{{"Coins", "100"}}));
+    EXPECT_TRUE(record.UpdateUserData_local({{"Diamonds", "3"}}));
+    EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "100"}, {"Diamonds", "3"}}));
+}
+
 TEST_F(MyPlayerDataTest, DamagedFileIsRecoveredFromTheLastGoodCopy) {
     MyPlayerData first;
     ASSERT_TRUE(first.UpdateUserData_local(MyPlayerData::InitialUserData()));
@@ -129,6 +142,46 @@ TEST_F(MyPlayerDataTest, DamagedFileIsRecoveredFromTheLastGoodCopy) {
     ASSERT_TRUE(next.UpdateUserData_local(loaded->record));
     EXPECT_EQ(next.GetCoins(), 4321);
     EXPECT_EQ(savedRecord(), *first.localData());
+}
+
+// The name is the nick name on the realtime service, which refuses one
+// longer than its bound: a longer name is cut where it enters the record and
+// where it is read, at a character boundary, so every login can carry it.
+TEST_F(MyPlayerDataTest, PlayerNameIsBoundedLikeTheServicesNickName) {
+    const std::string a63(63, 'a');
+    const struct {
+        const char* what;
+        std::string name, bounded;
+    } cases[] = {
+        {"at the bound", std::string(64, 'a'), std::string(64, 'a')},
+        {"one byte over", std::string(65, 'a'), std::string(64, 'a')},
+        {"a two-byte letter across the bound", a63 + "\xC3\xA9", a63},
+        {"a four-byte emoji across the bound", std::string(62, 'a') + "\xF0\x9F\x8E\xB2", std::string(62, 'a')},
+        {"Devanagari", [] { std::string s; for (int i = 0; i < 30; ++i) s += "\xE0\xA4\x96"; return s; }(),
+         [] { std::string s; for (int i = 0; i < 21; ++i) s += "\xE0\xA4\x96"; return s; }()},
+    };
+    ASSERT_EQ(kMaxPlayerNameBytes, wire::kMaxNameLength);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(boundedPlayerName(c.name), c.bounded);
+
+        // Entered: the record keeps the bounded name.
+        MyPlayerData entered;
+        ASSERT_TRUE(entered.UpdateUserData_local({{"PlayerName", c.name}}));
+        EXPECT_EQ(*entered.localData()->get("PlayerName"), c.bounded);
+        EXPECT_EQ(*savedRecord().get("PlayerName"), c.bounded);
+
+        // Read: a record that came with a longer name gives the bounded one.
+        MyPlayerData read(std::make_shared<StringDictionary>(StringDictionary{{"PlayerName", c.name}}), false);
+        EXPECT_EQ(read.GetPlayerName(), c.bounded);
+
+        // And the service takes it.
+        wire::Hello hello;
+        hello.userId = "00000000-0000-4000-8000-000000000000";
+        hello.nickName = read.GetPlayerName();
+        std::string why;
+        EXPECT_TRUE(wire::decodeClient(wire::encode(wire::ClientMessage{hello}), &why).has_value()) << why;
+    }
 }
 
 TEST_F(MyPlayerDataTest, LastFortuneTimeIsStoredOnce) {

@@ -17,6 +17,10 @@ Bytes fixture(const std::string& name) {
     return content.value_or(Bytes{});
 }
 
+const std::string kDefaultComparer =
+    "System.Collections.Generic.GenericEqualityComparer`1[[System.String, mscorlib, Version=4.0.0.0, Culture=neutral, "
+    "PublicKeyToken=b77a5c561934e089]]";
+
 StringDictionary initialRecord() {
     return {{"TotalEarnings", "0"}, {"Chats", ""},          {"Emoji", ""},
             {"Meme", ""},          {"Coins", "10000"},     {"Diamonds", "500"},
@@ -45,6 +49,13 @@ StringDictionary nonAscii() {
             {"Chats", "नमस्ते दोस्तों, आज का खेल बहुत अच्छा था! 😀🎉 " + std::string(100, 'x')},
             {"😀", "emoji key"},
             {"Coins", "-25"}};
+}
+
+// The writer's bytes for a record it must accept.
+Bytes encoded(const StringDictionary& entries) {
+    const DictionaryEncodeResult result = encodeDictionary(entries);
+    EXPECT_TRUE(result.ok()) << result.error;
+    return result.bytes.value_or(Bytes{});
 }
 
 std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -109,24 +120,36 @@ TEST(NrbfDictionary, WritesExactlyWhatBinaryFormatterWrote) {
         EXPECT_EQ(decoded.dictionary->entries, c.entries) << c.file;
         EXPECT_EQ(decoded.dictionary->version, static_cast<std::int32_t>(c.entries.size())) << c.file;
         EXPECT_EQ(decoded.dictionary->hashSize, dictionaryHashSize(c.entries.size())) << c.file;
-        EXPECT_EQ(firstDifference(encodeDictionary(c.entries), file), "") << c.file;
+        EXPECT_EQ(firstDifference(encoded(c.entries), file), "") << c.file;
     }
 }
 
+// Besides the shapes above, what the platform's own reader takes: a
+// dictionary made with any of the standard string comparers (their records
+// differ; a culture-aware one brings its CompareInfo along), and bytes after
+// the end record, where the platform stops reading.
 TEST(NrbfDictionary, ReadsOtherShapesBinaryFormatterWrites) {
+    const StringDictionary entries{{"Coins", "7"}, {"PlayerName", "Guest482913"}};
     const struct {
         const char* file;
         StringDictionary entries;
         std::int32_t version, hashSize;
-        std::size_t nullValues;
+        std::size_t nullValues = 0;
+        std::string comparer = kDefaultComparer;
+        std::size_t trailingBytes = 0;
     } cases[] = {
         // Equal texts as separate strings, each written out in full.
-        {"unshared_values.save", {{"TotalEarnings", "0"}, {"GamesPlayed", "0"}}, 2, 3, 0},
+        {"unshared_values.save", {{"TotalEarnings", "0"}, {"GamesPlayed", "0"}}, 2, 3},
         {"null_value.save", {{"Chats", ""}, {"Coins", "7"}}, 2, 3, 1},
         // Filled once, then emptied: a bucket table and an empty entries array.
-        {"cleared.save", {}, 2, 3, 0},
+        {"cleared.save", {}, 2, 3},
         // Created with a capacity and a value replaced.
-        {"overwritten.save", {{"Coins", "3"}, {"Diamonds", "2"}}, 3, 23, 0},
+        {"overwritten.save", {{"Coins", "3"}, {"Diamonds", "2"}}, 3, 23},
+        {"comparer_ordinal.save", entries, 2, 3, 0, "System.OrdinalComparer"},
+        {"comparer_ordinal_ignore_case.save", entries, 2, 3, 0, "System.OrdinalComparer"},
+        {"comparer_invariant_culture.save", entries, 2, 3, 0, "System.CultureAwareComparer"},
+        {"comparer_culture_ignore_case.save", entries, 2, 3, 0, "System.CultureAwareComparer"},
+        {"trailing_bytes.save", {{"Coins", "7"}}, 1, 3, 0, kDefaultComparer, 5},
     };
     for (const auto& c : cases) {
         const auto decoded = decodeDictionary(fixture(c.file));
@@ -135,6 +158,8 @@ TEST(NrbfDictionary, ReadsOtherShapesBinaryFormatterWrites) {
         EXPECT_EQ(decoded.dictionary->version, c.version) << c.file;
         EXPECT_EQ(decoded.dictionary->hashSize, c.hashSize) << c.file;
         EXPECT_EQ(decoded.dictionary->nullValues, c.nullValues) << c.file;
+        EXPECT_EQ(decoded.dictionary->comparer, c.comparer) << c.file;
+        EXPECT_EQ(decoded.dictionary->trailingBytes, c.trailingBytes) << c.file;
     }
 }
 
@@ -151,18 +176,36 @@ TEST(NrbfDictionary, RoundTripsAnyText) {
     record.set("long", std::string(20000, 'y'));  // three-byte length prefix
     record.set("nul", std::string("a\0b", 3));
     record.set("same as a key", "Coins");
-    const auto decoded = decodeDictionary(encodeDictionary(record));
+    const auto decoded = decodeDictionary(encoded(record));
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     EXPECT_EQ(decoded.dictionary->entries, record);
+}
 
-    // Bytes that are not UTF-8 are stored as U+FFFD, so the file still reads.
-    const auto repaired = decodeDictionary(encodeDictionary({{"PlayerName", "bad \xff\xc0\x80 name"}}));
-    ASSERT_TRUE(repaired.ok()) << repaired.error;
-    EXPECT_EQ(*repaired.dictionary->entries.get("PlayerName"), "bad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD name");
+// BinaryFormatter reads every string as UTF-8 and turns each bad sequence
+// into U+FFFD, so text that is not UTF-8 cannot be stored as itself: two
+// keys that differ only there would become one key twice, a file nobody
+// reads. The writer refuses such a record and says which text it was.
+TEST(NrbfDictionary, RefusesToWriteWhatWouldNotReadBackTheSame) {
+    const struct {
+        const char* what;
+        StringDictionary entries;
+        const char* reason;
+    } cases[] = {
+        {"keys apart only in bad bytes", {{"Coins", "777777"}, {"Title\xff", "a"}, {"Title\xfe", "b"}},
+         "the key 'Title\\xff' is not valid UTF-8"},
+        {"overlong form in a value", {{"PlayerName", "bad \xc0\x80 name"}}, "the value of 'PlayerName' is not valid UTF-8"},
+        {"surrogate half", {{"\xed\xa0\x80", "x"}}, "the key '\\xed\\xa0\\x80' is not valid UTF-8"},
+        {"cut multi-byte sequence", {{"Chats", "\xe0\xa4"}}, "the value of 'Chats' is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const DictionaryEncodeResult result = encodeDictionary(c.entries);
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.error, c.reason) << c.what;
+    }
 }
 
 TEST(NrbfDictionary, AcceptsReferencesAndOtherRuntimesNames) {
-    const Bytes two = encodeDictionary({{"k", "v"}, {"w", "z"}});
+    const Bytes two = encoded({{"k", "v"}, {"w", "z"}});
     // A value written as a reference to a string that follows at the top level.
     const Bytes forward = beforeEnd(splice(two, stringRecord(9, "z"), "\x09" + i32(9)), stringRecord(9, "z"));
     // A value referring back to a key.
@@ -183,8 +226,8 @@ TEST(NrbfDictionary, AcceptsReferencesAndOtherRuntimesNames) {
 }
 
 TEST(NrbfDictionary, RefusesDamagedAndForeignFilesWithAReason) {
-    const Bytes two = encodeDictionary({{"k", "v"}, {"w", "z"}});
-    const Bytes empty = encodeDictionary({});
+    const Bytes two = encoded({{"k", "v"}, {"w", "z"}});
+    const Bytes empty = encoded({});
     const std::string pairName = "System.Collections.Generic.KeyValuePair`2";
     const struct {
         const char* what;
@@ -207,7 +250,11 @@ TEST(NrbfDictionary, RefusesDamagedAndForeignFilesWithAReason) {
         {"string record flipped", splice(two, stringRecord(5, "k"), "\x08" + i32(5) + "\x01k"), "where a string"},
         {"nested object for a value", splice(two, stringRecord(6, "v"), "\x04" + i32(6) + "\x00"), "where a string"},
         {"end record missing", Bytes(two.begin(), two.end() - 1), "file ends inside the record list"},
-        {"stray byte", [&] { Bytes longer = two; longer.push_back(0); return longer; }(), "1 stray bytes"},
+        {"unknown comparer", replaceAll(fixture("comparer_ordinal.save"), "System.OrdinalComparer", "System.OrdinalCompareX"),
+         "unexpected comparer 'System.OrdinalCompareX'"},
+        {"comparer object that belongs to nothing",
+         beforeEnd(fixture("comparer_ordinal.save"), "\x04" + i32(50) + "\x0dSystem.Object" + i32(0)),
+         "object 50 belongs to nothing"},
         {"string longer than the file", splice(two, stringRecord(5, "k"), "\x06" + i32(5) + "\xff\xff\xff\xff\x07k"),
          "runs past the end"},
         {"length prefix too long", splice(two, stringRecord(5, "k"), "\x06" + i32(5) + "\xff\xff\xff\xff\xff\x01k"),
@@ -250,6 +297,50 @@ TEST(NrbfDictionary, RefusesDamagedAndForeignFilesWithAReason) {
     }
 }
 
+// A 7-bit length prefix, as the format writes it.
+std::string lengthPrefix(std::size_t length) {
+    std::string out;
+    for (; length >= 0x80; length >>= 7) out += static_cast<char>((length & 0x7F) | 0x80);
+    return out + static_cast<char>(length);
+}
+
+// A hostile or damaged file must not stall the login: the reader refuses a
+// file or an entry count over the bounds (and the writer never makes one).
+TEST(NrbfDictionary, RefusesRecordsOverTheBounds) {
+    StringDictionary full;
+    for (std::size_t i = 0; i < kMaxRecordEntries; ++i) full.set("k" + std::to_string(i), "v");
+    const Bytes atTheBound = encoded(full);
+    ASSERT_TRUE(decodeDictionary(atTheBound).ok());
+
+    // One entry more: the array says so and one more pair follows.
+    const std::string count = i32(1) + i32(static_cast<std::int32_t>(kMaxRecordEntries));
+    const Bytes oneMore =
+        beforeEnd(splice(atTheBound, count, i32(1) + i32(static_cast<std::int32_t>(kMaxRecordEntries + 1))),
+                  "\x01" + i32(-999999) + i32(-4) + stringRecord(999998, "extra") + stringRecord(999997, "v"));
+    const std::size_t longValue = kMaxRecordFileBytes;
+    const Bytes tooLong = splice(encoded({{"Chats", "x"}}), stringRecord(6, "x"),
+                                 "\x06" + i32(6) + lengthPrefix(longValue) + std::string(longValue, 'x'));
+
+    const struct {
+        const char* what;
+        Bytes input;
+        const char* reason;
+    } cases[] = {
+        {"one entry too many", oneMore, "10001 entries, more than the 10000 a record may hold"},
+        {"file too long", tooLong, "larger than the 1048576 bytes a record file may have"},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = decodeDictionary(c.input);
+        EXPECT_FALSE(decoded.ok()) << c.what;
+        EXPECT_NE(decoded.error.find(c.reason), std::string::npos) << c.what << ": " << decoded.error;
+    }
+
+    full.set("one more", "v");
+    EXPECT_EQ(encodeDictionary(full).error, "10001 entries, more than the 10000 a record may hold");
+    EXPECT_NE(encodeDictionary({{"Chats", std::string(kMaxRecordFileBytes, 'x')}}).error.find("more than the 1048576"),
+              std::string::npos);
+}
+
 TEST(NrbfDictionary, RefusesEveryTruncation) {
     for (const char* file : {"after_login.save", "non_ascii.save", "empty.save", "null_value.save"}) {
         const Bytes whole = fixture(file);
@@ -276,7 +367,7 @@ TEST(NrbfDictionary, SurvivesSingleByteDamage) {
                 ASSERT_FALSE(decoded.error.empty());
                 continue;
             }
-            const auto again = decodeDictionary(encodeDictionary(decoded.dictionary->entries));
+            const auto again = decodeDictionary(encoded(decoded.dictionary->entries));
             ASSERT_TRUE(again.ok()) << "byte " << at << " = " << int(probe) << ": " << again.error;
             ASSERT_EQ(again.dictionary->entries, decoded.dictionary->entries);
         }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -42,11 +44,38 @@ protected:
 
     void put(const std::string& name, const Bytes& content) { ASSERT_TRUE(storage.writeAtomic(name, content)); }
     bool logged(const std::string& fragment) { return device.log().contains(fragment); }
+    // The names refused files were kept under, as the log gives them, oldest first.
+    std::vector<std::string> keptNames() {
+        std::vector<std::string> names;
+        const std::regex kept(".* is kept as (\\S+)$");
+        for (const std::string& line : device.log().lines()) {
+            std::smatch match;
+            if (std::regex_match(line, match, kept)) names.push_back(match[1]);
+        }
+        return names;
+    }
+};
+
+// A disk on which some files are there but cannot be read (permissions, an
+// I/O error).
+class UnreadableStorage final : public Storage {
+public:
+    std::string folder() const override { return ""; }
+    bool exists(const std::string& name) const override { return inner.exists(name); }
+    std::optional<Bytes> read(const std::string& name) const override {
+        if (unreadable.count(name)) return std::nullopt;
+        return inner.read(name);
+    }
+    bool writeAtomic(const std::string& name, const Bytes& content) override { return inner.writeAtomic(name, content); }
+    bool remove(const std::string& name) override { return inner.remove(name); }
+
+    MemoryStorage inner;
+    std::set<std::string> unreadable;
 };
 
 TEST_F(SerializerTest, SavesAndLoadsWithAVerifiedSpareCopy) {
     ASSERT_TRUE(Serializer::Save(storage, kFile, kRecord));
-    EXPECT_EQ(storage.read(kFile), encodeDictionary(kRecord));
+    EXPECT_EQ(storage.read(kFile), encodeDictionary(kRecord).bytes);
     EXPECT_EQ(storage.read(kCopy), storage.read(kFile));
 
     const auto loaded = Serializer::Load(storage, kFile);
@@ -84,7 +113,9 @@ TEST_F(SerializerTest, DamagedFileFallsBackToTheLastGoodCopy) {
         EXPECT_TRUE(logged(std::string("Loading localData.save refused: ") + c.reason)) << c.what;
         EXPECT_TRUE(logged("Loaded the last good copy localData.save.bak")) << c.what;
         // The refused bytes are kept for a later look, not lost.
-        EXPECT_EQ(storage.read(Serializer::refusedName(kFile)), c.content) << c.what;
+        const std::vector<std::string> kept = keptNames();
+        ASSERT_EQ(kept.size(), 1u) << c.what;
+        EXPECT_EQ(storage.read(kept[0]), c.content) << c.what;
     }
 
     // A missing main file with a copy left is recovered the same way.
@@ -93,6 +124,69 @@ TEST_F(SerializerTest, DamagedFileFallsBackToTheLastGoodCopy) {
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(loaded->recovered);
     EXPECT_TRUE(logged("because localData.save is missing"));
+}
+
+// Every refusal keeps its own copy, named by the UTC time it was refused;
+// the same bytes refused again at once (the login reads twice) are not
+// copied twice.
+TEST_F(SerializerTest, EveryRefusedFileIsKeptUnderTheTimeOfItsRefusal) {
+    ASSERT_TRUE(Serializer::Save(storage, kFile, kRecord));
+    const Bytes first{'o', 'n', 'e'}, second{'t', 'w', 'o'};
+    put(kFile, first);
+    Serializer::Load(storage, kFile);
+    Serializer::Load(storage, kFile);
+    put(kFile, second);
+    Serializer::Load(storage, kFile);
+
+    const std::vector<std::string> kept = keptNames();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0], kept[1]) << "the same bytes were kept twice";
+    EXPECT_NE(kept[0], kept[2]);
+    const std::regex stamped("localData\\.save\\.refused-20[0-9]{6}T[0-9]{6}Z(-[0-9]+)?");
+    for (const std::string& name : kept) EXPECT_TRUE(std::regex_match(name, stamped)) << name;
+    EXPECT_EQ(storage.read(kept[0]), first);
+    EXPECT_EQ(storage.read(kept[2]), second);
+}
+
+// Whether a save may replace the files: never while a present record could
+// be destroyed by it.
+TEST_F(SerializerTest, FilesThatDoNotReadAreNotSafeToWrite) {
+    const Bytes good = *encodeDictionary(kRecord).bytes;
+    const Bytes garbage{'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c'};
+    const struct {
+        const char* what;
+        std::optional<Bytes> main, copy;
+        bool mainUnreadable;
+        bool loads, safe;
+        const char* reason;
+    } cases[] = {
+        {"first start", std::nullopt, std::nullopt, false, false, true, ""},
+        {"good file", good, std::nullopt, false, true, true, ""},
+        {"damaged file, good copy", garbage, good, false, true, true, ""},
+        {"damaged file alone", garbage, std::nullopt, false, false, false, "neither localData.save nor"},
+        {"both damaged", garbage, garbage, false, false, false, "neither localData.save nor"},
+        {"only a damaged copy", std::nullopt, garbage, false, false, false, "neither localData.save nor"},
+        {"unreadable file, good copy", good, good, true, true, false, "unreadable and could not be kept aside"},
+        {"unreadable file alone", good, std::nullopt, true, false, false, "unreadable and could not be kept aside"},
+    };
+    for (const auto& c : cases) {
+        UnreadableStorage disk;
+        if (c.main) {
+            ASSERT_TRUE(disk.inner.writeAtomic(kFile, *c.main));
+        }
+        if (c.copy) {
+            ASSERT_TRUE(disk.inner.writeAtomic(kCopy, *c.copy));
+        }
+        if (c.mainUnreadable) disk.unreadable.insert(kFile);
+        const RecordFiles files = Serializer::Open(disk, kFile);
+        EXPECT_EQ(files.loaded.has_value(), c.loads) << c.what;
+        EXPECT_EQ(files.safeToWrite, c.safe) << c.what;
+        EXPECT_NE(files.whyNotSafe.find(c.reason), std::string::npos) << c.what << ": " << files.whyNotSafe;
+        if (c.loads) {
+            EXPECT_EQ(files.loaded->record, kRecord) << c.what;
+        }
+    }
+    EXPECT_TRUE(logged("localData.save cannot be read, so no copy of it could be kept"));
 }
 
 TEST_F(SerializerTest, NothingReadableLogsBothReasons) {
@@ -109,8 +203,21 @@ TEST_F(SerializerTest, FailedWriteKeepsBothFiles) {
     EXPECT_FALSE(Serializer::Save(storage, kFile, {{"Coins", "1"}}));
     EXPECT_TRUE(logged("Saving localData.save failed"));
     storage.failWrites(false);
-    EXPECT_EQ(storage.read(kFile), encodeDictionary(kRecord));
-    EXPECT_EQ(storage.read(kCopy), encodeDictionary(kRecord));
+    EXPECT_EQ(storage.read(kFile), encodeDictionary(kRecord).bytes);
+    EXPECT_EQ(storage.read(kCopy), encodeDictionary(kRecord).bytes);
+}
+
+// A record whose file would not read back as itself is not written at all.
+TEST_F(SerializerTest, UnwritableRecordKeepsBothFiles) {
+    ASSERT_TRUE(Serializer::Save(storage, kFile, kRecord));
+    const StringDictionary unwritable{{"Coins", "777777"}, {"Title\xff", "a"}, {"Title\xfe", "b"}};
+    EXPECT_FALSE(Serializer::Save(storage, kFile, unwritable));
+    EXPECT_TRUE(logged("Saving localData.save refused: the key 'Title\\xff' is not valid UTF-8"));
+    for (const std::string& name : {kFile, kCopy}) {
+        const auto loaded = Serializer::Load(storage, name);
+        ASSERT_TRUE(loaded.has_value()) << name;
+        EXPECT_EQ(loaded->record, kRecord) << name;
+    }
 }
 
 TEST_F(SerializerTest, WriteThatDoesNotReadBackLeavesTheCopyAlone) {
@@ -118,7 +225,7 @@ TEST_F(SerializerTest, WriteThatDoesNotReadBackLeavesTheCopyAlone) {
     ASSERT_TRUE(Serializer::Save(disk, kFile, kRecord));
     disk.corrupt = true;
     EXPECT_FALSE(Serializer::Save(disk, kFile, {{"Coins", "1"}}));
-    EXPECT_TRUE(logged("does not read back as written"));
+    EXPECT_TRUE(logged("does not read back as the record written"));
     disk.corrupt = false;
     const auto loaded = Serializer::Load(disk, kFile);
     ASSERT_TRUE(loaded.has_value());

@@ -18,7 +18,9 @@ const char* const kUsage =
     "  value is printed as \\\\, \\n, \\r, \\t).\n"
     "  With --set, merges the given entries in order (an existing key keeps its\n"
     "  place) and writes FILE back as the game does: atomically, refreshing the\n"
-    "  last good copy FILE.bak; a damaged FILE is recovered from FILE.bak first.\n"
+    "  last good copy FILE.bak; a damaged FILE is recovered from FILE.bak first\n"
+    "  and kept as FILE.refused-<UTC time>. Nothing is written while neither file\n"
+    "  reads, or while an unreadable FILE cannot be kept aside.\n"
     "  A missing FILE is created. The resulting record is printed.\n"
     "  Exit status: 0 done, 1 FILE missing, refused or not writable, 2 bad arguments.\n";
 
@@ -93,15 +95,18 @@ int show(FolderStorage& folder, const std::string& name, const std::string& file
 
 int change(FolderStorage& folder, const std::string& name, const std::string& file, const StringDictionary& changes) {
     StringDictionary record;
-    if (std::optional<LoadedRecord> loaded = Serializer::Load(folder, name)) {
-        if (loaded->recovered)
+    RecordFiles files = Serializer::Open(folder, name);
+    // Never write over a record that is only unreadable: it may still be saved
+    // by hand. The game's login follows the same rule.
+    if (!files.safeToWrite) return fileError(files.whyNotSafe + "; nothing written");
+    if (files.loaded) {
+        if (files.loaded->recovered)
             std::cerr << "parvanta-sim record: " << file << " was missing or refused; changed the last good copy\n";
-        record = std::move(loaded->record);
-    } else if (folder.exists(name) || folder.exists(Serializer::lastGoodName(name))) {
-        // Never write over a record that is only unreadable: it may still be saved by hand.
-        return fileError("no readable record in " + file + " or " + file + ".bak; nothing written");
+        record = std::move(files.loaded->record);
     }
     for (const auto& [key, value] : changes) record.set(key, value);
+    if (const std::string problem = recordProblem(record); !problem.empty())
+        return fileError(file + ": " + problem + "; nothing written");
     if (!Serializer::Save(folder, name, record)) return fileError(file + ": cannot be written");
     print(record);
     return 0;

@@ -1,0 +1,63 @@
+#include "app/match_windows.h"
+
+#include <string>
+
+#include "app/menu_builder.h"
+
+namespace parvanta {
+namespace {
+
+using menu_build::button;
+using menu_build::text;
+
+const char* const kCommonRules =
+    "Roll a 6 to bring a pawn out of the yard. A 6, a capture or a pawn reaching home gives another roll; "
+    "the third 6 in a row is lost. Land exactly on a pawn of another seat to send it back to its yard; "
+    "the start and star squares are safe.";
+
+const char* const kClassicRules = "Classic: bring all four pawns home first.";
+const char* const kQuickRules =
+    "Quick: the first pawn home finishes your race. Your home column stays locked until you capture a pawn.";
+const char* const kMasterRules =
+    "Master: bring all four pawns home. Your home column stays locked until you capture. Two of your pawns "
+    "together form a joint that no pawn may pass; only a joint can capture a joint.";
+
+// Every window closes by its own button, named after it.
+void closeButton(Engine& engine, Element& window, const std::string& label = "Close") {
+    Element* w = &window;
+    button(engine, window, window.name() + "CloseButton", label, [w] { w->setActive(false); });
+}
+
+void rulesPanel(Engine& engine, Element* panel, const char* title, const char* modeRules) {
+    if (!panel) return;
+    text(engine, *panel, panel->name() + "Title", title);
+    text(engine, *panel, panel->name() + "Mode", modeRules);
+    text(engine, *panel, panel->name() + "Text", kCommonRules);
+    closeButton(engine, *panel);
+}
+
+}  // namespace
+
+void fillMatchWindows(Engine& engine, GameGUIController& gui) {
+    rulesPanel(engine, gui.gameInfoClassic, "Classic", kClassicRules);
+    rulesPanel(engine, gui.gameInfoQuick, "Quick", kQuickRules);
+    rulesPanel(engine, gui.gameInfoMaster, "Master", kMasterRules);
+
+    if (Element* pause = gui.pauseMenu) {
+        text(engine, *pause, "PauseMenuTitle", "Paused");
+        GameGUIController* g = &gui;
+        button(engine, *pause, "PauseLeaveButton", "Leave the match", [g, pause] {
+            pause->setActive(false);
+            g->leaveBtnClicked(0);
+        });
+        closeButton(engine, *pause, "Resume");
+    }
+    if (Element* tip = gui.TIPObject) {
+        text(engine, *tip, "TIPText", "You have finished. The others play on: watch them, or leave to see the results.");
+        closeButton(engine, *tip);
+    }
+    if (Element* info = gui.PlayerInfoWindow) closeButton(engine, *info);
+    if (Element* chat = gui.ChatWindow) closeButton(engine, *chat);
+}
+
+}  // namespace parvanta

@@ -1,0 +1,14 @@
+// The contents of the match screen's windows: the rules of each mode, the
+// pause menu of the back key, the finished player's tip and the seat info.
+// Their showing and toggling belong to the match controller; what they say
+// and how they close is screen design, and lives here.
+#pragma once
+
+#include "match/game_gui_controller.h"
+#include "platform/engine.h"
+
+namespace parvanta {
+
+void fillMatchWindows(Engine& engine, GameGUIController& gui);
+
+}  // namespace parvanta

@@ -1,0 +1,22 @@
+// The player's display name is also his nick name on the realtime service,
+// which refuses a nick longer than its bound on names: every login with a
+// longer one would be refused. So the name is cut to that bound wherever it
+// enters the record and wherever it is read. The bound is the wire
+// protocol's own constant, the one parvanta-server decodes with.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/realtime_wire.h"
+
+namespace parvanta {
+
+inline constexpr std::size_t kMaxPlayerNameBytes = wire::kMaxNameLength;
+
+// `name` cut to at most kMaxPlayerNameBytes bytes, never inside a UTF-8
+// character.
+std::string boundedPlayerName(std::string_view name);
+
+}  // namespace parvanta

@@ -9,8 +9,13 @@ set -euo pipefail
 # librsvg2-bin: rsvg-convert, for web/tools/make-icon-pngs.sh (the app's PNG icons).
 # clang, libclang-rt-14-dev: the second compiler (scripts/test.sh builds the
 # unit tests with it) and the fuzz targets (libFuzzer and the sanitizer runtimes).
-PACKAGES=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin)
-COMMANDS=(g++ clang++ make cmake node em++ emcmake)
+# chromium, npm, iproute2: the browser tests (playwright-core from npm drives
+# Debian's Chromium, in a network namespace that reaches only this machine).
+PACKAGES=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin chromium iproute2)
+COMMANDS=(g++ clang++ make cmake node npm em++ emcmake chromium)
+# Debian's nodejs comes without npm, which is a package of its own; a nodejs
+# built elsewhere brings npm along and conflicts with Debian's.
+if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(npm); fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -61,4 +61,8 @@ cmake --build build-wasm -j"$jobs"
 step "wasm: tests under node"
 ctest --test-dir build-wasm "${ctest_args[@]}"
 
+step "browser tests"
+cmake --build build-wasm -j"$jobs" --target parvanta-web parvanta-web-assets
+tests/browser/run.sh build/server/parvanta-server build-wasm/web/dist
+
 step "all tests passed"

@@ -1,0 +1,45 @@
+// The player's record outlives the page: a tab closed the moment the
+// results show still has paid the prize (a new tab of the same browser
+// profile shows the balance), and a reload keeps the balance and the
+// statistics.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { PHONE } from "./support/browser.js";
+import { MATCH_SPEED, coins, playToResults, results, startOfflineMatch, tap, textOf, waitShown } from "./support/player.js";
+import { useGame } from "./support/suite.js";
+
+const game = useGame("persistence");
+
+async function statistics(page) {
+  await tap(page, "PlayerInfoButton");
+  await waitShown(page, "PlayerInfoText");
+  const text = await textOf(page, "PlayerInfoText");
+  await tap(page, "WindowPlayerInfoCloseButton");
+  return text.split("\n").slice(1).join("\n"); // the lines after the name
+}
+
+test("a tab closed right after a match keeps the prize, and a reload keeps coins and statistics", async () => {
+  const profile = await game.profile(PHONE);
+  const first = await game.open(profile, { speed: MATCH_SPEED });
+  const before = await coins(first);
+  const statsBefore = await statistics(first);
+
+  const fee = await startOfflineMatch(first);
+  await playToResults(first);
+  const { won } = await results(first);
+  await first.close(); // no leave button, no goodbye: the tab is gone
+
+  const second = game.track(await profile.newPage());
+  await second.goto(game.url());
+  await waitShown(second, "PlayOfflineButton");
+  const after = await coins(second);
+  assert.equal(after, before - fee + (won ? 2 * fee : 0), `the fee and ${won ? "the prize" : "no prize"} are in the record`);
+  const statsAfter = await statistics(second);
+  assert.notEqual(statsAfter, statsBefore, "the match counts in the statistics");
+  assert.match(statsAfter, /Games played: \d+/);
+
+  await second.reload();
+  await waitShown(second, "PlayOfflineButton");
+  assert.equal(await coins(second), after, "a reload keeps the coins");
+  assert.equal(await statistics(second), statsAfter, "a reload keeps the statistics");
+});

@@ -45,6 +45,9 @@ while read -r target; do
   binary=$build/fuzz/fuzz_$target
   work=$build/fuzz-work/$target
   mkdir -p "$work/corpus"
+  # Failing inputs of an earlier run were reported then (and kept under
+  # fuzz/crashes if they mattered): only this run's count.
+  rm -f "$work"/crash-* "$work"/timeout-* "$work"/oom-* "$work"/leak-*
   outcome=ok
 
   for reproducer in fuzz/crashes/"$target"-*; do

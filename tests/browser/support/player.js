@@ -84,7 +84,11 @@ export async function playToResults(page, { timeout = 600_000 } = {}) {
     const move = page.locator(OUR_MOVES.join(", ")).locator("visible=true").first();
     if (await move.count()) {
       try {
-        await press(page, move, { timeout: 1000 });
+        // Pawns on one square lie on top of each other, so the one found may
+        // be under its neighbours: the tap lands where a finger would, and
+        // the board gives it to the nearest movable pawn. (Against the
+        // computer an untapped turn waits for ever: its timer ends no turn.)
+        await press(page, move, { timeout: 1000, force: true });
         ++taps;
       } catch {
         // it stopped taking taps between finding and pressing: look again

@@ -1,5 +1,7 @@
 #include "metrics.h"
 
+#include <dirent.h>
+
 namespace parvanta::server {
 
 const char* reasonName(RefusedReason reason) {
@@ -9,12 +11,34 @@ const char* reasonName(RefusedReason reason) {
     case RefusedReason::Flood: return "flood";
     case RefusedReason::NotText: return "not_text";
     case RefusedReason::SlowReader: return "slow_reader";
+    case RefusedReason::BeforeHello: return "before_hello";
     case RefusedReason::Count: break;
     }
     return "other";
 }
 
+const char* capName(RefusedConnection cap) {
+    switch (cap) {
+    case RefusedConnection::MaxConnections: return "max_connections";
+    case RefusedConnection::PerAddress: return "per_address";
+    case RefusedConnection::Count: break;
+    }
+    return "other";
+}
+
 namespace {
+
+// Descriptors this process holds, counted in /proc/self/fd (-1 where there
+// is no /proc). The directory stream itself takes one, not counted.
+long long descriptorsInUse() {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    long long count = 0;
+    while (const dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(dir);
+    return count - 1;
+}
 
 void metric(std::string& out, const char* name, const char* type, const char* help, long long value) {
     out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " +
@@ -42,6 +66,16 @@ std::string Metrics::render() const {
     for (int i = 0; i < static_cast<int>(RefusedReason::Count); ++i)
         out += std::string("parvanta_refused_frames_total{reason=\"") + reasonName(static_cast<RefusedReason>(i)) +
                "\"} " + std::to_string(load(refused[i])) + "\n";
+    out += "# HELP parvanta_connections_refused_total Connections closed at accept, by the cap they met.\n"
+           "# TYPE parvanta_connections_refused_total counter\n";
+    for (int i = 0; i < static_cast<int>(RefusedConnection::Count); ++i)
+        out += std::string("parvanta_connections_refused_total{cap=\"") + capName(static_cast<RefusedConnection>(i)) +
+               "\"} " + std::to_string(load(refusedConnections[i])) + "\n";
+    metric(out, "parvanta_tcp_connections", "gauge", "Open TCP connections, HTTP and WebSocket.",
+           load(tcpConnectionsOpen));
+    metric(out, "parvanta_hello_timeouts_total", "counter", "WebSocket connections closed for saying no hello in time.",
+           load(helloTimeouts));
+    metric(out, "parvanta_open_descriptors", "gauge", "File descriptors the process holds.", descriptorsInUse());
     const double uptime =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     metric(out, "parvanta_uptime_seconds", "gauge", "Seconds since the server started.", static_cast<long long>(uptime));

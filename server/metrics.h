@@ -9,7 +9,9 @@
 
 namespace parvanta::server {
 
-enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, Count };
+enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, BeforeHello, Count };
+// Connections closed at accept, by the cap they met.
+enum class RefusedConnection { MaxConnections, PerAddress, Count };
 
 struct Metrics {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -24,11 +26,18 @@ struct Metrics {
     std::atomic<std::uint64_t> refused[static_cast<int>(RefusedReason::Count)] = {};
     std::atomic<std::int64_t> rooms{0};
     std::atomic<std::int64_t> members{0};
+    std::atomic<std::int64_t> tcpConnectionsOpen{0};  // every accepted socket, HTTP or WebSocket
+    std::atomic<std::uint64_t> refusedConnections[static_cast<int>(RefusedConnection::Count)] = {};
+    std::atomic<std::uint64_t> helloTimeouts{0};
 
     void refuse(RefusedReason reason) { refused[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed); }
+    void refuseConnection(RefusedConnection cap) {
+        refusedConnections[static_cast<int>(cap)].fetch_add(1, std::memory_order_relaxed);
+    }
     std::string render() const;
 };
 
 const char* reasonName(RefusedReason reason);
+const char* capName(RefusedConnection cap);
 
 }  // namespace parvanta::server

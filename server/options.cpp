@@ -32,7 +32,8 @@ const char* levelName(LogLevel level) {
 std::string usage() {
     return "usage: parvanta-server [--host 127.0.0.1] [--port 8080] [--threads N] [--max-rooms N]\n"
            "                       [--max-message-bytes N] [--max-frames-per-second N]\n"
-           "                       [--log-level debug|info|warn|error] [--web DIR]\n"
+           "                       [--max-connections N] [--max-connections-per-address N]\n"
+           "                       [--hello-timeout-ms N] [--log-level debug|info|warn|error] [--web DIR]\n"
            "--port 0 picks a free port; the chosen one is printed as \"listening port=N\".\n"
            "--web DIR serves the browser client's files from DIR on the same port.\n";
 }
@@ -59,6 +60,10 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
         else if (flag == "--max-message-bytes")
             ok = parseNumber(value, o.maxMessageBytes, 256, static_cast<long long>(wire::kMaxFrameBytes));
         else if (flag == "--max-frames-per-second") ok = parseNumber(value, o.maxFramesPerSecond, 1, 1'000'000);
+        else if (flag == "--max-connections") ok = parseNumber(value, o.maxConnections, 1, 10'000'000);
+        else if (flag == "--max-connections-per-address")
+            ok = parseNumber(value, o.maxConnectionsPerAddress, 1, 10'000'000);
+        else if (flag == "--hello-timeout-ms") ok = parseNumber(value, o.helloTimeoutMs, 100, 600'000);
         else if (flag == "--log-level") {
             ok = false;
             for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warn, LogLevel::Error})

@@ -20,6 +20,9 @@ struct ServerOptions {
     LogLevel logLevel = LogLevel::Info;
     int maxFramesPerSecond = 200;  // per connection; load tests raise it
     std::string webRoot;           // --web: the browser client's files; empty serves none
+    std::size_t maxConnections = 20000;         // open TCP connections, HTTP and WebSocket
+    std::size_t maxConnectionsPerAddress = 64;  // from one remote address
+    int helloTimeoutMs = 5000;                  // from the upgrade to the first hello
     // Not on the command line: the other abuse rules, named here so tests
     // and docs/protocol.md can point at one place.
     int maxStrikes = 5;

@@ -5,6 +5,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 #include <thread>
@@ -16,30 +17,82 @@
 namespace parvanta::server {
 
 namespace {
+
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
-}
+// A failing accept (descriptors run out) is retried after a pause that
+// doubles up to a bound: retrying at once would spin a core and flood the log
+// while nothing can change.
+constexpr auto kFirstAcceptRetry = std::chrono::milliseconds(10);
+constexpr auto kLastAcceptRetry = std::chrono::milliseconds(1000);
+constexpr auto kLogEvery = std::chrono::seconds(5);
+
+// At most one line per period for an event that can repeat without end; the
+// ones held back are counted into the next line.
+struct LogThrottle {
+    Clock::time_point last{};
+    std::uint64_t held = 0;
+
+    bool allow(Clock::time_point now) {
+        if (last != Clock::time_point{} && now - last < kLogEvery) {
+            ++held;
+            return false;
+        }
+        last = now;
+        return true;
+    }
+    std::uint64_t takeHeld() { return std::exchange(held, 0); }
+};
+
+}  // namespace
 
 struct Server::Impl {
     explicit Impl(ServerOptions o)
         : options(std::move(o)), io(options.threads), context(options, io), acceptor(context.lobby), sweeper(context.lobby),
-          signals(context.lobby, SIGINT, SIGTERM), deadline(context.lobby) {}
+          signals(context.lobby, SIGINT, SIGTERM), deadline(context.lobby), acceptRetry(context.lobby) {}
 
     void accept() {
         acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
-            if (ec) {
-                if (ec != asio::error::operation_aborted)
-                    LogLine(LogLevel::Warn, "accept_failed").kv("error", ec.message());
-                if (!acceptor.is_open()) return;
-            } else {
-                // Match messages are a few bytes each: waiting to coalesce
-                // them (Nagle) against the peer's delayed acknowledgement
-                // would hold every one for tens of milliseconds.
-                boost::system::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                startHttpSession(context, std::move(socket));
-            }
+            if (!acceptor.is_open() || ec == asio::error::operation_aborted) return;
+            if (ec) return retryAcceptLater(ec);
+            acceptDelay = {};
+            admit(std::move(socket));
             accept();
         });
+    }
+
+    void retryAcceptLater(boost::system::error_code ec) {
+        acceptDelay = acceptDelay.count() == 0 ? kFirstAcceptRetry : std::min(acceptDelay * 2, kLastAcceptRetry);
+        if (acceptLog.allow(Clock::now()))
+            LogLine(LogLevel::Warn, "accept_failed")
+                .kv("error", ec.message())
+                .kv("retry_ms", acceptDelay.count())
+                .kv("failures_not_logged", acceptLog.takeHeld());
+        acceptRetry.expires_after(acceptDelay);
+        acceptRetry.async_wait([this](boost::system::error_code waited) {
+            if (!waited && !context.stopping) accept();
+        });
+    }
+
+    void admit(tcp::socket socket) {
+        boost::system::error_code ec;
+        const tcp::endpoint remote = socket.remote_endpoint(ec);
+        if (ec) return;  // gone already
+        const std::string address = remote.address().to_string();
+        std::unique_ptr<ConnectionLimits::Slot> slot = context.limits.admit(address);
+        if (!slot) {
+            if (refusalLog.allow(Clock::now()))
+                LogLine(LogLevel::Warn, "connection_refused")
+                    .kv("remote", address)
+                    .kv("open", context.limits.open())
+                    .kv("refusals_not_logged", refusalLog.takeHeld());
+            socket.close(ec);
+            return;
+        }
+        // Match messages are a few bytes each: waiting to coalesce them
+        // (Nagle) against the peer's delayed acknowledgement would hold every
+        // one for tens of milliseconds.
+        socket.set_option(tcp::no_delay(true), ec);
+        startHttpSession(context, std::move(socket), std::move(slot));
     }
 
     // Inactive members and empty rooms expire here; also refreshes the gauges.
@@ -64,6 +117,7 @@ struct Server::Impl {
             acceptor.close(ignored);
             signals.cancel(ignored);
             sweeper.cancel();
+            acceptRetry.cancel();
             context.rooms.disconnectAll("server shutting down");
             // Whoever has not closed by then is cut off.
             deadline.expires_after(std::chrono::milliseconds(options.shutdownGraceMs));
@@ -74,9 +128,11 @@ struct Server::Impl {
         });
     }
 
-    // Ends the grace period early once every connection has said goodbye.
+    // Ends the grace period early once every connection is gone. Counted by
+    // sockets, not room clients: a plain HTTP request left half-sent holds
+    // its socket open too, and only the deadline may cut it off.
     void waitForLastConnection() {
-        if (context.rooms.stats().clients == 0) {
+        if (context.limits.open() == 0) {
             deadline.cancel();
             return;
         }
@@ -93,6 +149,10 @@ struct Server::Impl {
     asio::steady_timer sweeper;
     asio::signal_set signals;
     asio::steady_timer deadline;
+    asio::steady_timer acceptRetry;
+    std::chrono::milliseconds acceptDelay{0};
+    LogThrottle acceptLog;
+    LogThrottle refusalLog;
 };
 
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {

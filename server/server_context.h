@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 
+#include "connection_limits.h"
 #include "metrics.h"
 #include "options.h"
 #include "room_service.h"
@@ -25,13 +26,15 @@ using tcp = asio::ip::tcp;
 struct ServerContext {
     ServerContext(const ServerOptions& o, asio::io_context& io)
         : options(o), lobby(asio::make_strand(io)), rooms(RoomServiceLimits{o.maxRooms}),
-          files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)) {}
+          files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
+          limits(o.maxConnections, o.maxConnectionsPerAddress, metrics) {}
 
     const ServerOptions& options;
     asio::strand<asio::io_context::executor_type> lobby;
     RoomService rooms;  // on `lobby` only
     std::unique_ptr<const StaticFiles> files;  // read-only, any thread; null without --web
     Metrics metrics;
+    ConnectionLimits limits;  // after `metrics`, which it counts into
     std::atomic<PeerId> nextPeer{1};
     std::atomic<bool> stopping{false};
 };
@@ -39,6 +42,7 @@ struct ServerContext {
 // Reads one HTTP request from a fresh connection: an upgrade becomes a
 // WebSocket session, anything else is answered (/metrics, /healthz, the
 // client's files) and closed.
-void startHttpSession(ServerContext& context, tcp::socket socket);
+// `slot` is the connection's place under the caps, held until its socket goes.
+void startHttpSession(ServerContext& context, tcp::socket socket, std::unique_ptr<ConnectionLimits::Slot> slot);
 
 }  // namespace parvanta::server

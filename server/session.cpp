@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -34,8 +35,9 @@ constexpr std::chrono::milliseconds kMaxIdle{900'000};
 
 class WebSocketSession final : public Peer, public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(ServerContext& context, tcp::socket&& socket)
-        : context_(context), ws_(std::move(socket)), id_(context.nextPeer++) {}
+    WebSocketSession(ServerContext& context, tcp::socket&& socket, std::unique_ptr<ConnectionLimits::Slot> slot)
+        : context_(context), slot_(std::move(slot)), ws_(std::move(socket)), helloTimer_(ws_.get_executor()),
+          id_(context.nextPeer++) {}
 
     ~WebSocketSession() override { context_.metrics.connectionsOpen--; }
 
@@ -71,10 +73,26 @@ private:
         }
         remote_ = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec).address().to_string();
         LogLine(LogLevel::Info, "connected").kv("peer", id_).kv("remote", remote_);
+        awaitHello();
         asio::post(context_.lobby, [self = shared_from_this()] {
             self->context_.rooms.connect(self->id_, self);
         });
         doRead();
+    }
+
+    // Keep-alive pings alone would hold a silent connection open for ever;
+    // one that has not said hello by now is not a client.
+    void awaitHello() {
+        helloTimer_.expires_after(std::chrono::milliseconds(context_.options.helloTimeoutMs));
+        helloTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->helloSeen_ || self->gone_) return;
+            self->context_.metrics.helloTimeouts++;
+            LogLine(LogLevel::Warn, "hello_timeout")
+                .kv("peer", self->id_)
+                .kv("remote", self->remote_)
+                .kv("after_ms", self->context_.options.helloTimeoutMs);
+            self->closeAfterWrites("no hello in time");
+        });
     }
 
     void doRead() {
@@ -110,7 +128,13 @@ private:
         std::optional<wire::ClientMessage> message = wire::decodeClient(frame, &why);
         if (!message) return refuse(RefusedReason::Malformed, why);
         if (logEnabled(LogLevel::Debug)) LogLine(LogLevel::Debug, "frame").kv("peer", id_).kv("op", wire::kindName(*message));
-        if (const auto* hello = std::get_if<wire::Hello>(&*message)) honourKeepAlive(hello->keepAliveMs);
+        if (const auto* hello = std::get_if<wire::Hello>(&*message)) {
+            helloSeen_ = true;
+            helloTimer_.cancel();
+            honourKeepAlive(hello->keepAliveMs);
+        } else if (!helloSeen_) {
+            return refuse(RefusedReason::BeforeHello, "say hello first");
+        }
         asio::post(context_.lobby, [self = shared_from_this(), message = std::move(*message), now] {
             self->context_.rooms.handle(self->id_, message, now);
         });
@@ -193,6 +217,7 @@ private:
     void onGone(beast::error_code ec) {
         if (gone_) return;
         gone_ = true;
+        helloTimer_.cancel();  // its handler holds this session, and with it the connection's slot
         const bool clean = ec == websocket::error::closed || (closing_ && ec == asio::error::operation_aborted);
         LogLine(LogLevel::Info, "disconnected")
             .kv("peer", id_)
@@ -204,7 +229,9 @@ private:
     }
 
     ServerContext& context_;
+    std::unique_ptr<ConnectionLimits::Slot> slot_;
     websocket::stream<beast::tcp_stream> ws_;
+    asio::steady_timer helloTimer_;
     const PeerId id_;
     std::string remote_;
     beast::flat_buffer buffer_;
@@ -212,6 +239,7 @@ private:
     Clock::time_point windowStart_{};
     int framesInWindow_ = 0;
     int strikes_ = 0;
+    bool helloSeen_ = false;
     bool kicked_ = false;
     bool closing_ = false;
     bool gone_ = false;
@@ -220,7 +248,8 @@ private:
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(ServerContext& context, tcp::socket&& socket) : context_(context), stream_(std::move(socket)) {}
+    HttpSession(ServerContext& context, tcp::socket&& socket, std::unique_ptr<ConnectionLimits::Slot> slot)
+        : context_(context), slot_(std::move(slot)), stream_(std::move(socket)) {}
 
     void run() {
         parser_.emplace();
@@ -236,7 +265,8 @@ private:
         if (ec) return;
         if (websocket::is_upgrade(parser_->get())) {
             if (context_.stopping) return;
-            std::make_shared<WebSocketSession>(context_, stream_.release_socket())->run(parser_->release());
+            std::make_shared<WebSocketSession>(context_, stream_.release_socket(), std::move(slot_))
+                ->run(parser_->release());
             return;
         }
         const auto& request = parser_->get();
@@ -290,6 +320,7 @@ private:
     }
 
     ServerContext& context_;
+    std::unique_ptr<ConnectionLimits::Slot> slot_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -298,8 +329,8 @@ private:
 
 }  // namespace
 
-void startHttpSession(ServerContext& context, tcp::socket socket) {
-    std::make_shared<HttpSession>(context, std::move(socket))->run();
+void startHttpSession(ServerContext& context, tcp::socket socket, std::unique_ptr<ConnectionLimits::Slot> slot) {
+    std::make_shared<HttpSession>(context, std::move(socket), std::move(slot))->run();
 }
 
 }  // namespace parvanta::server

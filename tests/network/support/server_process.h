@@ -28,6 +28,8 @@ public:
     // Sends SIGTERM and waits; returns the exit status (or -1 when killed).
     int stop(int graceMs = 5000);
     bool running() const { return pid_ > 0; }
+    // The server's process id, for tests that look at or limit the process.
+    pid_t pid() const { return pid_; }
 
     // The binary the build produced (PARVANTA_SERVER_BINARY), or
     // $PARVANTA_SERVER when set.

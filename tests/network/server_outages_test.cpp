@@ -1,0 +1,176 @@
+// Outages one client could cause on its own: descriptors held without end,
+// connections that never say hello, a half-sent request at shutdown. Each
+// case runs the real server and holds real sockets against it.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "network/support/server_process.h"
+#include "network/support/ws_client.h"
+
+namespace parvanta::testing {
+namespace {
+
+// A plain TCP connection to the server, closed with the object; it sends
+// only what the test writes.
+class RawConnection {
+public:
+    explicit RawConnection(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    }
+    ~RawConnection() { close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    void write(const std::string& bytes) { ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+
+private:
+    int fd_;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t countOf(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
+// CPU seconds (user and system) the process has used so far.
+double cpuSeconds(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // after the command name, which may hold spaces
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
+    long long user = 0, system = 0;
+    fields >> user >> system;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// /metrics answered, polled until `line` shows: slots free a moment after a
+// socket closes, and the scrape itself needs a slot.
+bool metricsShowWithin(std::uint16_t port, const std::string& line, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string last;
+    while (std::chrono::steady_clock::now() < deadline) {
+        try {
+            last = httpGet(port, "/metrics").body;
+            if (last.find(line) != std::string::npos) return true;
+        } catch (const std::exception&) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no \"" << line << "\" in /metrics:\n" << last;
+    return false;
+}
+
+TEST(ServerHello, ConnectionWithoutHelloIsClosedAfterTheDeadlineAndGreetedOneStays) {
+    ServerProcess server({"--hello-timeout-ms", "400"});
+    WsClient silent, greeted;
+    silent.connect(server.port());
+    greeted.connect(server.port());
+    greeted.greet("u1", "Ana");
+    EXPECT_TRUE(silent.closedWithin(3s)) << "keep-alive pings alone must not hold a connection open";
+    EXPECT_FALSE(greeted.closedWithin(800ms));
+    EXPECT_TRUE(metricsShowWithin(server.port(), "parvanta_hello_timeouts_total 1\n", 3s));
+}
+
+TEST(ServerHello, OperationsBeforeHelloAreStrikes) {
+    ServerProcess server;  // the default hello deadline is seconds away
+    WsClient c;
+    c.connect(server.port());
+    for (int i = 0; i < 5; ++i) c.send(wire::JoinLobby{"x"});
+    const auto error = c.waitFor<wire::Error>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "say hello first");
+    EXPECT_TRUE(c.closedWithin(2s)) << "five strikes close the connection";
+    EXPECT_TRUE(metricsShowWithin(server.port(), "parvanta_refused_frames_total{reason=\"before_hello\"} 5\n", 3s));
+}
+
+// Each cap refuses the connection over it, and only that one; the refusal is
+// counted under the cap's name.
+TEST(ServerConnectionCaps, ConnectionOverACapIsRefusedAndCounted) {
+    const struct {
+        const char* flag;
+        const char* cap;
+    } cases[] = {{"--max-connections", "max_connections"}, {"--max-connections-per-address", "per_address"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        ServerProcess server({c.flag, "3"});
+        std::vector<std::unique_ptr<WsClient>> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(std::make_unique<WsClient>());
+            held.back()->connect(server.port());
+            held.back()->greet("u" + std::to_string(i), "N" + std::to_string(i));
+        }
+        WsClient over;
+        EXPECT_ANY_THROW(over.connect(server.port()));
+        for (auto& h : held) EXPECT_TRUE(h->isOpen());
+        held.pop_back();  // frees a slot for the scrape
+        EXPECT_TRUE(metricsShowWithin(server.port(),
+                                      std::string("parvanta_connections_refused_total{cap=\"") + c.cap + "\"} 1\n", 5s));
+    }
+}
+
+TEST(ServerShutdown, HalfSentHttpRequestDoesNotOutlastTheGraceDeadline) {
+    ServerProcess server;
+    WsClient player;
+    player.connect(server.port());
+    player.greet("u1", "Ana");
+    RawConnection halfRequest(server.port());
+    halfRequest.write("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n");  // no blank line: the request never ends
+    std::this_thread::sleep_for(100ms);
+    // The grace deadline is 3 s; a second more covers a slow machine, far
+    // short of the 30 s the request's own read timeout would take.
+    EXPECT_EQ(server.stop(4000), 0) << "the server was killed: its shutdown outlived the grace deadline";
+}
+
+// With every descriptor taken the accept loop cannot make progress; it must
+// wait rather than spin, say so in a line or two, and recover once
+// descriptors come back.
+TEST(ServerAccept, ExhaustedDescriptorsDoNotSpinAndServiceComesBack) {
+    ServerProcess server;
+    rlimit low{32, 32};
+    ASSERT_EQ(prlimit(server.pid(), RLIMIT_NOFILE, &low, nullptr), 0);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 48; ++i) held.push_back(std::make_unique<RawConnection>(server.port()));
+    std::this_thread::sleep_for(300ms);  // the server takes what it can and starts failing
+
+    const double before = cpuSeconds(server.pid());
+    std::this_thread::sleep_for(1s);
+    const double used = cpuSeconds(server.pid()) - before;
+    EXPECT_LT(used, 0.2) << "the accept loop spins";
+    EXPECT_LE(countOf(readFile(server.logPath()), "event=accept_failed"), 2u);
+
+    held.clear();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    int status = 0;
+    while (status != 200 && std::chrono::steady_clock::now() < deadline) {
+        try {
+            status = httpGet(server.port(), "/healthz").status;
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    EXPECT_EQ(status, 200) << "accepting did not resume once descriptors were free";
+}
+
+}  // namespace
+}  // namespace parvanta::testing

@@ -130,10 +130,7 @@ TEST(ServerConnectionCaps, ConnectionOverACapIsRefusedAndCounted) {
 }
 
 TEST(ServerShutdown, HalfSentHttpRequestDoesNotOutlastTheGraceDeadline) {
-    ServerProcess server;
-    WsClient player;
-    player.connect(server.port());
-    player.greet("u1", "Ana");
+    ServerProcess server;  // no WebSocket client: nothing else holds the shutdown open
     RawConnection halfRequest(server.port());
     halfRequest.write("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n");  // no blank line: the request never ends
     std::this_thread::sleep_for(100ms);

@@ -37,7 +37,9 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-"$server_bin" --host 127.0.0.1 --port 0 --log-level warn >"$work/parvanta.log" 2>&1 &
+# Every load client comes from this machine: lift the per-address cap.
+"$server_bin" --host 127.0.0.1 --port 0 --log-level warn --max-connections-per-address 1000000 \
+  --max-connections 1000000 >"$work/parvanta.log" 2>&1 &
 parvanta_pid=$!; pids+=("$parvanta_pid")
 for _ in $(seq 100); do
   port=$(sed -n 's/.*listening port=\([0-9]*\).*/\1/p' "$work/parvanta.log" | head -1)

@@ -1,6 +1,7 @@
 #include "room_service.h"
 
 #include "log.h"
+#include "nick_rules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,8 +110,12 @@ void RoomService::onHello(PeerId id, Client& client, const Hello& m) {
 
 bool RoomService::nickRefused(const Room* room, const std::string& nick, const std::string& userId,
                               std::string& why) const {
+    if (const auto unsafe = unsafeNameCharacter(nick)) {
+        why = "nick name refused: " + *unsafe;
+        return true;
+    }
     // A seat named like a computer seat would let a person pass for one.
-    if (nick.find("_BOT") != std::string::npos) {
+    if (looksLikeBotNick(nick)) {
         why = "nick name \"" + nick + "\" is reserved for computer players";
         return true;
     }
@@ -122,6 +127,12 @@ bool RoomService::nickRefused(const Room* room, const std::string& nick, const s
             }
     }
     return false;
+}
+
+bool RoomService::nameRefused(const std::string& name, std::string& why) {
+    const auto unsafe = unsafeNameCharacter(name);
+    if (unsafe) why = "room name refused: " + *unsafe;
+    return unsafe.has_value();
 }
 
 bool RoomService::overJoinRate(Client& client, Clock::time_point now) {
@@ -167,6 +178,7 @@ void RoomService::onCreate(PeerId id, Client& client, const std::string& name, c
                            Clock::time_point now) {
     if (!client.room.empty()) return fail(id, op, kOperationInvalid, "already in a room");
     std::string why;
+    if (nameRefused(name, why)) return fail(id, op, kOperationInvalid, why);
     if (nickRefused(nullptr, client.nickName, client.userId, why)) return fail(id, op, kNickNameRefused, why);
     if (!name.empty() && rooms_.count(name)) return fail(id, op, kGameIdAlreadyExists, "room \"" + name + "\" exists");
     if (rooms_.size() >= limits_.maxRooms) return fail(id, op, kOperationInvalid, "the server holds its most rooms");
@@ -183,6 +195,8 @@ void RoomService::onCreate(PeerId id, Client& client, const std::string& name, c
 void RoomService::onJoinByName(PeerId id, Client& client, const std::string& name, FailedOp op,
                                const RoomOptions* createWith, const std::string* seatToken, Clock::time_point now) {
     if (!client.room.empty()) return fail(id, op, kOperationInvalid, "already in a room");
+    std::string why;
+    if (nameRefused(name, why)) return fail(id, op, kOperationInvalid, why);
     // Room names are short; without a limit a client could walk through them.
     if (overJoinRate(client, now)) return fail(id, op, kRateLimited, "too many joins by name; wait a few seconds");
     const auto it = rooms_.find(name);
@@ -197,6 +211,7 @@ void RoomService::onJoinByName(PeerId id, Client& client, const std::string& nam
         if (!seatToken) return fail(id, op, kOperationInvalid, "already a member of \"" + name + "\"; rejoin instead");
         if (*seatToken != member.seatToken)
             return fail(id, op, kNotAnInactiveMember, "the seat token does not match this seat");
+        if (nickRefused(&room, client.nickName, client.userId, why)) return fail(id, op, kNickNameRefused, why);
         return rejoin(id, client, room, member);
     }
     if (op == FailedOp::Rejoin)
@@ -204,7 +219,6 @@ void RoomService::onJoinByName(PeerId id, Client& client, const std::string& nam
     if (!room.options.isOpen) return fail(id, op, kGameClosed, "room \"" + name + "\" is closed");
     if (room.options.maxPlayers > 0 && static_cast<int>(room.members.size()) >= room.options.maxPlayers)
         return fail(id, op, kGameFull, "room \"" + name + "\" is full");
-    std::string why;
     if (nickRefused(&room, client.nickName, client.userId, why)) return fail(id, op, kNickNameRefused, why);
     enter(id, client, room, false, op, now);
 }

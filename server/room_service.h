@@ -106,6 +106,7 @@ private:
     void onRaise(Client& client, const wire::Raise& m);
 
     bool nickRefused(const Room* room, const std::string& nick, const std::string& userId, std::string& why) const;
+    static bool nameRefused(const std::string& name, std::string& why);
     bool overJoinRate(Client& client, Clock::time_point now);
     void enter(PeerId id, Client& client, Room& room, bool created, wire::FailedOp op, Clock::time_point now);
     void rejoin(PeerId id, Client& client, Room& room, Member& member);

@@ -132,4 +132,11 @@ HttpResult httpGet(std::uint16_t port, const std::string& target) {
     return HttpResult{static_cast<int>(response.result_int()), response.body()};
 }
 
+std::unique_ptr<WsClient> greetedClient(std::uint16_t port, const std::string& userId, const std::string& nick) {
+    auto c = std::make_unique<WsClient>();
+    c->connect(port);
+    c->greet(userId, nick);
+    return c;
+}
+
 }  // namespace parvanta::testing

@@ -56,6 +56,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A connection to the server on `port` that has said hello as this user.
+std::unique_ptr<WsClient> greetedClient(std::uint16_t port, const std::string& userId, const std::string& nick);
+
 // One plain HTTP GET on loopback: the status line and body.
 struct HttpResult {
     int status = 0;

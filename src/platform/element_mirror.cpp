@@ -101,18 +101,22 @@ void ElementMirror::visit(Element& element, std::string& out) {
     if (fresh) Record(out, 'N') << element.id() << kindName(element.kind()) << element.name();
     sendFields(element, seen, fresh, out);
 
+    const auto& children = element.children();
+    for (const auto& child : children) visit(*child, out);
+    // Most frames change no child order: compare in place, and build the
+    // list only when it must be sent. (Entries of an unordered_map stay put
+    // while others are added, so `seen` is still this element's.)
+    bool same = children.size() == seen.children.size();
+    for (std::size_t i = 0; same && i < children.size(); ++i) same = children[i]->id() == seen.children[i];
+    if (same) return;
     std::vector<std::uint64_t> ids;
-    ids.reserve(element.children().size());
-    for (const auto& child : element.children()) {
-        ids.push_back(child->id());
-        visit(*child, out);
-    }
-    // Entries of an unordered_map stay put while others are added.
+    ids.reserve(children.size());
+    for (const auto& child : children) ids.push_back(child->id());
     sendChildOrder(element.id(), std::move(ids), seen.children, out);
 }
 
 void ElementMirror::sendFields(const Element& e, Seen& seen, bool fresh, std::string& out) {
-    const std::string id = std::to_string(e.id());
+    const std::uint64_t id = e.id();
     if (fresh || seen.active != e.activeSelf()) {
         seen.active = e.activeSelf();
         Record(out, 'A') << id << (seen.active ? "1" : "0");

@@ -6,11 +6,6 @@
 
 const BOARD_REACH_CSS_PX = 30;
 
-function elementId(node) {
-  const element = node && node.closest("[data-id]");
-  return element ? Number(element.dataset.id) : 0;
-}
-
 function nearestMovablePawn(board, x, y) {
   let best = null;
   let bestDistance = BOARD_REACH_CSS_PX;
@@ -69,5 +64,4 @@ export function attachInput(stage, core) {
   window.addEventListener("keyup", (event) => {
     if (event.key === "Escape" || event.key === "GoBack" || event.key === "BrowserBack") core.backKey(false);
   });
-  return elementId;
 }

@@ -19,7 +19,7 @@ server=$(realpath "$1")
 dist=$(realpath "$2")
 shift 2
 [ -x "$server" ] || { echo "browser tests: $server is not an executable parvanta-server" >&2; exit 2; }
-[ -f "$dist/index.html" ] || { echo "browser tests: $dist holds no index.html (build parvanta-web first)" >&2; exit 2; }
+[ -f "$dist/index.html" ] || { echo "browser tests: $dist holds no index.html (build parvanta-web-assets first)" >&2; exit 2; }
 [ -x /usr/bin/chromium ] || { echo "browser tests: /usr/bin/chromium is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 
 cd "$here"

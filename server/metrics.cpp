@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <cstdio>
+
 namespace parvanta::server {
 
 const char* reasonName(RefusedReason reason) {
@@ -12,6 +14,7 @@ const char* reasonName(RefusedReason reason) {
     case RefusedReason::NotText: return "not_text";
     case RefusedReason::SlowReader: return "slow_reader";
     case RefusedReason::BeforeHello: return "before_hello";
+    case RefusedReason::Refused: return "refused_request";
     case RefusedReason::Count: break;
     }
     return "other";
@@ -22,6 +25,20 @@ const char* capName(RefusedConnection cap) {
     case RefusedConnection::MaxConnections: return "max_connections";
     case RefusedConnection::PerAddress: return "per_address";
     case RefusedConnection::Count: break;
+    }
+    return "other";
+}
+
+const char* closeName(CloseKind kind) {
+    switch (kind) {
+    case CloseKind::PolicyError: return "server_policy_1008";
+    case CloseKind::GoingAway: return "server_going_away_1001";
+    case CloseKind::SlowReader: return "server_slow_reader";
+    case CloseKind::ClientNormal: return "client_normal_1000";
+    case CloseKind::ClientOther: return "client_other";
+    case CloseKind::TooBig: return "too_big_1009";
+    case CloseKind::Abrupt: return "abrupt";
+    case CloseKind::Count: break;
     }
     return "other";
 }
@@ -47,7 +64,7 @@ void metric(std::string& out, const char* name, const char* type, const char* he
 
 }  // namespace
 
-std::string Metrics::render() const {
+std::string Metrics::render(const std::vector<long long>& strandLagMs) const {
     std::string out;
     const auto load = [](const auto& counter) { return static_cast<long long>(counter.load(std::memory_order_relaxed)); };
     metric(out, "parvanta_connections", "gauge", "Open WebSocket connections.", load(connectionsOpen));
@@ -76,6 +93,20 @@ std::string Metrics::render() const {
     metric(out, "parvanta_hello_timeouts_total", "counter", "WebSocket connections closed for saying no hello in time.",
            load(helloTimeouts));
     metric(out, "parvanta_open_descriptors", "gauge", "File descriptors the process holds.", descriptorsInUse());
+    out += "# HELP parvanta_closes_total WebSocket connections ended, by who closed them and how.\n"
+           "# TYPE parvanta_closes_total counter\n";
+    for (int i = 0; i < static_cast<int>(CloseKind::Count); ++i)
+        out += std::string("parvanta_closes_total{kind=\"") + closeName(static_cast<CloseKind>(i)) + "\"} " +
+               std::to_string(load(closes[i])) + "\n";
+    out += "# HELP parvanta_room_strand_lag_seconds How far each room strand is behind its sweep.\n"
+           "# TYPE parvanta_room_strand_lag_seconds gauge\n";
+    for (std::size_t i = 0; i < strandLagMs.size(); ++i) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(strandLagMs[i]) / 1000.0);
+        out += "parvanta_room_strand_lag_seconds{strand=\"" + std::to_string(i) + "\"} " + seconds + "\n";
+    }
+    metric(out, "parvanta_room_strands", "gauge", "Strands the rooms are spread over.",
+           static_cast<long long>(strandLagMs.size()));
     const double uptime =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     metric(out, "parvanta_uptime_seconds", "gauge", "Seconds since the server started.", static_cast<long long>(uptime));

@@ -6,10 +6,17 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace parvanta::server {
 
-enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, BeforeHello, Count };
+// `Refused`: a request the room rules turned down that only a misbehaving
+// client makes (already in a room, over the join budget or a room cap...).
+enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, BeforeHello, Refused, Count };
+// How WebSocket connections ended: closed by the server (policy 1008, going
+// away 1001 at shutdown, cut as a slow reader), or by the client (normal
+// 1000, another code, a frame over the hard limit 1009, or no close at all).
+enum class CloseKind { PolicyError, GoingAway, SlowReader, ClientNormal, ClientOther, TooBig, Abrupt, Count };
 // Connections closed at accept, by the cap they met.
 enum class RefusedConnection { MaxConnections, PerAddress, Count };
 
@@ -29,15 +36,19 @@ struct Metrics {
     std::atomic<std::int64_t> tcpConnectionsOpen{0};  // every accepted socket, HTTP or WebSocket
     std::atomic<std::uint64_t> refusedConnections[static_cast<int>(RefusedConnection::Count)] = {};
     std::atomic<std::uint64_t> helloTimeouts{0};
+    std::atomic<std::uint64_t> closes[static_cast<int>(CloseKind::Count)] = {};
 
     void refuse(RefusedReason reason) { refused[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed); }
     void refuseConnection(RefusedConnection cap) {
         refusedConnections[static_cast<int>(cap)].fetch_add(1, std::memory_order_relaxed);
     }
-    std::string render() const;
+    void closed(CloseKind kind) { closes[static_cast<int>(kind)].fetch_add(1, std::memory_order_relaxed); }
+    // `strandLagMs`: how far behind each room strand is, in milliseconds.
+    std::string render(const std::vector<long long>& strandLagMs) const;
 };
 
 const char* reasonName(RefusedReason reason);
 const char* capName(RefusedConnection cap);
+const char* closeName(CloseKind kind);
 
 }  // namespace parvanta::server

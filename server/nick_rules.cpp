@@ -81,4 +81,11 @@ std::optional<std::string> unsafeNameCharacter(std::string_view utf8) {
     return std::nullopt;
 }
 
+std::optional<std::string> nickProblem(std::string_view nick) {
+    if (const auto unsafe = unsafeNameCharacter(nick)) return "nick name refused: " + *unsafe;
+    // A seat named like a computer seat would let a person pass for one.
+    if (looksLikeBotNick(nick)) return "nick name \"" + std::string(nick) + "\" is reserved for computer players";
+    return std::nullopt;
+}
+
 }  // namespace parvanta::server

@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <charconv>
 
 #include "platform/realtime_wire.h"
@@ -30,7 +33,10 @@ const char* levelName(LogLevel level) {
 }
 
 std::string usage() {
-    return "usage: parvanta-server [--host 127.0.0.1] [--port 8080] [--threads N] [--max-rooms N]\n"
+    return "usage: parvanta-server [--host 127.0.0.1] [--port 8080] [--threads N] [--room-strands N]\n"
+           "                       [--max-rooms N] [--max-rooms-per-connection N] [--max-rooms-per-address N]\n"
+           "                       [--max-player-ttl-ms N] [--max-empty-room-ttl-ms N]\n"
+           "                       [--joins-per-window N] [--join-window-ms N] [--max-strand-lag-ms N]\n"
            "                       [--max-message-bytes N] [--max-frames-per-second N]\n"
            "                       [--max-connections N] [--max-connections-per-address N]\n"
            "                       [--hello-timeout-ms N] [--log-level debug|info|warn|error] [--web DIR]\n"
@@ -56,7 +62,15 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
         else if (flag == "--web") o.webRoot = value;
         else if (flag == "--port") ok = parseNumber(value, o.port, 0, 65535);
         else if (flag == "--threads") ok = parseNumber(value, o.threads, 1, 256);
+        else if (flag == "--room-strands") ok = parseNumber(value, o.roomStrands, 1, 1024);
         else if (flag == "--max-rooms") ok = parseNumber(value, o.maxRooms, 1, 10'000'000);
+        else if (flag == "--max-rooms-per-connection") ok = parseNumber(value, o.maxRoomsPerConnection, 1, 10'000);
+        else if (flag == "--max-rooms-per-address") ok = parseNumber(value, o.maxRoomsPerAddress, 1, 10'000'000);
+        else if (flag == "--max-player-ttl-ms") ok = parseNumber(value, o.maxPlayerTtlMs, 0, 86'400'000);
+        else if (flag == "--max-empty-room-ttl-ms") ok = parseNumber(value, o.maxEmptyRoomTtlMs, 0, 86'400'000);
+        else if (flag == "--joins-per-window") ok = parseNumber(value, o.joinsPerWindow, 1, 1'000'000);
+        else if (flag == "--join-window-ms") ok = parseNumber(value, o.joinWindowMs, 1, 3'600'000);
+        else if (flag == "--max-strand-lag-ms") ok = parseNumber(value, o.maxStrandLagMs, 10, 600'000);
         else if (flag == "--max-message-bytes")
             ok = parseNumber(value, o.maxMessageBytes, 256, static_cast<long long>(wire::kMaxFrameBytes));
         else if (flag == "--max-frames-per-second") ok = parseNumber(value, o.maxFramesPerSecond, 1, 1'000'000);
@@ -77,6 +91,8 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
             return std::nullopt;
         }
     }
+    if (o.threads == 0) o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (o.roomStrands == 0) o.roomStrands = o.threads;
     return o;
 }
 

@@ -14,8 +14,16 @@ enum class LogLevel { Debug, Info, Warn, Error };
 struct ServerOptions {
     std::string host = "127.0.0.1";
     std::uint16_t port = 8080;  // 0: any free port (printed as "listening port=N")
-    int threads = 1;
+    int threads = 0;      // 0: one per core
+    int roomStrands = 0;  // strands the rooms are spread over; 0: one per thread
     std::size_t maxRooms = 10000;
+    std::size_t maxRoomsPerConnection = 4;  // rooms alive that one connection created
+    std::size_t maxRoomsPerAddress = 64;    // rooms alive created from one remote address
+    int maxPlayerTtlMs = 120'000;           // the longest seat or empty room lifetime a client gets
+    int maxEmptyRoomTtlMs = 120'000;
+    int joinsPerWindow = 5;                 // joins by name or at random, per connection
+    int joinWindowMs = 10'000;
+    int maxStrandLagMs = 2000;              // /healthz fails beyond it
     std::size_t maxMessageBytes = 16 * 1024;
     LogLevel logLevel = LogLevel::Info;
     int maxFramesPerSecond = 200;  // per connection; load tests raise it
@@ -28,6 +36,7 @@ struct ServerOptions {
     int maxStrikes = 5;
     std::size_t maxQueuedFrames = 512;
     int shutdownGraceMs = 3000;
+    std::size_t maxHeldFrames = 64;  // frames held while a join or leave is answered
 };
 
 // The options, or nothing with the reason (or the usage text) in `error`.

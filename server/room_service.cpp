@@ -4,6 +4,7 @@
 #include "nick_rules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <type_traits>
 #include <vector>
@@ -27,6 +28,19 @@ std::shared_ptr<const std::string> frameOf(const ServerMessage& message) {
     return std::make_shared<const std::string>(encode(message));
 }
 
+bool nameRefused(const std::string& name, std::string& why) {
+    const auto unsafe = unsafeNameCharacter(name);
+    if (unsafe) why = "room name refused: " + *unsafe;
+    return unsafe.has_value();
+}
+
+// Creation order across every strand, so the oldest waiting room fills first
+// wherever it lives.
+std::uint64_t nextRoomSeq() {
+    static std::atomic<std::uint64_t> seq{0};
+    return ++seq;
+}
+
 }  // namespace
 
 int RoomService::Room::activeCount() const {
@@ -34,89 +48,68 @@ int RoomService::Room::activeCount() const {
                                           [](const auto& entry) { return !entry.second.inactive; }));
 }
 
-RoomService::RoomService(RoomServiceLimits limits, std::uint32_t seed) : limits_(limits), random_(seed) {}
+RoomService::RoomService(RoomStrandId strand, RoomServiceLimits limits, RoomQuota& quota, RoomListing& listing,
+                         std::uint32_t seed)
+    : strand_(strand), limits_(limits), quota_(quota), listing_(listing), random_(seed) {}
 
-void RoomService::connect(PeerId id, std::shared_ptr<Peer> peer) {
-    Client& client = clients_[id];
-    client.peer = std::move(peer);
-}
+void RoomService::send(Peer& peer, const ServerMessage& message) { peer.deliver(frameOf(message)); }
 
 void RoomService::send(PeerId id, const ServerMessage& message) {
-    const auto it = clients_.find(id);
-    if (it != clients_.end()) it->second.peer->deliver(frameOf(message));
+    const auto it = seats_.find(id);
+    if (it != seats_.end()) send(*it->second.peer, message);
 }
 
 void RoomService::sendToRoom(const Room& room, const ServerMessage& message, int exceptActor) {
     std::shared_ptr<const std::string> frame;  // encoded once for everyone
     for (const auto& [actor, member] : room.members) {
         if (member.inactive || actor == exceptActor) continue;
-        const auto it = clients_.find(member.peer);
-        if (it == clients_.end()) continue;
+        const auto it = seats_.find(member.peer);
+        if (it == seats_.end()) continue;
         if (!frame) frame = frameOf(message);
         it->second.peer->deliver(frame);
     }
 }
 
-void RoomService::fail(PeerId id, FailedOp op, short code, const std::string& why) {
-    send(id, OpFailed{op, code, why});
+void RoomService::fail(const Caller& caller, FailedOp op, short code, const std::string& why) {
+    send(*caller.peer, OpFailed{op, code, why});
+    // Outcomes a fair client meets (no such room, full, a taken nick) are
+    // answers; the rest are only asked for by a client that ignores them.
+    if (code == kOperationInvalid || code == kRateLimited) caller.peer->strike(why);
 }
 
-void RoomService::handle(PeerId id, const ClientMessage& message, Clock::time_point now) {
-    const auto it = clients_.find(id);
-    if (it == clients_.end()) return;
-    Client& client = it->second;
-    if (!client.greeted && !std::holds_alternative<Hello>(message)) {
-        send(id, Error{kOperationInvalid, "say hello first"});
-        return;
-    }
-    std::visit(Overloaded{
-                   [&](const Hello& m) { onHello(id, client, m); },
-                   [&](const JoinLobby& m) { send(id, LobbyJoined{m.lobby}); },
-                   [&](const JoinRandom& m) { onJoinRandom(id, client, m, now); },
-                   [&](const CreateRoom& m) { onCreate(id, client, m.name, m.options, FailedOp::Create, now); },
-                   [&](const JoinRoom& m) { onJoinByName(id, client, m.name, FailedOp::Join, nullptr, nullptr, now); },
-                   [&](const JoinOrCreate& m) {
-                       onJoinByName(id, client, m.name, FailedOp::JoinOrCreate, &m.options, nullptr, now);
-                   },
-                   [&](const Rejoin& m) {
-                       onJoinByName(id, client, m.name, FailedOp::Rejoin, nullptr, &m.seatToken, now);
-                   },
-                   [&](const LeaveRoom& m) { onLeave(id, client, m.becomeInactive, now); },
-                   [&](const SetRoom& m) { onSetRoom(id, client, m); },
-                   [&](const SetPlayer& m) { onSetPlayer(id, client, m); },
-                   [&](const Raise& m) { onRaise(client, m); },
-                   [&](const Ping& m) { send(id, Pong{m.clientTime}); },
-               },
-               message);
+void RoomService::refuse(PeerId id, const std::string& why) {
+    const auto it = seats_.find(id);
+    if (it == seats_.end()) return;
+    send(*it->second.peer, Error{kOperationInvalid, why});
+    it->second.peer->strike(why);
 }
 
-void RoomService::onHello(PeerId id, Client& client, const Hello& m) {
-    if (client.greeted) {
-        send(id, Error{kOperationInvalid, "hello was already said"});
-        return;
+void RoomService::join(const Caller& caller, const JoinRequest& request, Ticket ticket, Clock::time_point now) {
+    if (request.kind == JoinRequest::Kind::Random && !onJoinCandidate(caller, request, now)) return;
+    if (request.kind != JoinRequest::Kind::Random) tryJoin(caller, request, ticket, now);
+    const auto seat = seats_.find(caller.id);
+    if (seat == seats_.end()) return caller.peer->seated(ticket, -1, {});
+    caller.peer->seated(ticket, strand_.index, seat->second.room);
+}
+
+void RoomService::tryJoin(const Caller& caller, const JoinRequest& request, Ticket, Clock::time_point now) {
+    if (seats_.count(caller.id)) {
+        // The session seats a connection once; a second seat here would be a fault of ours.
+        return fail(caller, FailedOp::Join, kOperationInvalid, "already in a room");
     }
-    if (m.version != kProtocolVersion) {
-        send(id, Error{kOperationInvalid, "protocol version " + std::to_string(m.version) + " is not spoken here (" +
-                                              std::to_string(kProtocolVersion) + " is)"});
-        client.peer->disconnect("protocol version");
-        return;
+    switch (request.kind) {
+        case JoinRequest::Kind::Create: return onCreate(caller, request.name, request.options, FailedOp::Create, now);
+        case JoinRequest::Kind::Join: return onJoinByName(caller, request, FailedOp::Join, now);
+        case JoinRequest::Kind::JoinOrCreate: return onJoinByName(caller, request, FailedOp::JoinOrCreate, now);
+        case JoinRequest::Kind::Rejoin: return onJoinByName(caller, request, FailedOp::Rejoin, now);
+        case JoinRequest::Kind::Random: return;
     }
-    client.greeted = true;
-    client.userId = m.userId.empty() ? "guest-" + std::to_string(id) : m.userId;
-    client.nickName = m.nickName;
-    client.properties = m.properties;
-    send(id, Welcome{kProtocolVersion});
 }
 
 bool RoomService::nickRefused(const Room* room, const std::string& nick, const std::string& userId,
                               std::string& why) const {
-    if (const auto unsafe = unsafeNameCharacter(nick)) {
-        why = "nick name refused: " + *unsafe;
-        return true;
-    }
-    // A seat named like a computer seat would let a person pass for one.
-    if (looksLikeBotNick(nick)) {
-        why = "nick name \"" + nick + "\" is reserved for computer players";
+    if (auto problem = nickProblem(nick)) {
+        why = std::move(*problem);
         return true;
     }
     if (room && !nick.empty()) {
@@ -129,163 +122,163 @@ bool RoomService::nickRefused(const Room* room, const std::string& nick, const s
     return false;
 }
 
-bool RoomService::nameRefused(const std::string& name, std::string& why) {
-    const auto unsafe = unsafeNameCharacter(name);
-    if (unsafe) why = "room name refused: " + *unsafe;
-    return unsafe.has_value();
-}
-
-bool RoomService::overJoinRate(Client& client, Clock::time_point now) {
-    while (!client.joinsByName.empty() && now - client.joinsByName.front() >= limits_.joinByNameWindow)
-        client.joinsByName.pop_front();
-    if (static_cast<int>(client.joinsByName.size()) >= limits_.joinsByNamePerWindow) return true;
-    client.joinsByName.push_back(now);
-    return false;
-}
-
 bool RoomService::expired(const Room& room, const Member& member, Clock::time_point now) const {
     return member.inactive && now - member.inactiveSince >= std::chrono::milliseconds(room.options.playerTtlMs);
 }
 
-void RoomService::onJoinRandom(PeerId id, Client& client, const JoinRandom& m, Clock::time_point now) {
-    if (!client.room.empty()) return fail(id, FailedOp::JoinRandom, kOperationInvalid, "already in a room");
-    // The oldest fitting room first, so waiting rooms fill before new ones start.
-    Room* best = nullptr;
-    for (auto& entry : rooms_) {
-        Room& room = entry.second;  // a plain reference: lambdas cannot capture a structured binding in C++20
-        if (!room.options.isOpen || !room.options.isVisible) continue;
-        if (room.options.maxPlayers > 0 && static_cast<int>(room.members.size()) >= room.options.maxPlayers) continue;
-        if (m.maxPlayers > 0 && room.options.maxPlayers != m.maxPlayers) continue;
-        const bool matches = std::all_of(m.expected.begin(), m.expected.end(), [&](const auto& wanted) {
-            const auto it = room.properties.find(wanted.first);
-            return it != room.properties.end() && it->second == wanted.second;
-        });
-        if (!matches) continue;
-        std::string why;
-        if (nickRefused(&room, client.nickName, client.userId, why)) continue;
-        if (!best || room.createdSeq < best->createdSeq) best = &room;
+bool RoomService::onJoinCandidate(const Caller& caller, const JoinRequest& request, Clock::time_point now) {
+    const auto it = rooms_.find(request.name);
+    Room* room = it == rooms_.end() ? nullptr : &it->second;
+    std::string why;
+    const bool fits = room && room->options.isOpen && room->options.isVisible &&
+                      !(room->options.maxPlayers > 0 &&
+                        static_cast<int>(room->members.size()) >= room->options.maxPlayers) &&
+                      !nickRefused(room, caller.nickName, caller.userId, why) && !seats_.count(caller.id);
+    if (fits) {
+        enter(caller, *room, false, FailedOp::JoinRandom);
+        return true;
     }
-    if (!best) {
-        std::string why;
-        if (nickRefused(nullptr, client.nickName, client.userId, why))
-            return fail(id, FailedOp::JoinRandom, kNickNameRefused, why);
-        return fail(id, FailedOp::JoinRandom, kNoRandomMatchFound, "no open room matches");
+    if (room) publish(*room);  // the matchmaker's view was behind
+    JoinRequest next = request;
+    next.tried.push_back(request.name);
+    (void)now;
+    if (next.tried.size() < limits_.randomJoinTries) {
+        listing_.retryRandom(caller, std::move(next), 0);
+        return false;
     }
-    enter(id, client, *best, false, FailedOp::JoinRandom, now);
+    fail(caller, FailedOp::JoinRandom, kNoRandomMatchFound, "no open room matches");
+    return true;
 }
 
-void RoomService::onCreate(PeerId id, Client& client, const std::string& name, const RoomOptions& options, FailedOp op,
+void RoomService::onCreate(const Caller& caller, const std::string& name, const RoomOptions& options, FailedOp op,
                            Clock::time_point now) {
-    if (!client.room.empty()) return fail(id, op, kOperationInvalid, "already in a room");
     std::string why;
-    if (nameRefused(name, why)) return fail(id, op, kOperationInvalid, why);
-    if (nickRefused(nullptr, client.nickName, client.userId, why)) return fail(id, op, kNickNameRefused, why);
-    if (!name.empty() && rooms_.count(name)) return fail(id, op, kGameIdAlreadyExists, "room \"" + name + "\" exists");
-    if (rooms_.size() >= limits_.maxRooms) return fail(id, op, kOperationInvalid, "the server holds its most rooms");
+    if (nameRefused(name, why)) return fail(caller, op, kOperationInvalid, why);
+    if (nickRefused(nullptr, caller.nickName, caller.userId, why)) return fail(caller, op, kNickNameRefused, why);
+    if (!name.empty() && rooms_.count(name))
+        return fail(caller, op, kGameIdAlreadyExists, "room \"" + name + "\" exists");
+    switch (quota_.claim(caller.id, caller.address)) {
+        case RoomQuota::Verdict::Granted: break;
+        case RoomQuota::Verdict::ServerFull:
+            LogLine(LogLevel::Warn, "rooms_full").kv("peer", caller.id).kv("remote", caller.address);
+            return fail(caller, op, kGameFull, "the server holds its most rooms");
+        case RoomQuota::Verdict::ConnectionFull:
+            return fail(caller, op, kOperationInvalid, "this connection holds its most rooms");
+        case RoomQuota::Verdict::AddressFull:
+            LogLine(LogLevel::Warn, "rooms_per_address_full").kv("peer", caller.id).kv("remote", caller.address);
+            return fail(caller, op, kOperationInvalid, "this address holds its most rooms");
+    }
     const std::string roomName = name.empty() ? freshRoomName() : name;
     Room& room = rooms_[roomName];
     room.name = roomName;
     room.options = options;
     room.options.maxPlayers = std::clamp(options.maxPlayers, 0, kMaxRoomPlayers);
+    room.options.playerTtlMs = std::clamp(options.playerTtlMs, 0, limits_.maxPlayerTtlMs);
+    room.options.emptyRoomTtlMs = std::clamp(options.emptyRoomTtlMs, 0, limits_.maxEmptyRoomTtlMs);
     room.properties = options.customProperties;
-    room.createdSeq = ++roomSeq_;
-    enter(id, client, room, true, op, now);
+    room.createdSeq = nextRoomSeq();
+    room.creator = caller.id;
+    room.creatorAddress = caller.address;
+    room.emptySince = now;
+    enter(caller, room, true, op);
 }
 
-void RoomService::onJoinByName(PeerId id, Client& client, const std::string& name, FailedOp op,
-                               const RoomOptions* createWith, const std::string* seatToken, Clock::time_point now) {
-    if (!client.room.empty()) return fail(id, op, kOperationInvalid, "already in a room");
+void RoomService::onJoinByName(const Caller& caller, const JoinRequest& request, FailedOp op, Clock::time_point now) {
+    const std::string& name = request.name;
     std::string why;
-    if (nameRefused(name, why)) return fail(id, op, kOperationInvalid, why);
-    // Room names are short; without a limit a client could walk through them.
-    if (overJoinRate(client, now)) return fail(id, op, kRateLimited, "too many joins by name; wait a few seconds");
+    if (nameRefused(name, why)) return fail(caller, op, kOperationInvalid, why);
     const auto it = rooms_.find(name);
     if (it == rooms_.end()) {
-        if (createWith) return onCreate(id, client, name, *createWith, op, now);
-        return fail(id, op, op == FailedOp::Rejoin ? kNotAnInactiveMember : kGameDoesNotExist,
+        if (request.kind == JoinRequest::Kind::JoinOrCreate) return onCreate(caller, name, request.options, op, now);
+        return fail(caller, op, op == FailedOp::Rejoin ? kNotAnInactiveMember : kGameDoesNotExist,
                     "room \"" + name + "\" does not exist");
     }
     Room& room = it->second;
+    const bool rejoining = request.kind == JoinRequest::Kind::Rejoin;
     for (auto& [actor, member] : room.members) {
-        if (member.userId != client.userId || expired(room, member, now)) continue;  // the sweep drops expired ones
-        if (!seatToken) return fail(id, op, kOperationInvalid, "already a member of \"" + name + "\"; rejoin instead");
-        if (*seatToken != member.seatToken)
-            return fail(id, op, kNotAnInactiveMember, "the seat token does not match this seat");
-        if (nickRefused(&room, client.nickName, client.userId, why)) return fail(id, op, kNickNameRefused, why);
-        return rejoin(id, client, room, member);
+        if (member.userId != caller.userId || expired(room, member, now)) continue;  // the sweep drops expired ones
+        if (!rejoining) return fail(caller, op, kOperationInvalid, "already a member of \"" + name + "\"; rejoin instead");
+        if (request.seatToken != member.seatToken)
+            return fail(caller, op, kNotAnInactiveMember, "the seat token does not match this seat");
+        if (nickRefused(&room, caller.nickName, caller.userId, why)) return fail(caller, op, kNickNameRefused, why);
+        return rejoin(caller, room, member);
     }
-    if (op == FailedOp::Rejoin)
-        return fail(id, op, kNotAnInactiveMember, "not an inactive member of \"" + name + "\" (or too late)");
-    if (!room.options.isOpen) return fail(id, op, kGameClosed, "room \"" + name + "\" is closed");
+    if (rejoining)
+        return fail(caller, op, kNotAnInactiveMember, "not an inactive member of \"" + name + "\" (or too late)");
+    if (!room.options.isOpen) return fail(caller, op, kGameClosed, "room \"" + name + "\" is closed");
     if (room.options.maxPlayers > 0 && static_cast<int>(room.members.size()) >= room.options.maxPlayers)
-        return fail(id, op, kGameFull, "room \"" + name + "\" is full");
-    if (nickRefused(&room, client.nickName, client.userId, why)) return fail(id, op, kNickNameRefused, why);
-    enter(id, client, room, false, op, now);
+        return fail(caller, op, kGameFull, "room \"" + name + "\" is full");
+    if (nickRefused(&room, caller.nickName, caller.userId, why)) return fail(caller, op, kNickNameRefused, why);
+    enter(caller, room, false, op);
 }
 
-void RoomService::enter(PeerId id, Client& client, Room& room, bool created, FailedOp op, Clock::time_point) {
+void RoomService::enter(const Caller& caller, Room& room, bool created, FailedOp op) {
     Member member;
     member.actor = room.nextActor++;
-    member.peer = id;
-    member.userId = client.userId;
-    member.nickName = client.nickName;
-    member.properties = client.properties;
+    member.peer = caller.id;
+    member.userId = caller.userId;
+    member.nickName = caller.nickName;
+    member.properties = caller.properties;
     member.seatToken = freshSeatToken();
     const int actor = member.actor;
     room.members.emplace(actor, member);
     if (!fitsInFrame(room)) {
         room.members.erase(actor);
-        if (created) {
-            const std::string name = room.name;
-            rooms_.erase(name);
-        }
-        return fail(id, op, kGameFull, "the room cannot describe one more member");
+        if (created) eraseRoom(rooms_.find(room.name));
+        return fail(caller, op, kGameFull, "the room cannot describe one more member");
     }
-    client.room = room.name;
-    client.actor = actor;
+    seats_[caller.id] = Seat{caller.peer, room.name, actor, caller.userId};
     updateMaster(room, actor);
     LogLine(LogLevel::Info, created ? "room_created" : "room_joined")
-        .kv("peer", id)
+        .kv("peer", caller.id)
         .kv("room", room.name)
         .kv("actor", actor)
         .kv("members", room.members.size());
-    send(id, Joined{stateOf(room), actor, created, room.members.at(actor).seatToken});
+    send(*caller.peer, Joined{stateOf(room), actor, created, room.members.at(actor).seatToken});
     sendToRoom(room, PlayerEntered{playerOf(room.members.at(actor))}, actor);
+    publish(room);
 }
 
-void RoomService::rejoin(PeerId id, Client& client, Room& room, Member& member) {
+void RoomService::rejoin(const Caller& caller, Room& room, Member& member) {
     // The same user on a new connection takes the seat over, even from a
     // connection the server has not yet seen die.
-    if (!member.inactive && member.peer != id) {
-        const auto old = clients_.find(member.peer);
-        if (old != clients_.end()) {
-            old->second.room.clear();
-            old->second.actor = 0;
-            old->second.peer->deliver(frameOf(LeftRoom{}));
+    if (!member.inactive && member.peer != caller.id) {
+        const auto old = seats_.find(member.peer);
+        if (old != seats_.end()) {
+            const std::shared_ptr<Peer> oldPeer = old->second.peer;
+            seats_.erase(old);
+            send(*oldPeer, LeftRoom{});
+            oldPeer->seated(0, -1, room.name);
         }
     }
     member.inactive = false;
-    member.peer = id;
-    member.nickName = client.nickName.empty() ? member.nickName : client.nickName;
-    client.room = room.name;
-    client.actor = member.actor;
+    member.peer = caller.id;
+    member.nickName = caller.nickName.empty() ? member.nickName : caller.nickName;
+    seats_[caller.id] = Seat{caller.peer, room.name, member.actor, caller.userId};
     updateMaster(room, member.actor);
-    LogLine(LogLevel::Info, "room_rejoined").kv("peer", id).kv("room", room.name).kv("actor", member.actor);
-    send(id, Joined{stateOf(room), member.actor, false, member.seatToken});
+    LogLine(LogLevel::Info, "room_rejoined").kv("peer", caller.id).kv("room", room.name).kv("actor", member.actor);
+    send(*caller.peer, Joined{stateOf(room), member.actor, false, member.seatToken});
     sendToRoom(room, PlayerEntered{playerOf(member)}, member.actor);
 }
 
-void RoomService::onLeave(PeerId id, Client& client, bool becomeInactive, Clock::time_point now) {
-    if (client.room.empty()) return send(id, Error{kOperationInvalid, "not in a room"});
-    detach(client, becomeInactive, now);
-    send(id, LeftRoom{});
+void RoomService::leave(const Caller& caller, bool becomeInactive, Ticket ticket, Clock::time_point now) {
+    if (seats_.count(caller.id)) {
+        detach(caller.id, becomeInactive, now);
+        send(*caller.peer, LeftRoom{});
+    } else {
+        // Its seat was taken over by another connection on the way here.
+        send(*caller.peer, Error{kOperationInvalid, "not in a room"});
+    }
+    caller.peer->seated(ticket, -1, {});
 }
 
-void RoomService::detach(Client& client, bool becomeInactive, Clock::time_point now) {
-    const auto roomIt = rooms_.find(client.room);
-    const int actor = client.actor;
-    client.room.clear();
-    client.actor = 0;
+void RoomService::detach(PeerId id, bool becomeInactive, Clock::time_point now) {
+    const auto seatIt = seats_.find(id);
+    if (seatIt == seats_.end()) return;
+    const std::string roomName = seatIt->second.room;
+    const int actor = seatIt->second.actor;
+    seats_.erase(seatIt);
+    const auto roomIt = rooms_.find(roomName);
     if (roomIt == rooms_.end()) return;
     Room& room = roomIt->second;
     const auto memberIt = room.members.find(actor);
@@ -304,7 +297,8 @@ void RoomService::detach(Client& client, bool becomeInactive, Clock::time_point 
     LogLine(LogLevel::Info, "room_left").kv("room", room.name).kv("actor", actor).kv("inactive", left.isInactive ? 1 : 0);
     sendToRoom(room, PlayerLeft{left});
     updateMaster(room);
-    if (room.members.empty() && room.options.emptyRoomTtlMs == 0) rooms_.erase(roomIt);
+    if (room.members.empty() && room.options.emptyRoomTtlMs == 0) eraseRoom(roomIt);
+    else publish(room);
 }
 
 void RoomService::updateMaster(Room& room, int joiningActor) {
@@ -322,69 +316,63 @@ void RoomService::updateMaster(Room& room, int joiningActor) {
     if (hadMaster) sendToRoom(room, MasterSwitched{master}, joiningActor);
 }
 
-void RoomService::onSetRoom(PeerId id, Client& client, const SetRoom& m) {
-    const auto it = rooms_.find(client.room);
-    if (it == rooms_.end()) return send(id, Error{kOperationInvalid, "not in a room"});
+void RoomService::setRoom(PeerId id, const SetRoom& m) {
+    const auto seat = seats_.find(id);
+    const auto it = seat == seats_.end() ? rooms_.end() : rooms_.find(seat->second.room);
+    if (it == rooms_.end()) return;  // the session answers for connections in no room
     Room& room = it->second;
     PropertyTable merged = room.properties;
     for (const auto& [key, value] : m.properties) merged[key] = value;
     if (merged.size() > kMaxProperties)
-        return send(id, Error{kOperationInvalid, "a room holds at most " + std::to_string(kMaxProperties) + " properties"});
+        return refuse(id, "a room holds at most " + std::to_string(kMaxProperties) + " properties");
     std::swap(room.properties, merged);
     if (!fitsInFrame(room)) {
         std::swap(room.properties, merged);
-        return send(id, Error{kOperationInvalid, "room properties too large"});
+        return refuse(id, "room properties too large");
     }
     if (m.open) room.options.isOpen = *m.open;
     if (m.visible) room.options.isVisible = *m.visible;
     sendToRoom(room, RoomPropertiesChanged{m.properties, m.open, m.visible});
+    publish(room);
 }
 
-void RoomService::onSetPlayer(PeerId id, Client& client, const SetPlayer& m) {
-    const auto it = rooms_.find(client.room);
-    Room* room = it == rooms_.end() ? nullptr : &it->second;
+void RoomService::setPlayer(PeerId id, const SetPlayer& m) {
+    const auto seat = seats_.find(id);
+    const auto it = seat == seats_.end() ? rooms_.end() : rooms_.find(seat->second.room);
+    if (it == rooms_.end()) return;
+    Room& room = it->second;
+    Member& member = room.members.at(seat->second.actor);
     if (m.nickName) {
         std::string why;
-        if (nickRefused(room, *m.nickName, client.userId, why)) return fail(id, FailedOp::SetPlayer, kNickNameRefused, why);
+        if (nickRefused(&room, *m.nickName, member.userId, why)) {
+            send(*seat->second.peer, OpFailed{FailedOp::SetPlayer, kNickNameRefused, why});
+            return;
+        }
     }
-    PropertyTable merged = client.properties;
+    PropertyTable merged = member.properties;
     for (const auto& [key, value] : m.properties) merged[key] = value;
     if (merged.size() > kMaxProperties)
-        return send(id, Error{kOperationInvalid, "a player holds at most " + std::to_string(kMaxProperties) + " properties"});
-    if (room) {
-        Member& member = room->members.at(client.actor);
+        return refuse(id, "a player holds at most " + std::to_string(kMaxProperties) + " properties");
+    std::swap(member.properties, merged);
+    if (!fitsInFrame(room)) {
         std::swap(member.properties, merged);
-        if (!fitsInFrame(*room)) {
-            std::swap(member.properties, merged);
-            return send(id, Error{kOperationInvalid, "player properties too large"});
-        }
-        if (m.nickName) member.nickName = *m.nickName;
-        client.properties = member.properties;
-    } else {
-        client.properties = std::move(merged);
+        return refuse(id, "player properties too large");
     }
-    if (m.nickName) client.nickName = *m.nickName;
-    if (!room) return;
-    sendToRoom(*room, PlayerPropertiesChanged{client.actor, m.nickName, m.properties});
+    if (m.nickName) member.nickName = *m.nickName;
+    seat->second.peer->playerChanged(member.nickName, member.properties);
+    sendToRoom(room, PlayerPropertiesChanged{member.actor, m.nickName, m.properties});
 }
 
-void RoomService::onRaise(Client& client, const Raise& m) {
-    const auto it = rooms_.find(client.room);
-    if (it == rooms_.end()) return;  // as a room of one: nobody to hear it
+void RoomService::raise(PeerId id, const Raise& m) {
+    const auto seat = seats_.find(id);
+    if (seat == seats_.end()) return;  // as a room of one: nobody to hear it
+    const auto it = rooms_.find(seat->second.room);
+    if (it == rooms_.end()) return;
     // The sender is who the connection is, whatever the frame claimed.
-    sendToRoom(it->second, Event{m.code, m.payload, client.actor, client.userId}, client.actor);
+    sendToRoom(it->second, Event{m.code, m.payload, seat->second.actor, seat->second.userId}, seat->second.actor);
 }
 
-void RoomService::disconnect(PeerId id, Clock::time_point now) {
-    const auto it = clients_.find(id);
-    if (it == clients_.end()) return;
-    if (!it->second.room.empty()) detach(it->second, true, now);
-    clients_.erase(it);
-}
-
-void RoomService::disconnectAll(const std::string& reason) {
-    for (auto& [id, client] : clients_) client.peer->disconnect(reason);
-}
+void RoomService::disconnect(PeerId id, Clock::time_point now) { detach(id, true, now); }
 
 void RoomService::sweep(Clock::time_point now) {
     for (auto roomIt = rooms_.begin(); roomIt != rooms_.end();) {
@@ -406,17 +394,38 @@ void RoomService::sweep(Clock::time_point now) {
         if (empty && !waitingForSomeone &&
             now - room.emptySince >= std::chrono::milliseconds(room.options.emptyRoomTtlMs)) {
             LogLine(LogLevel::Info, "room_deleted").kv("room", room.name);
-            roomIt = rooms_.erase(roomIt);
+            roomIt = eraseRoom(roomIt);
         } else {
+            if (!dropped.empty()) publish(room);
             ++roomIt;
         }
     }
 }
 
+RoomService::Rooms::iterator RoomService::eraseRoom(Rooms::iterator room) {
+    quota_.release(room->second.creator, room->second.creatorAddress);
+    listing_.unlist(room->first);
+    return rooms_.erase(room);
+}
+
+void RoomService::publish(const Room& room) {
+    const bool full =
+        room.options.maxPlayers > 0 && static_cast<int>(room.members.size()) >= room.options.maxPlayers;
+    if (!room.options.isOpen || !room.options.isVisible || full) return listing_.unlist(room.name);
+    RandomJoinCandidate candidate;
+    candidate.room = room.name;
+    candidate.strand = strand_.index;
+    candidate.createdSeq = room.createdSeq;
+    candidate.maxPlayers = room.options.maxPlayers;
+    candidate.freeSeats =
+        room.options.maxPlayers > 0 ? room.options.maxPlayers - static_cast<int>(room.members.size()) : -1;
+    candidate.properties = room.properties;
+    listing_.list(candidate);
+}
+
 RoomServiceStats RoomService::stats() const {
     RoomServiceStats s;
     s.rooms = rooms_.size();
-    s.clients = clients_.size();
     for (const auto& [name, room] : rooms_) s.members += room.members.size();
     return s;
 }
@@ -428,7 +437,8 @@ std::string RoomService::freshRoomName() {
     for (;;) {
         std::string name;
         for (int i = 0; i < 6; ++i) name += kAlphabet[pick(random_)];
-        if (!rooms_.count(name)) return name;
+        // A name is found on the strand it hashes to, so it must hash here.
+        if (roomStrandOf(name, strand_.count) == strand_.index && !rooms_.count(name)) return name;
     }
 }
 

@@ -1,59 +1,117 @@
-// The room service's rules: connections, the lobby, rooms, members, the
-// master client and relayed events. Single-threaded by design: the server
-// calls every method from one strand (the "lobby"), so no state here needs a
-// lock. Nothing here knows about sockets; a connection is a Peer that frames
-// are handed to, and time comes in as an argument so TTLs are exact.
+// The rooms of one strand: members, the master client, relayed events,
+// time-to-live. Single-threaded by design: the server runs several of these,
+// each on its own strand and owning the rooms whose names hash to it, so no
+// state here needs a lock and two strands never share a room.
+//
+// Nothing here knows about sockets. A connection is a Peer that frames are
+// handed to; who it is arrives with each request that seats it (a Caller);
+// time comes in as an argument so TTLs are exact. Requests that seat or
+// unseat a connection carry a ticket, and exactly one `seated` notice
+// answers each, after the frames of that answer.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/realtime_wire.h"
+#include "room_quota.h"
+#include "room_types.h"
 
 namespace parvanta::server {
 
 using Clock = std::chrono::steady_clock;
-using PeerId = std::uint64_t;
 
 class Peer {
 public:
     virtual ~Peer() = default;
-    // Queues one encoded frame; called on the lobby strand, must not block.
+    // Queues one encoded frame; called on a room strand, must not block.
     virtual void deliver(std::shared_ptr<const std::string> frame) = 0;
     // Asks the connection to close (after what is queued).
     virtual void disconnect(const std::string& reason) = 0;
+    // Where the connection sits now: `strand` -1 for nowhere. `ticket` names
+    // the request this answers, 0 when the rooms moved it on their own (its
+    // seat was taken over from another connection).
+    virtual void seated(Ticket ticket, int strand, const std::string& room) = 0;
+    // The room took a nick or properties the connection asked for.
+    virtual void playerChanged(const std::string& nickName, const PropertyTable& properties) = 0;
+    // A refusal only a misbehaving client earns: counted like a malformed frame.
+    virtual void strike(const std::string& why) = 0;
+};
+
+// Who asks: the connection's identity as its session knows it.
+struct Caller {
+    PeerId id = 0;
+    std::shared_ptr<Peer> peer;
+    std::string userId;
+    std::string nickName;
+    PropertyTable properties;
+    std::string address;
+};
+
+struct JoinRequest {
+    enum class Kind { Create, Join, JoinOrCreate, Rejoin, Random };
+    Kind kind = Kind::Join;
+    std::string name;  // Create: empty lets the server name it; Random: the candidate
+    RoomOptions options;
+    std::string seatToken;
+    wire::JoinRandom random;          // Random: what was asked for
+    std::vector<std::string> tried;   // Random: candidates that had no place
+};
+
+inline JoinRequest joinOf(JoinRequest::Kind kind, std::string name = {}, RoomOptions options = {},
+                          std::string seatToken = {}) {
+    JoinRequest request;
+    request.kind = kind;
+    request.name = std::move(name);
+    request.options = std::move(options);
+    request.seatToken = std::move(seatToken);
+    return request;
+}
+
+// Where a strand's rooms are offered to random joins (the matchmaker).
+class RoomListing {
+public:
+    virtual ~RoomListing() = default;
+    virtual void list(const RandomJoinCandidate& room) = 0;
+    virtual void unlist(const std::string& room) = 0;
+    // A random join whose candidate had no place for it after all.
+    virtual void retryRandom(Caller caller, JoinRequest request, Ticket ticket) = 0;
 };
 
 struct RoomServiceLimits {
-    std::size_t maxRooms = 10000;
-    int joinsByNamePerWindow = 5;
-    std::chrono::milliseconds joinByNameWindow{10000};
+    // Lifetimes a client may ask for are cut to these: a room or seat that
+    // outlives every player holds a place under the room caps for nothing.
+    int maxPlayerTtlMs = 120'000;
+    int maxEmptyRoomTtlMs = 120'000;
+    // Random joins look at this many candidates before giving up.
+    std::size_t randomJoinTries = 4;
 };
 
 struct RoomServiceStats {
     std::size_t rooms = 0;
     std::size_t members = 0;  // active and inactive
-    std::size_t clients = 0;
 };
 
 class RoomService {
 public:
-    explicit RoomService(RoomServiceLimits limits = {}, std::uint32_t seed = std::random_device{}());
+    RoomService(RoomStrandId strand, RoomServiceLimits limits, RoomQuota& quota, RoomListing& listing,
+                std::uint32_t seed = std::random_device{}());
 
-    void connect(PeerId id, std::shared_ptr<Peer> peer);
-    void handle(PeerId id, const wire::ClientMessage& message, Clock::time_point now);
+    void join(const Caller& caller, const JoinRequest& request, Ticket ticket, Clock::time_point now);
+    void leave(const Caller& caller, bool becomeInactive, Ticket ticket, Clock::time_point now);
+    void setRoom(PeerId id, const wire::SetRoom& m);
+    void setPlayer(PeerId id, const wire::SetPlayer& m);
+    void raise(PeerId id, const wire::Raise& m);
     // The connection is gone: an inactive member where the room keeps them.
     void disconnect(PeerId id, Clock::time_point now);
     // Drops inactive members past their TTL and empty rooms past theirs.
     void sweep(Clock::time_point now);
-    // Every connection, for a shutdown.
-    void disconnectAll(const std::string& reason);
 
     RoomServiceStats stats() const;
 
@@ -73,59 +131,60 @@ private:
         RoomOptions options;
         PropertyTable properties;
         std::uint64_t createdSeq = 0;
+        PeerId creator = 0;
+        std::string creatorAddress;
         int nextActor = 1;
         int masterActor = 0;
         std::map<int, Member> members;  // by actor number: lowest first
         Clock::time_point emptySince{};
         int activeCount() const;
     };
-    struct Client {
+    // A connection seated in one of this strand's rooms.
+    struct Seat {
         std::shared_ptr<Peer> peer;
-        bool greeted = false;
-        std::string userId;
-        std::string nickName;
-        PropertyTable properties;
-        std::string room;  // empty: not in a room
+        std::string room;
         int actor = 0;
-        std::deque<Clock::time_point> joinsByName;
+        std::string userId;
     };
+    using Rooms = std::map<std::string, Room>;
 
+    void send(Peer& peer, const wire::ServerMessage& message);
     void send(PeerId id, const wire::ServerMessage& message);
     void sendToRoom(const Room& room, const wire::ServerMessage& message, int exceptActor = 0);
-    void fail(PeerId id, wire::FailedOp op, short code, const std::string& why);
+    void fail(const Caller& caller, wire::FailedOp op, short code, const std::string& why);
+    // An Error for a request only a misbehaving client makes, and a strike.
+    void refuse(PeerId id, const std::string& why);
 
-    void onHello(PeerId id, Client& client, const wire::Hello& m);
-    void onJoinRandom(PeerId id, Client& client, const wire::JoinRandom& m, Clock::time_point now);
-    void onCreate(PeerId id, Client& client, const std::string& name, const RoomOptions& options,
-                  wire::FailedOp op, Clock::time_point now);
-    void onJoinByName(PeerId id, Client& client, const std::string& name, wire::FailedOp op,
-                      const RoomOptions* createWith, const std::string* seatToken, Clock::time_point now);
-    void onLeave(PeerId id, Client& client, bool becomeInactive, Clock::time_point now);
-    void onSetRoom(PeerId id, Client& client, const wire::SetRoom& m);
-    void onSetPlayer(PeerId id, Client& client, const wire::SetPlayer& m);
-    void onRaise(Client& client, const wire::Raise& m);
+    void tryJoin(const Caller& caller, const JoinRequest& request, Ticket ticket, Clock::time_point now);
+    void onCreate(const Caller& caller, const std::string& name, const RoomOptions& options, wire::FailedOp op,
+                  Clock::time_point now);
+    void onJoinByName(const Caller& caller, const JoinRequest& request, wire::FailedOp op, Clock::time_point now);
+    // False when the candidate had no place: the caller looks elsewhere.
+    bool onJoinCandidate(const Caller& caller, const JoinRequest& request, Clock::time_point now);
 
     bool nickRefused(const Room* room, const std::string& nick, const std::string& userId, std::string& why) const;
-    static bool nameRefused(const std::string& name, std::string& why);
-    bool overJoinRate(Client& client, Clock::time_point now);
-    void enter(PeerId id, Client& client, Room& room, bool created, wire::FailedOp op, Clock::time_point now);
-    void rejoin(PeerId id, Client& client, Room& room, Member& member);
-    // Detaches the client from its room: leaves for good or stays inactive.
-    void detach(Client& client, bool becomeInactive, Clock::time_point now);
+    void enter(const Caller& caller, Room& room, bool created, wire::FailedOp op);
+    void rejoin(const Caller& caller, Room& room, Member& member);
+    // Detaches the seat from its room: leaves for good or stays inactive.
+    void detach(PeerId id, bool becomeInactive, Clock::time_point now);
     void updateMaster(Room& room, int joiningActor = 0);
     bool expired(const Room& room, const Member& member, Clock::time_point now) const;
+    Rooms::iterator eraseRoom(Rooms::iterator room);
+    // Offers the room to random joins, or withdraws it, as it stands now.
+    void publish(const Room& room);
     std::string freshRoomName();
     static std::string freshSeatToken();
-    // Whether the whole room still goes out in one frame (a Joined).
     bool fitsInFrame(const Room& room) const;
     RealtimePlayer playerOf(const Member& member) const;
     RoomState stateOf(const Room& room) const;
 
-    RoomServiceLimits limits_;
+    const RoomStrandId strand_;
+    const RoomServiceLimits limits_;
+    RoomQuota& quota_;
+    RoomListing& listing_;
     std::mt19937 random_;
-    std::uint64_t roomSeq_ = 0;
-    std::unordered_map<PeerId, Client> clients_;
-    std::map<std::string, Room> rooms_;
+    std::unordered_map<PeerId, Seat> seats_;
+    Rooms rooms_;
 };
 
 }  // namespace parvanta::server

@@ -47,8 +47,9 @@ struct LogThrottle {
 
 struct Server::Impl {
     explicit Impl(ServerOptions o)
-        : options(std::move(o)), io(options.threads), context(options, io), acceptor(context.lobby), sweeper(context.lobby),
-          signals(context.lobby, SIGINT, SIGTERM), deadline(context.lobby), acceptRetry(context.lobby) {}
+        : options(std::move(o)), io(options.threads), context(options, io), control(asio::make_strand(io)),
+          acceptor(control), signals(control, SIGINT, SIGTERM), deadline(control), acceptRetry(control),
+          lastConnection(control) {}
 
     void accept() {
         acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
@@ -95,30 +96,18 @@ struct Server::Impl {
         startHttpSession(context, std::move(socket), std::move(slot));
     }
 
-    // Inactive members and empty rooms expire here; also refreshes the gauges.
-    void sweep() {
-        sweeper.expires_after(kSweepEvery);
-        sweeper.async_wait([this](boost::system::error_code ec) {
-            if (ec || context.stopping) return;
-            context.rooms.sweep(Clock::now());
-            const RoomServiceStats stats = context.rooms.stats();
-            context.metrics.rooms = static_cast<std::int64_t>(stats.rooms);
-            context.metrics.members = static_cast<std::int64_t>(stats.members);
-            sweep();
-        });
-    }
-
-    // The acceptor, timers and signals all live on the lobby strand, like the rooms.
+    // The acceptor, timers and signals live on the control strand, which
+    // runs no room work: accepting never waits behind a busy room.
     void stop() {
         if (context.stopping.exchange(true)) return;
         LogLine(LogLevel::Info, "shutting_down").kv("grace_ms", options.shutdownGraceMs);
-        asio::post(context.lobby, [this] {
+        asio::post(control, [this] {
             boost::system::error_code ignored;
             acceptor.close(ignored);
             signals.cancel(ignored);
-            sweeper.cancel();
             acceptRetry.cancel();
-            context.rooms.disconnectAll("server shutting down");
+            context.strands.stopSweeps();
+            context.sessions.disconnectAll("server shutting down");
             // Whoever has not closed by then is cut off.
             deadline.expires_after(std::chrono::milliseconds(options.shutdownGraceMs));
             deadline.async_wait([this](boost::system::error_code ec) {
@@ -136,8 +125,8 @@ struct Server::Impl {
             deadline.cancel();
             return;
         }
-        sweeper.expires_after(std::chrono::milliseconds(20));
-        sweeper.async_wait([this](boost::system::error_code ec) {
+        lastConnection.expires_after(std::chrono::milliseconds(20));
+        lastConnection.async_wait([this](boost::system::error_code ec) {
             if (!ec) waitForLastConnection();
         });
     }
@@ -145,11 +134,12 @@ struct Server::Impl {
     ServerOptions options;
     asio::io_context io;
     ServerContext context;
+    Strand control;
     tcp::acceptor acceptor;
-    asio::steady_timer sweeper;
     asio::signal_set signals;
     asio::steady_timer deadline;
     asio::steady_timer acceptRetry;
+    asio::steady_timer lastConnection;
     std::chrono::milliseconds acceptDelay{0};
     LogThrottle acceptLog;
     LogThrottle refusalLog;
@@ -175,7 +165,11 @@ std::uint16_t Server::listen() {
         throw std::runtime_error("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port) + ": " +
                                  ec.message());
     const std::uint16_t port = s.acceptor.local_endpoint().port();
-    LogLine(LogLevel::Info, "listening").kv("host", s.options.host).kv("port", port).kv("threads", s.options.threads);
+    LogLine(LogLevel::Info, "listening")
+        .kv("host", s.options.host)
+        .kv("port", port)
+        .kv("threads", s.options.threads)
+        .kv("room_strands", s.context.strands.count());
     if (s.context.files) LogLine(LogLevel::Info, "serving_files").kv("root", s.context.files->root().string());
     return port;
 }
@@ -188,7 +182,7 @@ void Server::run() {
         stop();
     });
     s.accept();
-    s.sweep();
+    s.context.strands.startSweeps(kSweepEvery);
     // A fault in one handler is logged and the loop goes on: one bad
     // connection must not take every room down with it.
     const auto runLoop = [&s] {

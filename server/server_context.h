@@ -1,6 +1,7 @@
-// What every connection of one server shares. The room service inside is
-// touched only on `lobby`, the strand that owns all room state; sessions run
-// on their own strands and post to it.
+// What every connection of one server shares. Rooms live on the room
+// strands (each room on the strand its name hashes to), random joins go
+// through the matchmaker's strand, and the accept loop has a strand of its
+// own; sessions run on their own strands and post to the others.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
@@ -15,27 +16,31 @@
 #include "connection_limits.h"
 #include "metrics.h"
 #include "options.h"
-#include "room_service.h"
+#include "room_quota.h"
+#include "room_strands.h"
+#include "session_registry.h"
 #include "static_files.h"
 
 namespace parvanta::server {
 
-namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, asio::io_context& io)
-        : options(o), lobby(asio::make_strand(io)), rooms(RoomServiceLimits{o.maxRooms}),
+        : options(o), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress}),
+          strands(io, o.roomStrands, RoomServiceLimits{o.maxPlayerTtlMs, o.maxEmptyRoomTtlMs}, quota, metrics),
           files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
           limits(o.maxConnections, o.maxConnectionsPerAddress, metrics) {}
 
     const ServerOptions& options;
-    asio::strand<asio::io_context::executor_type> lobby;
-    RoomService rooms;  // on `lobby` only
-    std::unique_ptr<const StaticFiles> files;  // read-only, any thread; null without --web
     Metrics metrics;
+    RoomQuota quota;
+    RoomStrands strands;  // after `metrics` and `quota`, which it uses
+    std::unique_ptr<const StaticFiles> files;  // read-only, any thread; null without --web
     ConnectionLimits limits;  // after `metrics`, which it counts into
+    SessionRegistry sessions;
     std::atomic<PeerId> nextPeer{1};
+    std::atomic<Ticket> nextTicket{1};
     std::atomic<bool> stopping{false};
 };
 

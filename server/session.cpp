@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "log.h"
+#include "nick_rules.h"
 #include "server_context.h"
 #include "static_files.h"
 
@@ -33,6 +34,22 @@ constexpr std::size_t kHardFrameFactor = 4;
 constexpr std::chrono::milliseconds kMinIdle{30'000};
 constexpr std::chrono::milliseconds kMaxIdle{900'000};
 
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+std::shared_ptr<const std::string> frameOf(const wire::ServerMessage& message) {
+    return std::make_shared<const std::string>(encode(message));
+}
+
+// One WebSocket client. The session is who the client is (its hello, nick
+// and properties) and where it sits; the room strands hold the rooms. A
+// request that seats or unseats it is answered by a `seated` notice, and
+// until then the frames after it wait here, so every answer reaches the
+// client in the order it asked, whichever strands the rooms live on.
 class WebSocketSession final : public Peer, public std::enable_shared_from_this<WebSocketSession> {
 public:
     WebSocketSession(ServerContext& context, tcp::socket&& socket, std::unique_ptr<ConnectionLimits::Slot> slot)
@@ -54,7 +71,7 @@ public:
         ws_.async_accept(request, beast::bind_front_handler(&WebSocketSession::onAccept, shared_from_this()));
     }
 
-    // --- Peer, called on the lobby strand
+    // --- Peer, called on room strands and the matchmaker's
     void deliver(std::shared_ptr<const std::string> frame) override {
         asio::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
             self->queue(std::move(frame));
@@ -65,6 +82,22 @@ public:
         asio::post(ws_.get_executor(), [self = shared_from_this(), reason] { self->closeAfterWrites(reason); });
     }
 
+    void seated(Ticket ticket, int strand, const std::string& room) override {
+        asio::post(ws_.get_executor(),
+                   [self = shared_from_this(), ticket, strand, room] { self->onSeated(ticket, strand, room); });
+    }
+
+    void playerChanged(const std::string& nickName, const PropertyTable& properties) override {
+        asio::post(ws_.get_executor(), [self = shared_from_this(), nickName, properties] {
+            self->nickName_ = nickName;
+            self->properties_ = properties;
+        });
+    }
+
+    void strike(const std::string& why) override {
+        asio::post(ws_.get_executor(), [self = shared_from_this(), why] { self->addStrike(RefusedReason::Refused, why); });
+    }
+
 private:
     void onAccept(beast::error_code ec) {
         if (ec) {
@@ -73,10 +106,8 @@ private:
         }
         remote_ = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec).address().to_string();
         LogLine(LogLevel::Info, "connected").kv("peer", id_).kv("remote", remote_);
+        context_.sessions.add(id_, shared_from_this());
         awaitHello();
-        asio::post(context_.lobby, [self = shared_from_this()] {
-            self->context_.rooms.connect(self->id_, self);
-        });
         doRead();
     }
 
@@ -128,16 +159,149 @@ private:
         std::optional<wire::ClientMessage> message = wire::decodeClient(frame, &why);
         if (!message) return refuse(RefusedReason::Malformed, why);
         if (logEnabled(LogLevel::Debug)) LogLine(LogLevel::Debug, "frame").kv("peer", id_).kv("op", wire::kindName(*message));
-        if (const auto* hello = std::get_if<wire::Hello>(&*message)) {
+        if (std::holds_alternative<wire::Hello>(*message)) {
             helloSeen_ = true;
             helloTimer_.cancel();
-            honourKeepAlive(hello->keepAliveMs);
-        } else if (!helloSeen_) {
+        } else if (!greeted_) {
             return refuse(RefusedReason::BeforeHello, "say hello first");
         }
-        asio::post(context_.lobby, [self = shared_from_this(), message = std::move(*message), now] {
-            self->context_.rooms.handle(self->id_, message, now);
+        if (awaiting_ != 0) {
+            if (held_.size() >= context_.options.maxHeldFrames)
+                return refuse(RefusedReason::Flood, "too many frames before the last join was answered");
+            held_.push_back(std::move(*message));
+            return;
+        }
+        dispatch(*message, now);
+    }
+
+    void dispatch(const wire::ClientMessage& message, Clock::time_point now) {
+        using Kind = JoinRequest::Kind;
+        std::visit(Overloaded{
+                       [&](const wire::Hello& m) { onHello(m); },
+                       [&](const wire::JoinLobby& m) { reply(wire::LobbyJoined{m.lobby}); },
+                       [&](const wire::Ping& m) { reply(wire::Pong{m.clientTime}); },
+                       [&](const wire::JoinRandom& m) {
+                           JoinRequest request = joinOf(Kind::Random);
+                           request.random = m;
+                           requestJoin(std::move(request), wire::FailedOp::JoinRandom, now);
+                       },
+                       [&](const wire::CreateRoom& m) {
+                           requestJoin(joinOf(Kind::Create, m.name, m.options), wire::FailedOp::Create, now);
+                       },
+                       [&](const wire::JoinRoom& m) {
+                           requestJoin(joinOf(Kind::Join, m.name), wire::FailedOp::Join, now);
+                       },
+                       [&](const wire::JoinOrCreate& m) {
+                           requestJoin(joinOf(Kind::JoinOrCreate, m.name, m.options), wire::FailedOp::JoinOrCreate, now);
+                       },
+                       [&](const wire::Rejoin& m) {
+                           requestJoin(joinOf(Kind::Rejoin, m.name, {}, m.seatToken), wire::FailedOp::Rejoin, now);
+                       },
+                       [&](const wire::LeaveRoom& m) { requestLeave(m.becomeInactive); },
+                       [&](const wire::SetRoom& m) {
+                           if (seatStrand_ < 0) return refuseRequest("not in a room");
+                           onRooms([id = id_, m](RoomService& rooms) { rooms.setRoom(id, m); });
+                       },
+                       [&](const wire::SetPlayer& m) { onSetPlayer(m); },
+                       [&](const wire::Raise& m) {
+                           if (seatStrand_ < 0) return;  // as a room of one: nobody to hear it
+                           onRooms([id = id_, m](RoomService& rooms) { rooms.raise(id, m); });
+                       },
+                   },
+                   message);
+    }
+
+    void onHello(const wire::Hello& m) {
+        if (greeted_) return reply(wire::Error{wire::kOperationInvalid, "hello was already said"});
+        if (m.version != wire::kProtocolVersion) {
+            reply(wire::Error{wire::kOperationInvalid, "protocol version " + std::to_string(m.version) +
+                                                           " is not spoken here (" +
+                                                           std::to_string(wire::kProtocolVersion) + " is)"});
+            return closeAfterWrites("protocol version");
+        }
+        greeted_ = true;
+        userId_ = m.userId.empty() ? "guest-" + std::to_string(id_) : m.userId;
+        nickName_ = m.nickName;
+        properties_ = m.properties;
+        honourKeepAlive(m.keepAliveMs);
+        reply(wire::Welcome{wire::kProtocolVersion});
+    }
+
+    void onSetPlayer(const wire::SetPlayer& m) {
+        if (seatStrand_ >= 0) return onRooms([id = id_, m](RoomService& rooms) { rooms.setPlayer(id, m); });
+        if (m.nickName)
+            if (const auto problem = nickProblem(*m.nickName))
+                return reply(wire::OpFailed{wire::FailedOp::SetPlayer, wire::kNickNameRefused, *problem});
+        PropertyTable merged = properties_;
+        for (const auto& [key, value] : m.properties) merged[key] = value;
+        if (merged.size() > wire::kMaxProperties)
+            return refuseRequest("a player holds at most " + std::to_string(wire::kMaxProperties) + " properties");
+        properties_ = std::move(merged);
+        if (m.nickName) nickName_ = *m.nickName;
+    }
+
+    void requestJoin(JoinRequest request, wire::FailedOp op, Clock::time_point now) {
+        if (seatStrand_ >= 0) return refuseOp(op, wire::kOperationInvalid, "already in a room");
+        if (const auto problem = nickProblem(nickName_)) return reply(wire::OpFailed{op, wire::kNickNameRefused, *problem});
+        // Room names are short and random joins are searches: without a
+        // budget a client could walk through every room, or keep the
+        // matchmaker busy for everyone.
+        if (request.kind != JoinRequest::Kind::Create && overJoinBudget(now))
+            return refuseOp(op, wire::kRateLimited, "too many joins; wait a few seconds");
+        const Ticket ticket = context_.nextTicket++;
+        awaiting_ = ticket;
+        Caller caller{id_, shared_from_this(), userId_, nickName_, properties_, remote_};
+        if (request.kind == JoinRequest::Kind::Random)
+            return context_.strands.matchmaker().joinRandom(std::move(caller), std::move(request), ticket);
+        // A room the server names may live on any strand: spread them.
+        const int strand = request.name.empty() ? static_cast<int>(id_ % context_.strands.count())
+                                                : context_.strands.strandOf(request.name);
+        context_.strands.post(strand, [caller = std::move(caller), request = std::move(request), ticket](
+                                          RoomService& rooms) { rooms.join(caller, request, ticket, Clock::now()); });
+    }
+
+    void requestLeave(bool becomeInactive) {
+        if (seatStrand_ < 0) return refuseRequest("not in a room");
+        const Ticket ticket = context_.nextTicket++;
+        awaiting_ = ticket;
+        onRooms([caller = Caller{id_, shared_from_this()}, becomeInactive, ticket](RoomService& rooms) {
+            rooms.leave(caller, becomeInactive, ticket, Clock::now());
         });
+    }
+
+    bool overJoinBudget(Clock::time_point now) {
+        const auto window = std::chrono::milliseconds(context_.options.joinWindowMs);
+        while (!joins_.empty() && now - joins_.front() >= window) joins_.pop_front();
+        if (static_cast<int>(joins_.size()) >= context_.options.joinsPerWindow) return true;
+        joins_.push_back(now);
+        return false;
+    }
+
+    template <class Work>
+    void onRooms(Work&& work) {
+        context_.strands.post(seatStrand_, std::forward<Work>(work));
+    }
+
+    void onSeated(Ticket ticket, int strand, const std::string& room) {
+        if (gone_) {
+            // Seated on the way while the connection died: give the seat up.
+            if (strand >= 0) context_.strands.post(strand, [id = id_](RoomService& rooms) { rooms.disconnect(id, Clock::now()); });
+            return;
+        }
+        if (ticket == 0) {  // taken over by another connection of the same player
+            if (room == seatRoom_) seatStrand_ = -1, seatRoom_.clear();
+            return;
+        }
+        if (ticket != awaiting_) return;
+        awaiting_ = 0;
+        seatStrand_ = strand;
+        seatRoom_ = strand >= 0 ? room : std::string();
+        const auto now = Clock::now();
+        while (awaiting_ == 0 && !held_.empty() && !closing_) {
+            const wire::ClientMessage message = std::move(held_.front());
+            held_.pop_front();
+            dispatch(message, now);
+        }
     }
 
     // A paused app stays silent; its idle limit is what it asked for, within
@@ -151,17 +315,36 @@ private:
         ws_.set_option(timeouts);
     }
 
+    void reply(const wire::ServerMessage& message) { queue(frameOf(message)); }
+
+    // A request that only a client ignoring earlier answers makes.
+    void refuseRequest(const std::string& why) {
+        reply(wire::Error{wire::kOperationInvalid, why});
+        addStrike(RefusedReason::Refused, why);
+    }
+    void refuseOp(wire::FailedOp op, short code, const std::string& why) {
+        reply(wire::OpFailed{op, code, why});
+        addStrike(RefusedReason::Refused, why);
+    }
+
     void refuse(RefusedReason reason, const std::string& why) {
+        reply(wire::Error{wire::kOperationInvalid, why});
+        addStrike(reason, why);
+    }
+
+    void addStrike(RefusedReason reason, const std::string& why) {
+        if (kicked_ || gone_) return;
         context_.metrics.refuse(reason);
         ++strikes_;
         LogLine(LogLevel::Warn, "frame_refused")
             .kv("peer", id_)
+            .kv("remote", remote_)
             .kv("reason", reasonName(reason))
             .kv("strikes", strikes_)
             .kv("why", why);
-        queue(std::make_shared<const std::string>(encode(wire::ServerMessage{wire::Error{wire::kOperationInvalid, why}})));
         if (strikes_ >= context_.options.maxStrikes) {
             kicked_ = true;
+            held_.clear();
             context_.metrics.connectionsKicked++;
             LogLine(LogLevel::Warn, "kicked").kv("peer", id_).kv("remote", remote_).kv("strikes", strikes_);
             closeAfterWrites("too many refused frames");
@@ -176,6 +359,7 @@ private:
             context_.metrics.connectionsKicked++;
             LogLine(LogLevel::Warn, "slow_reader_dropped").kv("peer", id_).kv("queued", queue_.size());
             closing_ = true;
+            context_.metrics.closed(CloseKind::SlowReader);
             beast::error_code ignored;
             beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
             beast::get_lowest_layer(ws_).socket().close(ignored);
@@ -209,7 +393,9 @@ private:
     void doClose() {
         if (closing_) return;
         closing_ = true;
-        const auto code = context_.stopping ? websocket::close_code::going_away : websocket::close_code::policy_error;
+        const bool stopping = context_.stopping;
+        context_.metrics.closed(stopping ? CloseKind::GoingAway : CloseKind::PolicyError);
+        const auto code = stopping ? websocket::close_code::going_away : websocket::close_code::policy_error;
         ws_.async_close(websocket::close_reason(code, closeReason_),
                         [self = shared_from_this()](beast::error_code) {});
     }
@@ -218,14 +404,24 @@ private:
         if (gone_) return;
         gone_ = true;
         helloTimer_.cancel();  // its handler holds this session, and with it the connection's slot
+        held_.clear();
         const bool clean = ec == websocket::error::closed || (closing_ && ec == asio::error::operation_aborted);
+        if (!closing_) context_.metrics.closed(closeKindOf(ec));
         LogLine(LogLevel::Info, "disconnected")
             .kv("peer", id_)
             .kv("why", clean ? std::string("closed") : ec.message());
         if (ec == websocket::error::message_too_big) context_.metrics.refuse(RefusedReason::TooLarge);
-        asio::post(context_.lobby, [self = shared_from_this()] {
-            self->context_.rooms.disconnect(self->id_, Clock::now());
-        });
+        context_.sessions.remove(id_);
+        // A join still on its way is given up when its answer comes (onSeated).
+        if (seatStrand_ >= 0)
+            onRooms([id = id_](RoomService& rooms) { rooms.disconnect(id, Clock::now()); });
+    }
+
+    // How a connection ended that the server did not close itself.
+    CloseKind closeKindOf(beast::error_code ec) const {
+        if (ec == websocket::error::message_too_big) return CloseKind::TooBig;
+        if (ec != websocket::error::closed) return CloseKind::Abrupt;
+        return ws_.reason().code == websocket::close_code::normal ? CloseKind::ClientNormal : CloseKind::ClientOther;
     }
 
     ServerContext& context_;
@@ -240,10 +436,20 @@ private:
     int framesInWindow_ = 0;
     int strikes_ = 0;
     bool helloSeen_ = false;
+    bool greeted_ = false;
     bool kicked_ = false;
     bool closing_ = false;
     bool gone_ = false;
     std::string closeReason_;
+    // Who the client is and where it sits.
+    std::string userId_;
+    std::string nickName_;
+    PropertyTable properties_;
+    int seatStrand_ = -1;
+    std::string seatRoom_;
+    Ticket awaiting_ = 0;  // the join or leave whose answer the frames in `held_` wait for
+    std::deque<wire::ClientMessage> held_;
+    std::deque<Clock::time_point> joins_;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -276,13 +482,13 @@ private:
         response_.set(http::field::server, "parvanta-server");
         const std::string target(request.target());
         if (request.method() == http::verb::get && target == "/metrics") {
+            std::vector<long long> lags;
+            for (const auto lag : context_.strands.lags()) lags.push_back(lag.count());
             response_.result(http::status::ok);
             response_.set(http::field::content_type, "text/plain; version=0.0.4");
-            response_.body() = context_.metrics.render();
+            response_.body() = context_.metrics.render(lags);
         } else if (request.method() == http::verb::get && target == "/healthz") {
-            response_.result(http::status::ok);
-            response_.set(http::field::content_type, "text/plain");
-            response_.body() = "ok\n";
+            answerHealth();
         } else if (context_.files) {
             useFileReply(context_.files->answer(fileRequest(request)));
         } else {
@@ -293,6 +499,17 @@ private:
         if (!response_.has_content_length()) response_.prepare_payload();
         LogLine(LogLevel::Debug, "http").kv("target", target).kv("status", response_.result_int());
         http::async_write(stream_, response_, beast::bind_front_handler(&HttpSession::onWrite, shared_from_this()));
+    }
+
+    // A room strand far behind its sweep is stuck or drowning: failing the
+    // check lets an orchestrator restart the server.
+    void answerHealth() {
+        const long long lagMs = context_.strands.lag().count();
+        const bool healthy = lagMs <= context_.options.maxStrandLagMs;
+        response_.result(healthy ? http::status::ok : http::status::service_unavailable);
+        response_.set(http::field::content_type, "text/plain");
+        response_.body() = healthy ? "ok\n" : "lagging lag_ms=" + std::to_string(lagMs) + "\n";
+        if (!healthy) LogLine(LogLevel::Warn, "unhealthy").kv("lag_ms", lagMs).kv("bound_ms", context_.options.maxStrandLagMs);
     }
 
     static FileRequest fileRequest(const http::request<http::string_body>& request) {

@@ -82,8 +82,9 @@ TEST_F(ServerNames, RejoinChecksTheNickLikeEveryOtherWayIn) {
 }
 
 TEST_F(ServerNames, NamesWithControlOrDirectionCharactersAreRefusedAndTheLogStaysText) {
-    auto ana = client("ua", "Ana");
     for (const char* name : {R"(HA\u0000LL)", R"(\u001b[31mRED)", R"(\u202eLLAH)", R"(\u0085NEL)"}) {
+        // Each refusal is a strike: a connection per name stays under the limit.
+        auto ana = client("ua", "Ana");
         for (const ClientMessage& attempt : {ClientMessage{CreateRoom{"@", keepsSeats()}},
                                              ClientMessage{JoinOrCreate{"@", keepsSeats()}}, ClientMessage{JoinRoom{"@"}}}) {
             // The escapes go into the frame as JSON spells them.
@@ -103,7 +104,8 @@ TEST_F(ServerNames, NamesWithControlOrDirectionCharactersAreRefusedAndTheLogStay
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->code, kNickNameRefused);
 
-    // Nothing was created on the way, and the connection still works.
+    // Nothing was created on the way.
+    auto ana = client("ua", "Ana");
     ana->send(JoinRoom{"HALL"});
     const auto missing = failure(*ana);
     ASSERT_TRUE(missing);

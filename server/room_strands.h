@@ -1,0 +1,92 @@
+// The room strands and the matchmaker: every room lives on the strand its
+// name hashes to, with no lock in the room logic; random joins ask the
+// matchmaker, on its own strand, which room to try. Sessions post to both
+// and never wait for either, nor does the accept loop.
+#pragma once
+
+#include <utility>  // before Boost: 1.74 misses it for std::exchange
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "metrics.h"
+#include "random_join_index.h"
+#include "room_service.h"
+
+namespace parvanta::server {
+
+namespace asio = boost::asio;
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+class RoomStrands;
+
+// Offers rooms to random joins. Its index is touched on `strand` only.
+class Matchmaker final : public RoomListing {
+public:
+    Matchmaker(asio::io_context& io, RoomStrands& strands) : strand_(asio::make_strand(io)), strands_(strands) {}
+
+    void joinRandom(Caller caller, JoinRequest request, Ticket ticket);
+
+    void list(const RandomJoinCandidate& room) override;
+    void unlist(const std::string& room) override;
+    void retryRandom(Caller caller, JoinRequest request, Ticket ticket) override;
+
+private:
+    Strand strand_;
+    RoomStrands& strands_;
+    RandomJoinIndex index_;  // on strand_ only
+};
+
+class RoomStrands {
+public:
+    RoomStrands(asio::io_context& io, int count, const RoomServiceLimits& limits, RoomQuota& quota, Metrics& metrics);
+
+    int count() const { return static_cast<int>(strands_.size()); }
+    int strandOf(const std::string& room) const { return roomStrandOf(room, count()); }
+    Matchmaker& matchmaker() { return matchmaker_; }
+
+    // Runs `work(rooms)` on strand `index`, after what was posted there before.
+    template <class Work>
+    void post(int index, Work&& work) {
+        RoomStrand& s = *strands_.at(static_cast<std::size_t>(index));
+        asio::post(s.strand, [&s, work = std::forward<Work>(work)]() mutable { work(s.rooms); });
+    }
+
+    // Expires seats and rooms on every strand, every `period`, and keeps each
+    // strand's heartbeat for lag().
+    void startSweeps(std::chrono::milliseconds period);
+    void stopSweeps();
+    // How far the most behind strand is behind its sweep: a strand stuck in
+    // one room's work stops beating, and this grows.
+    std::chrono::milliseconds lag() const;
+    std::vector<std::chrono::milliseconds> lags() const;
+
+private:
+    struct RoomStrand {
+        RoomStrand(asio::io_context& io, RoomStrandId id, const RoomServiceLimits& limits, RoomQuota& quota,
+                   RoomListing& listing)
+            : strand(asio::make_strand(io)), rooms(id, limits, quota, listing), sweeper(strand) {}
+        Strand strand;
+        RoomService rooms;
+        asio::steady_timer sweeper;
+        std::atomic<std::int64_t> lastBeat{0};  // steady clock, ns
+        RoomServiceStats shown;                 // what the gauges hold for this strand
+    };
+
+    void sweep(RoomStrand& s);
+
+    Metrics& metrics_;
+    Matchmaker matchmaker_;
+    std::vector<std::unique_ptr<RoomStrand>> strands_;
+    std::chrono::milliseconds period_{100};
+    std::atomic<bool> sweeping_{false};
+};
+
+}  // namespace parvanta::server

@@ -34,7 +34,8 @@ int RoomService::Room::activeCount() const {
                                           [](const auto& entry) { return !entry.second.inactive; }));
 }
 
-RoomService::RoomService(RoomServiceLimits limits, std::uint32_t seed) : limits_(limits), random_(seed) {}
+RoomService::RoomService(IdentityRegistry& identities, RoomServiceLimits limits, std::uint32_t seed)
+    : identities_(identities), limits_(limits), random_(seed) {}
 
 void RoomService::connect(PeerId id, std::shared_ptr<Peer> peer) {
     Client& client = clients_[id];
@@ -99,6 +100,16 @@ void RoomService::onHello(PeerId id, Client& client, const Hello& m) {
         send(id, Error{kOperationInvalid, "protocol version " + std::to_string(m.version) + " is not spoken here (" +
                                               std::to_string(kProtocolVersion) + " is)"});
         client.peer->disconnect("protocol version");
+        return;
+    }
+    if (identities_.admit(m.userId, m.secret) == IdentityRegistry::Verdict::Refused) {
+        LogLine(LogLevel::Warn, "hello_refused")
+            .kv("peer", id)
+            .kv("user", m.userId)
+            .kv("remote", client.peer->remoteAddress())
+            .kv("why", "user id bound to another secret");
+        send(id, Error{kIdentityRefused, "user id \"" + m.userId + "\" belongs to another device"});
+        client.peer->disconnect("identity refused");
         return;
     }
     client.greeted = true;

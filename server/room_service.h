@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "identity_registry.h"
 #include "platform/realtime_wire.h"
 
 namespace parvanta::server {
@@ -28,6 +29,8 @@ public:
     virtual void deliver(std::shared_ptr<const std::string> frame) = 0;
     // Asks the connection to close (after what is queued).
     virtual void disconnect(const std::string& reason) = 0;
+    // Where the connection comes from, for log lines; empty when unknown.
+    virtual std::string remoteAddress() const { return {}; }
 };
 
 struct RoomServiceLimits {
@@ -44,7 +47,8 @@ struct RoomServiceStats {
 
 class RoomService {
 public:
-    explicit RoomService(RoomServiceLimits limits = {}, std::uint32_t seed = std::random_device{}());
+    explicit RoomService(IdentityRegistry& identities, RoomServiceLimits limits = {},
+                         std::uint32_t seed = std::random_device{}());
 
     void connect(PeerId id, std::shared_ptr<Peer> peer);
     void handle(PeerId id, const wire::ClientMessage& message, Clock::time_point now);
@@ -121,6 +125,7 @@ private:
     RealtimePlayer playerOf(const Member& member) const;
     RoomState stateOf(const Room& room) const;
 
+    IdentityRegistry& identities_;  // thread-safe: may be asked from any strand
     RoomServiceLimits limits_;
     std::mt19937 random_;
     std::uint64_t roomSeq_ = 0;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "connection_limits.h"
+#include "identity_registry.h"
 #include "metrics.h"
 #include "options.h"
 #include "room_service.h"
@@ -25,12 +26,14 @@ using tcp = asio::ip::tcp;
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, asio::io_context& io)
-        : options(o), lobby(asio::make_strand(io)), rooms(RoomServiceLimits{o.maxRooms}),
+        : options(o), lobby(asio::make_strand(io)), identities(o.maxIdentities, o.identityFile),
+          rooms(identities, RoomServiceLimits{o.maxRooms}),
           files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
           limits(o.maxConnections, o.maxConnectionsPerAddress, metrics) {}
 
     const ServerOptions& options;
     asio::strand<asio::io_context::executor_type> lobby;
+    IdentityRegistry identities;  // any thread; loaded before `rooms`, which asks it
     RoomService rooms;  // on `lobby` only
     std::unique_ptr<const StaticFiles> files;  // read-only, any thread; null without --web
     Metrics metrics;

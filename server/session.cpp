@@ -65,6 +65,9 @@ public:
         asio::post(ws_.get_executor(), [self = shared_from_this(), reason] { self->closeAfterWrites(reason); });
     }
 
+    // Set once, before the room service first hears of this connection.
+    std::string remoteAddress() const override { return remote_; }
+
 private:
     void onAccept(beast::error_code ec) {
         if (ec) {

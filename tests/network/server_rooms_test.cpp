@@ -63,7 +63,8 @@ protected:
         return o;
     }
 
-    RoomService service{RoomServiceLimits{}, 7};
+    IdentityRegistry identities;
+    RoomService service{identities, RoomServiceLimits{}, 7};
     Clock::time_point now = Clock::time_point{} + 1h;
     std::map<PeerId, std::shared_ptr<RecordingPeer>> peers;
 };

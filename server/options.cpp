@@ -40,8 +40,10 @@ std::string usage() {
            "                       [--max-message-bytes N] [--max-frames-per-second N]\n"
            "                       [--max-connections N] [--max-connections-per-address N]\n"
            "                       [--hello-timeout-ms N] [--log-level debug|info|warn|error] [--web DIR]\n"
+           "                       [--identity-file PATH] [--max-identities N]\n"
            "--port 0 picks a free port; the chosen one is printed as \"listening port=N\".\n"
-           "--web DIR serves the browser client's files from DIR on the same port.\n";
+           "--web DIR serves the browser client's files from DIR on the same port.\n"
+           "--identity-file PATH keeps the user ids bound to a secret across restarts.\n";
 }
 
 std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -60,6 +62,8 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
         bool ok = true;
         if (flag == "--host") o.host = value;
         else if (flag == "--web") o.webRoot = value;
+        else if (flag == "--identity-file") ok = !(o.identityFile = value).empty();
+        else if (flag == "--max-identities") ok = parseNumber(value, o.maxIdentities, 0, 100'000'000);
         else if (flag == "--port") ok = parseNumber(value, o.port, 0, 65535);
         else if (flag == "--threads") ok = parseNumber(value, o.threads, 1, 256);
         else if (flag == "--room-strands") ok = parseNumber(value, o.roomStrands, 1, 1024);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "connection_limits.h"
+#include "identity_registry.h"
 #include "metrics.h"
 #include "options.h"
 #include "room_quota.h"
@@ -27,12 +28,13 @@ using tcp = asio::ip::tcp;
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, asio::io_context& io)
-        : options(o), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress}),
+        : options(o), identities(o.maxIdentities, o.identityFile), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress}),
           strands(io, o.roomStrands, RoomServiceLimits{o.maxPlayerTtlMs, o.maxEmptyRoomTtlMs}, quota, metrics),
           files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
           limits(o.maxConnections, o.maxConnectionsPerAddress, metrics) {}
 
     const ServerOptions& options;
+    IdentityRegistry identities;  // any thread: asked by each session's hello
     Metrics metrics;
     RoomQuota quota;
     RoomStrands strands;  // after `metrics` and `quota`, which it uses

@@ -219,6 +219,15 @@ private:
                                                            std::to_string(wire::kProtocolVersion) + " is)"});
             return closeAfterWrites("protocol version");
         }
+        if (context_.identities.admit(m.userId, m.secret) == IdentityRegistry::Verdict::Refused) {
+            LogLine(LogLevel::Warn, "hello_refused")
+                .kv("peer", id_)
+                .kv("user", m.userId)
+                .kv("remote", remote_)
+                .kv("why", "user id bound to another secret");
+            reply(wire::Error{wire::kIdentityRefused, "user id \"" + m.userId + "\" belongs to another device"});
+            return closeAfterWrites("identity refused");
+        }
         greeted_ = true;
         userId_ = m.userId.empty() ? "guest-" + std::to_string(id_) : m.userId;
         nickName_ = m.nickName;
@@ -250,7 +259,7 @@ private:
             return refuseOp(op, wire::kRateLimited, "too many joins; wait a few seconds");
         const Ticket ticket = context_.nextTicket++;
         awaiting_ = ticket;
-        Caller caller{id_, shared_from_this(), userId_, nickName_, properties_, remote_};
+        Caller caller = callerOf();
         if (request.kind == JoinRequest::Kind::Random)
             return context_.strands.matchmaker().joinRandom(std::move(caller), std::move(request), ticket);
         // A room the server names may live on any strand: spread them.
@@ -264,10 +273,12 @@ private:
         if (seatStrand_ < 0) return refuseRequest("not in a room");
         const Ticket ticket = context_.nextTicket++;
         awaiting_ = ticket;
-        onRooms([caller = Caller{id_, shared_from_this()}, becomeInactive, ticket](RoomService& rooms) {
+        onRooms([caller = callerOf(), becomeInactive, ticket](RoomService& rooms) {
             rooms.leave(caller, becomeInactive, ticket, Clock::now());
         });
     }
+
+    Caller callerOf() { return Caller{id_, shared_from_this(), userId_, nickName_, properties_, remote_}; }
 
     bool overJoinBudget(Clock::time_point now) {
         const auto window = std::chrono::milliseconds(context_.options.joinWindowMs);

@@ -88,6 +88,13 @@ void connectionManager::Login() {
         setInitNewAccountData(false);
     }
 
+    // Made once, after the user id it proves: an id from before secrets
+    // existed gets one now and is bound to it at its next connection.
+    const std::string secretKey = prefKey(PreferenceKeys::IdentitySecret);
+    if (!prefs.hasKey(secretKey) || prefs.getString(secretKey).empty())
+        prefs.setString(secretKey, newIdentitySecret(device.random()));
+    IdentitySecret = prefs.getString(secretKey);
+
     update.set(MyPlayerData::LoggedTypeKey, kGuest);
     gm.myPlayerData.UpdateUserData_local(update);
     prefs.setString(prefKey(PreferenceKeys::LoggedType), kGuest);
@@ -108,6 +115,7 @@ void connectionManager::connectToPhoton() {
     if (deviceIsReachable()) {
         c->setOfflineMode(false);
         c->setAuthUserId(PlayerID);
+        c->setAuthSecret(IdentitySecret);
         c->connectUsingSettings();
         c->setGameVersion(gameVersionPhoton);
         c->setNickName(PlayerName);

@@ -142,6 +142,7 @@ public:
     Picture computerAvtrSprite;
     Element* fbManager = nullptr;  // the social-login front's object, when there is one
     std::string PlayerID;
+    std::string IdentitySecret;  // proves PlayerID to the realtime service; never shown or logged
     std::string PlayerName;
     bool isInMaster = false;
     bool isInLobby = false;

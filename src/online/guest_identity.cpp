@@ -17,6 +17,22 @@ bool readSystemRandom(std::array<std::uint8_t, 16>& bytes) {
 
 bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
+// 16 bytes from the system's random source, or from `fallback` (with a log
+// line naming `what` they were for) where it cannot be read.
+std::array<std::uint8_t, 16> freshBytes(RandomSource& fallback, const std::string& what) {
+    std::array<std::uint8_t, 16> bytes{};
+    if (!readSystemRandom(bytes)) {
+        logWarning("The system random source cannot be read; the new " + what + " comes from the device's random source");
+        for (std::size_t i = 0; i < bytes.size(); i += 8) {
+            const std::uint64_t word = fallback.nextU64();
+            for (std::size_t b = 0; b < 8; ++b) bytes[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
+        }
+    }
+    return bytes;
+}
+
+const char kHex[] = "0123456789abcdef";
+
 }  // namespace
 
 std::string newGuestName(RandomSource& random) {
@@ -30,7 +46,6 @@ std::string newBotName(RandomSource& random) { return "Guest" + std::to_string(r
 std::string formatGuid(std::array<std::uint8_t, 16> bytes) {
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4: random
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
-    static const char kHex[] = "0123456789abcdef";
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
@@ -40,16 +55,15 @@ std::string formatGuid(std::array<std::uint8_t, 16> bytes) {
     return text;
 }
 
-std::string newGuid(RandomSource& fallback) {
-    std::array<std::uint8_t, 16> bytes{};
-    if (!readSystemRandom(bytes)) {
-        logWarning("The system random source cannot be read; the new user id comes from the device's random source");
-        for (std::size_t i = 0; i < bytes.size(); i += 8) {
-            const std::uint64_t word = fallback.nextU64();
-            for (std::size_t b = 0; b < 8; ++b) bytes[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
-        }
+std::string newGuid(RandomSource& fallback) { return formatGuid(freshBytes(fallback, "user id")); }
+
+std::string newIdentitySecret(RandomSource& fallback) {
+    std::string text;
+    for (std::uint8_t byte : freshBytes(fallback, "identity secret")) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0x0f];
     }
-    return formatGuid(bytes);
+    return text;
 }
 
 bool isGuidText(const std::string& text) {

@@ -1,5 +1,5 @@
 // A guest's identity: the display name that doubles as the nick name on the
-// realtime service, and the stable user id.
+// realtime service, the stable user id and the secret that proves it.
 #pragma once
 
 #include <array>
@@ -22,6 +22,11 @@ std::string newBotName(RandomSource& random);
 // share an id; only where that cannot be read does the device's own seedable
 // source stand in, which is unique per install only as far as its seed is.
 std::string newGuid(RandomSource& fallback);
+
+// What proves the user id is this install's to the realtime service: 32
+// lower-case hex digits from the same random source as newGuid. Made once
+// and kept beside the user id; never shown or logged.
+std::string newIdentitySecret(RandomSource& fallback);
 
 // The text form of 16 bytes, with the version and variant bits set.
 std::string formatGuid(std::array<std::uint8_t, 16> bytes);

@@ -75,6 +75,7 @@ public:
     bool isConnectedAndReady() const override;
     bool isDisconnected() const override;
     void setAuthUserId(const std::string& userId) override;
+    void setAuthSecret(const std::string& secret) override { secret_ = secret; }
     void setGameVersion(const std::string& version) override { gameVersion_ = version; }
     bool connectUsingSettings() override;
     void disconnect() override;
@@ -166,6 +167,7 @@ private:
     bool inLobby_ = false;
 
     std::string userId_;
+    std::string secret_;  // goes out in the Hello only
     std::string gameVersion_;
     std::string nickName_;
     PropertyTable properties_;

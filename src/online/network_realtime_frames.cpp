@@ -33,6 +33,7 @@ void NetworkRealtimeClient::onTransportEvent(const TransportEvent& event) {
                 hello.gameVersion = gameVersion_;
                 hello.properties = properties_;
                 hello.keepAliveMs = static_cast<int>(keepAliveSeconds_ * 1000);
+                hello.secret = secret_;
                 send(hello);
             }
             return;
@@ -220,6 +221,10 @@ void NetworkRealtimeClient::on(const wire::LeftRoom&) {
 }
 
 void NetworkRealtimeClient::on(const wire::Error& m) {
+    // The server closes the connection after this one; the close is what
+    // the game sees (OnDisconnected), like any failed connection.
+    if (m.code == wire::kIdentityRefused)
+        return logError("realtime: the server refused this device's user id: " + m.message);
     logWarning("realtime: the server reports " + std::to_string(m.code) + ": " + m.message);
 }
 

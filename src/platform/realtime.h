@@ -98,6 +98,9 @@ public:
     // True once the connection is fully closed (or was never opened).
     virtual bool isDisconnected() const = 0;
     virtual void setAuthUserId(const std::string& userId) = 0;
+    // The secret that proves the user id is this device's (empty: none); a
+    // service that checks no identity ignores it.
+    virtual void setAuthSecret(const std::string& /*secret*/) {}
     virtual void setGameVersion(const std::string& version) = 0;
     virtual bool connectUsingSettings() = 0;
     virtual void disconnect() = 0;

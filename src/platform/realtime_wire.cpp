@@ -339,6 +339,7 @@ std::string encode(const ClientMessage& message) {
                        v.set("gameVersion", m.gameVersion);
                        v.set("props", propertiesValue(m.properties));
                        if (m.keepAliveMs > 0) v.set("keepAliveMs", m.keepAliveMs);
+                       if (!m.secret.empty()) v.set("secret", m.secret);
                    },
                    [&](const JoinLobby& m) { v.set("lobby", m.lobby); },
                    [&](const JoinRandom& m) {
@@ -436,6 +437,7 @@ std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* e
                 f.name("gameVersion", m.gameVersion, false);
                 f.properties("props", m.properties);
                 f.integer("keepAliveMs", m.keepAliveMs, 0, kIntMax, false);
+                f.text("secret", m.secret, kMaxSecretLength, false);
                 return m;
             }
             if (op == "joinLobby") {

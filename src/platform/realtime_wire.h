@@ -23,6 +23,7 @@ inline constexpr std::size_t kMaxFrameBytes = 16 * 1024;
 inline constexpr std::size_t kMaxTextPayload = 4 * 1024;
 inline constexpr std::size_t kMaxProperties = 32;
 inline constexpr std::size_t kMaxNameLength = 64;
+inline constexpr std::size_t kMaxSecretLength = 128;
 
 // Join failure codes, as the game's callbacks receive them.
 inline constexpr short kGameDoesNotExist = 32758;
@@ -33,6 +34,7 @@ inline constexpr short kGameIdAlreadyExists = 32766;
 inline constexpr short kNickNameRefused = 32700;  // "_BOT" in it, or already worn in the room
 inline constexpr short kRateLimited = 32701;      // too many joins by name
 inline constexpr short kNotAnInactiveMember = 32748;  // rejoin: no such member, or its time ran out
+inline constexpr short kIdentityRefused = 32702;  // hello: the user id is bound to another secret
 inline constexpr short kOperationInvalid = -2;
 
 // --- client to server ("op")
@@ -46,6 +48,10 @@ struct Hello {
     // connection (and with it the seat) is given up; 0: the server's own
     // idle limit.
     int keepAliveMs = 0;
+    // Proves the user id is this device's: the first hello that brings one
+    // binds the id to it, and the server then refuses the id without it.
+    // Empty: none (an id that was never bound still passes).
+    std::string secret = {};
 };
 struct JoinLobby {
     std::string lobby;

@@ -26,6 +26,9 @@ struct PreferenceKeys {
     static constexpr std::string_view GameRated = "GameRated";  // 1 = never ask again
     static constexpr std::string_view LoggedType = "LoggedType";  // string: "Guest", ...
     static constexpr std::string_view UniqueIdentifier = "unique_identifier";  // string: user id
+    // string: proves the user id to the realtime service, which binds the id
+    // to it on first use; kept beside the id so that the two go together.
+    static constexpr std::string_view IdentitySecret = "identity_secret";
     static constexpr std::string_view GameSceneDisconnect = "GameSceneDisconnect";  // 1 = notice pending
     static constexpr std::string_view LastFreeTurnTimeTicks = "LastFreeTurnTimeTicks";  // string: ticks
 };
@@ -38,7 +41,7 @@ struct PreferenceKeyInfo {
     int intDefault;  // meaningful for Int keys only
 };
 
-inline constexpr std::array<PreferenceKeyInfo, 13> kPreferenceKeys = {{
+inline constexpr std::array<PreferenceKeyInfo, 14> kPreferenceKeys = {{
     {PreferenceKeys::EnableSounds, PreferenceType::Int, 0},
     {PreferenceKeys::EnableVibrations, PreferenceType::Int, 0},
     {PreferenceKeys::EnableNotifications, PreferenceType::Int, 0},
@@ -50,6 +53,7 @@ inline constexpr std::array<PreferenceKeyInfo, 13> kPreferenceKeys = {{
     {PreferenceKeys::GameRated, PreferenceType::Int, 0},
     {PreferenceKeys::LoggedType, PreferenceType::String, 0},
     {PreferenceKeys::UniqueIdentifier, PreferenceType::String, 0},
+    {PreferenceKeys::IdentitySecret, PreferenceType::String, 0},
     {PreferenceKeys::GameSceneDisconnect, PreferenceType::Int, 0},
     {PreferenceKeys::LastFreeTurnTimeTicks, PreferenceType::String, 0},
 }};

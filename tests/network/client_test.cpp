@@ -302,6 +302,22 @@ TEST_F(LiveServerTest, AStoppedServerDisconnectsEveryoneAndRefusesTheReconnect) 
     ASSERT_TRUE(until(alice, "disconnected:ConnectFailed")) << alice.log.joined();
 }
 
+// Bob's device claims Alice's user id, which her device's secret has bound:
+// the server refuses it, and the game sees a failed connection, not a crash.
+TEST_F(LiveServerTest, ADeviceClaimingABoundUserIdIsDisconnectedBeforeTheMaster) {
+    alice.client->setAuthSecret("secret-of-alices-device-00000000");
+    ASSERT_TRUE(alice.client->connectUsingSettings());
+    ASSERT_TRUE(until(alice, "master")) << alice.log.joined();
+
+    bob.client->setAuthUserId("user-Alice");
+    bob.client->setAuthSecret("secret-of-bobs-device-0000000000");
+    ASSERT_TRUE(bob.client->connectUsingSettings());
+    ASSERT_TRUE(until(bob, "disconnected:ServerDisconnect")) << bob.log.joined();
+    EXPECT_FALSE(bob.log.has("master"));
+    EXPECT_TRUE(bob.client->isDisconnected());
+    EXPECT_TRUE(alice.client->isConnectedAndReady());
+}
+
 TEST_F(LiveServerTest, APausedDeviceStaysUntilItsKeepAliveRunsOut) {
     RoomOptions options;
     options.playerTtlMs = 30000;

@@ -37,6 +37,11 @@ TEST(ConnectionLogin, FirstStartMakesAGuestWithANewRecord) {
     EXPECT_TRUE(isGuestName(name)) << name;
     EXPECT_EQ(phone.gm().nameMy, name);
     EXPECT_EQ(prefs.getString("LoggedType"), "Guest");
+    // The secret that proves the id rides beside it, and goes nowhere else.
+    const std::string secret = prefs.getString("identity_secret");
+    EXPECT_TRUE(std::regex_match(secret, std::regex("[0-9a-f]{32}"))) << secret;
+    EXPECT_EQ(phone.connection().IdentitySecret, secret);
+    EXPECT_FALSE(phone.device.log().contains(secret));
 
     // What the reload before the menu put in the shared state is what is on disk.
     const StringDictionary saved = savedRecord(phone.device);
@@ -78,13 +83,14 @@ TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.damage));
         TempFolder folder;
-        std::string id, name;
+        std::string id, name, secret;
         {
             AppDevice first(deviceOptions(folder.path(), 1));
             ASSERT_TRUE(first.reachMenu());
             first.connection().addCoinsRequest(-300);
             id = first.connection().PlayerID;
             name = first.connection().PlayerName;
+            secret = first.connection().IdentitySecret;
         }
         {
             FolderStorage storage(folder.path());
@@ -99,6 +105,7 @@ TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
         ASSERT_TRUE(second.reachMenu());
         EXPECT_EQ(second.connection().PlayerID, id);
         EXPECT_EQ(second.device.prefs().getString("unique_identifier"), id);
+        EXPECT_EQ(second.connection().IdentitySecret, secret);  // or the server would refuse the id
         EXPECT_EQ(second.connection().PlayerName == name, c.keepsName) << second.connection().PlayerName;
         EXPECT_TRUE(isGuestName(second.connection().PlayerName));
         const StringDictionary saved = savedRecord(second.device);

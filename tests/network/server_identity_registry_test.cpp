@@ -1,0 +1,158 @@
+// The identity registry without sockets: its hash against published test
+// vectors, the binding rules, the limit, and its file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "identity_registry.h"
+#include "sha256.h"
+
+namespace parvanta::server {
+namespace {
+
+using Verdict = IdentityRegistry::Verdict;
+
+TEST(IdentityHash, Sha256MatchesFips180Vectors) {
+    const struct {
+        std::string message;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        // 56 bytes: the length no longer fits the first padding block.
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+         "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+        {std::string(1'000'000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hexOf(sha256(c.message)), c.digest) << c.message.substr(0, 20);
+}
+
+TEST(IdentityHash, HmacSha256MatchesRfc4231Vectors) {
+    const struct {
+        std::string key;
+        std::string message;
+        const char* mac;
+    } cases[] = {
+        {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        // A key longer than a block is hashed first.
+        {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hexOf(hmacSha256(c.key, c.message)), c.mac) << c.message;
+    Digest256 a = sha256("x"), b = a;
+    EXPECT_TRUE(equalInConstantTime(a, b));
+    b[31] ^= 1;
+    EXPECT_FALSE(equalInConstantTime(a, b));
+}
+
+TEST(IdentityRegistryRules, BindOnFirstSecretThenRequireIt) {
+    IdentityRegistry registry;
+    // In order, on one registry.
+    const struct {
+        const char* userId;
+        const char* secret;
+        Verdict verdict;
+    } steps[] = {
+        {"old", "", Verdict::Unbound},           // an older client: no secret, never bound
+        {"old", "", Verdict::Unbound},           // ... and it stays unbound
+        {"ana", "s3cret-ana", Verdict::Bound},   // first secret binds
+        {"ana", "s3cret-ana", Verdict::Proven},  // the same secret again: a second device of Ana's
+        {"ana", "", Verdict::Refused},           // a thief who knows only the id
+        {"ana", "s3cret-anb", Verdict::Refused}, // or guesses a secret
+        {"ana", "s3cret-ana", Verdict::Proven},  // refusals change nothing for the owner
+        {"old", "late", Verdict::Bound},         // an old id binds once its client sends one
+        {"old", "", Verdict::Refused},
+        {"", "any", Verdict::Unbound},           // a guest, named by the server, never binds
+        {"", "other", Verdict::Unbound},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(registry.admit(s.userId, s.secret), s.verdict) << s.userId << " / " << s.secret;
+    EXPECT_EQ(registry.size(), 2u);
+}
+
+TEST(IdentityRegistryRules, AFullRegistryLetsNewIdsInUnbound) {
+    IdentityRegistry registry(1);
+    EXPECT_EQ(registry.admit("ana", "a"), Verdict::Bound);
+    EXPECT_EQ(registry.admit("bo", "b"), Verdict::Unbindable);
+    EXPECT_EQ(registry.admit("bo", ""), Verdict::Unbound);
+    EXPECT_EQ(registry.admit("ana", ""), Verdict::Refused);
+    EXPECT_EQ(registry.size(), 1u);
+}
+
+class IdentityFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/parvanta-identities-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string text() const {
+        std::ifstream in(file(), std::ios::binary);
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::filesystem::path file() const { return folder / "identities.txt"; }
+    std::filesystem::path folder;
+};
+
+TEST_F(IdentityFileTest, BindingsSurviveAReloadAndNoSecretIsWritten) {
+    const std::string oddId = "tab\there\nnew\\line";
+    {
+        IdentityRegistry registry(10, file());
+        ASSERT_TRUE(std::filesystem::exists(file()));  // made at once, so an unwritable folder shows at start
+        EXPECT_EQ(registry.admit("ana", "secret-of-ana"), Verdict::Bound);
+        EXPECT_EQ(registry.admit(oddId, "secret-of-odd"), Verdict::Bound);
+        EXPECT_EQ(registry.admit("old", ""), Verdict::Unbound);
+    }
+    EXPECT_EQ(text().find("secret-of"), std::string::npos);
+    EXPECT_EQ(text().find("old"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file().string() + ".tmp"));
+
+    IdentityRegistry reloaded(10, file());
+    EXPECT_EQ(reloaded.size(), 2u);
+    EXPECT_EQ(reloaded.admit("ana", "secret-of-ana"), Verdict::Proven);
+    EXPECT_EQ(reloaded.admit("ana", "secret-of-bo"), Verdict::Refused);
+    EXPECT_EQ(reloaded.admit(oddId, "secret-of-odd"), Verdict::Proven);
+}
+
+TEST_F(IdentityFileTest, ADamagedOrForeignFileIsRefusedAndLeftAsItIs) {
+    const std::string header = "parvanta-identities 1\n";
+    const std::string salt = std::string(32, 'a');
+    const std::string hash = std::string(64, 'b');
+    const struct {
+        const char* what;
+        std::string content;
+        const char* named;  // in the error
+    } cases[] = {
+        {"empty", "", "line 1"},
+        {"foreign", "root:x:0:0:root:/root:/bin/bash\n", "not an identity file"},
+        {"cut short", header + "ana\t" + salt + "\t" + hash.substr(0, 40), "line 2: bad hash"},
+        {"two fields", header + "ana\t" + salt + "\n", "line 2"},
+        {"upper-case salt", header + "ana\t" + std::string(32, 'A') + "\t" + hash + "\n", "bad salt"},
+        {"empty id", header + "\t" + salt + "\t" + hash + "\n", "bad user id"},
+        {"bad escape", header + "a\\qb\t" + salt + "\t" + hash + "\n", "bad user id"},
+        {"bound twice", header + "ana\t" + salt + "\t" + hash + "\nana\t" + salt + "\t" + hash + "\n", "line 3"},
+        {"blank line", header + "ana\t" + salt + "\t" + hash + "\n\n", "line 3"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << c.content;
+        try {
+            IdentityRegistry registry(10, file());
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(text(), c.content) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace parvanta::server

@@ -81,24 +81,6 @@ bool metricsShowWithin(std::uint16_t port, const std::string& line, std::chrono:
     return false;
 }
 
-// The value of one sample in /metrics, polled until it reaches `least`.
-bool metricReachesWithin(std::uint16_t port, const std::string& sample, long long least,
-                         std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string last;
-    while (std::chrono::steady_clock::now() < deadline) {
-        try {
-            last = httpGet(port, "/metrics").body;
-            const auto at = last.find("\n" + sample + " ");
-            if (at != std::string::npos && std::stoll(last.substr(at + sample.size() + 2)) >= least) return true;
-        } catch (const std::exception&) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "no " << sample << " of " << least << " or more in /metrics:\n" << last;
-    return false;
-}
-
 TEST(ServerHello, ConnectionWithoutHelloIsClosedAfterTheDeadlineAndGreetedOneStays) {
     ServerProcess server({"--hello-timeout-ms", "400"});
     WsClient silent, greeted;
@@ -142,8 +124,8 @@ TEST(ServerConnectionCaps, ConnectionOverACapIsRefusedAndCounted) {
         EXPECT_ANY_THROW(over.connect(server.port()));
         for (auto& h : held) EXPECT_TRUE(h->isOpen());
         held.pop_back();  // frees a slot for the scrape, which may be refused too until it is free
-        EXPECT_TRUE(metricReachesWithin(server.port(),
-                                        std::string("parvanta_connections_refused_total{cap=\"") + c.cap + "\"}", 1, 5s));
+        EXPECT_TRUE(metricHoldsWithin(server.port(), std::string("parvanta_connections_refused_total{cap=\"") + c.cap + "\"}",
+                                      [](long long refused) { return refused >= 1; }));
     }
 }
 

@@ -9,7 +9,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <thread>
 #include <stdexcept>
 
 namespace parvanta::testing {
@@ -137,6 +140,26 @@ std::unique_ptr<WsClient> greetedClient(std::uint16_t port, const std::string& u
     c->connect(port);
     c->greet(userId, nick);
     return c;
+}
+
+bool metricHoldsWithin(std::uint16_t port, const std::string& sample, const std::function<bool(long long)>& wanted,
+                       std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::optional<long long> last;
+    for (;;) {
+        try {
+            const std::string text = "\n" + httpGet(port, "/metrics").body;
+            const auto at = text.find("\n" + sample + " ");
+            if (at != std::string::npos) last = std::stoll(text.substr(at + sample.size() + 2));
+            if (last && wanted(*last)) return true;
+        } catch (const std::exception&) {
+            // The scrape may meet a connection cap for a moment: ask again.
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << sample << (last ? " stayed at " + std::to_string(*last) : std::string(" not in /metrics"));
+    return false;
 }
 
 }  // namespace parvanta::testing

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,5 +66,11 @@ struct HttpResult {
     std::string body;
 };
 HttpResult httpGet(std::uint16_t port, const std::string& target);
+
+// One sample of /metrics, such as `parvanta_rooms` or
+// `parvanta_closes_total{kind="abrupt"}`, polled until `wanted` holds for it
+// or the time runs out (the last value read, or nothing, is then reported).
+bool metricHoldsWithin(std::uint16_t port, const std::string& sample, const std::function<bool(long long)>& wanted,
+                       std::chrono::milliseconds timeout = 5s);
 
 }  // namespace parvanta::testing

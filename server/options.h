@@ -23,6 +23,9 @@ struct ServerOptions {
     std::size_t maxConnections = 20000;         // open TCP connections, HTTP and WebSocket
     std::size_t maxConnectionsPerAddress = 64;  // from one remote address
     int helloTimeoutMs = 5000;                  // from the upgrade to the first hello
+    // --allowed-origin, repeatable: pages elsewhere that may open the
+    // realtime socket, besides the server's own page (normalized origins).
+    std::vector<std::string> allowedOrigins;
     // Not on the command line: the other abuse rules, named here so tests
     // and docs/protocol.md can point at one place.
     int maxStrikes = 5;

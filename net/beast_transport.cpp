@@ -43,7 +43,7 @@ std::optional<WebSocketAddress> parseWebSocketAddress(const std::string& url) {
     const std::size_t slash = rest.find('/');
     const std::string authority = rest.substr(0, slash);
     WebSocketAddress address;
-    address.path = slash == std::string::npos ? "/" : rest.substr(slash);
+    address.path = slash == std::string::npos ? std::string(wire::kRealtimePath) : rest.substr(slash);
     const std::size_t colon = authority.rfind(':');
     address.host = authority.substr(0, colon);
     address.port = colon == std::string::npos ? "80" : authority.substr(colon + 1);

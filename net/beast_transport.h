@@ -17,7 +17,8 @@
 
 namespace parvanta {
 
-// The parts of a ws:// address; nothing when it is not one.
+// The parts of a ws:// address; nothing when it is not one. Without a path
+// it is the server's realtime path, so "ws://host:port" names a server.
 struct WebSocketAddress {
     std::string host;
     std::string port;

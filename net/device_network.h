@@ -12,7 +12,7 @@
 
 namespace parvanta {
 
-// `url` is the realtime server's address, e.g. "ws://127.0.0.1:8080/".
+// `url` is the realtime server's address, e.g. "ws://127.0.0.1:8080/ws".
 // `thread` must outlive the device's use of the network (the simulator keeps
 // one for all its devices).
 void installNetworkClient(Device& device, NetworkThread& thread, const std::string& url);

@@ -43,6 +43,15 @@ const char* closeName(CloseKind kind) {
     return "other";
 }
 
+const char* upgradeRefusalName(RefusedUpgrade why) {
+    switch (why) {
+    case RefusedUpgrade::Path: return "path";
+    case RefusedUpgrade::Origin: return "origin";
+    case RefusedUpgrade::Count: break;
+    }
+    return "other";
+}
+
 namespace {
 
 // Descriptors this process holds, counted in /proc/self/fd (-1 where there
@@ -88,6 +97,12 @@ std::string Metrics::render(const std::vector<long long>& strandLagMs) const {
     for (int i = 0; i < static_cast<int>(RefusedConnection::Count); ++i)
         out += std::string("parvanta_connections_refused_total{cap=\"") + capName(static_cast<RefusedConnection>(i)) +
                "\"} " + std::to_string(load(refusedConnections[i])) + "\n";
+    out += "# HELP parvanta_upgrades_refused_total WebSocket upgrades refused, by reason.\n"
+           "# TYPE parvanta_upgrades_refused_total counter\n";
+    for (int i = 0; i < static_cast<int>(RefusedUpgrade::Count); ++i)
+        out += std::string("parvanta_upgrades_refused_total{reason=\"") +
+               upgradeRefusalName(static_cast<RefusedUpgrade>(i)) + "\"} " + std::to_string(load(refusedUpgrades[i])) +
+               "\n";
     metric(out, "parvanta_tcp_connections", "gauge", "Open TCP connections, HTTP and WebSocket.",
            load(tcpConnectionsOpen));
     metric(out, "parvanta_hello_timeouts_total", "counter", "WebSocket connections closed for saying no hello in time.",

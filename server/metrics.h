@@ -19,6 +19,9 @@ enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, Befo
 enum class CloseKind { PolicyError, GoingAway, SlowReader, ClientNormal, ClientOther, TooBig, Abrupt, Count };
 // Connections closed at accept, by the cap they met.
 enum class RefusedConnection { MaxConnections, PerAddress, Count };
+// WebSocket upgrades answered with an HTTP error: a path that is not the
+// realtime one (404), an Origin the server does not take (403).
+enum class RefusedUpgrade { Path, Origin, Count };
 
 struct Metrics {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -37,10 +40,14 @@ struct Metrics {
     std::atomic<std::uint64_t> refusedConnections[static_cast<int>(RefusedConnection::Count)] = {};
     std::atomic<std::uint64_t> helloTimeouts{0};
     std::atomic<std::uint64_t> closes[static_cast<int>(CloseKind::Count)] = {};
+    std::atomic<std::uint64_t> refusedUpgrades[static_cast<int>(RefusedUpgrade::Count)] = {};
 
     void refuse(RefusedReason reason) { refused[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed); }
     void refuseConnection(RefusedConnection cap) {
         refusedConnections[static_cast<int>(cap)].fetch_add(1, std::memory_order_relaxed);
+    }
+    void refuseUpgrade(RefusedUpgrade why) {
+        refusedUpgrades[static_cast<int>(why)].fetch_add(1, std::memory_order_relaxed);
     }
     void closed(CloseKind kind) { closes[static_cast<int>(kind)].fetch_add(1, std::memory_order_relaxed); }
     // `strandLagMs`: how far behind each room strand is, in milliseconds.
@@ -50,5 +57,6 @@ struct Metrics {
 const char* reasonName(RefusedReason reason);
 const char* capName(RefusedConnection cap);
 const char* closeName(CloseKind kind);
+const char* upgradeRefusalName(RefusedUpgrade why);
 
 }  // namespace parvanta::server

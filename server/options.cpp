@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "platform/realtime_wire.h"
+#include "upgrade_check.h"
 
 namespace parvanta::server {
 
@@ -40,10 +41,12 @@ std::string usage() {
            "                       [--max-message-bytes N] [--max-frames-per-second N]\n"
            "                       [--max-connections N] [--max-connections-per-address N]\n"
            "                       [--hello-timeout-ms N] [--log-level debug|info|warn|error] [--web DIR]\n"
-           "                       [--identity-file PATH] [--max-identities N]\n"
+           "                       [--identity-file PATH] [--max-identities N] [--allowed-origin https://host[:port]]...\n"
            "--port 0 picks a free port; the chosen one is printed as \"listening port=N\".\n"
            "--web DIR serves the browser client's files from DIR on the same port.\n"
-           "--identity-file PATH keeps the user ids bound to a secret across restarts.\n";
+           "--identity-file PATH keeps the user ids bound to a secret across restarts.\n"
+           "The realtime WebSocket is on path /ws. Browsers may open it from the page this server\n"
+           "serves (same origin) and from each --allowed-origin; clients that send no Origin always.\n";
 }
 
 std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -64,6 +67,11 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
         else if (flag == "--web") o.webRoot = value;
         else if (flag == "--identity-file") ok = !(o.identityFile = value).empty();
         else if (flag == "--max-identities") ok = parseNumber(value, o.maxIdentities, 0, 100'000'000);
+        else if (flag == "--allowed-origin") {
+            const std::optional<std::string> origin = normalizeOrigin(value);
+            ok = origin.has_value();
+            if (ok) o.allowedOrigins.push_back(*origin);
+        }
         else if (flag == "--port") ok = parseNumber(value, o.port, 0, 65535);
         else if (flag == "--threads") ok = parseNumber(value, o.threads, 1, 256);
         else if (flag == "--room-strands") ok = parseNumber(value, o.roomStrands, 1, 1024);

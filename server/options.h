@@ -33,6 +33,9 @@ struct ServerOptions {
     int helloTimeoutMs = 5000;                  // from the upgrade to the first hello
     std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: memory only
     std::size_t maxIdentities = 1'000'000;      // bound user ids; beyond it new ids stay unbound
+    // --allowed-origin, repeatable: pages elsewhere that may open the
+    // realtime socket, besides the server's own page (normalized origins).
+    std::vector<std::string> allowedOrigins;
     // Not on the command line: the other abuse rules, named here so tests
     // and docs/protocol.md can point at one place.
     int maxStrikes = 5;

@@ -18,6 +18,7 @@
 #include "nick_rules.h"
 #include "server_context.h"
 #include "static_files.h"
+#include "upgrade_check.h"
 
 namespace parvanta::server {
 
@@ -480,19 +481,32 @@ public:
 private:
     void onRead(beast::error_code ec, std::size_t) {
         if (ec) return;
-        if (websocket::is_upgrade(parser_->get())) {
-            if (context_.stopping) return;
-            std::make_shared<WebSocketSession>(context_, stream_.release_socket(), std::move(slot_))
-                ->run(parser_->release());
-            return;
-        }
         const auto& request = parser_->get();
+        std::optional<RefusedUpgrade> refusal;
+        if (websocket::is_upgrade(request)) {
+            if (context_.stopping) return;
+            refusal = checkUpgrade(upgradeRequest(request), context_.options.allowedOrigins);
+            if (!refusal) {
+                std::make_shared<WebSocketSession>(context_, stream_.release_socket(), std::move(slot_))
+                    ->run(parser_->release());
+                return;
+            }
+            noteRefusedUpgrade(*refusal, request);
+        }
         context_.metrics.httpRequests++;
         response_.version(request.version());
         response_.keep_alive(false);
         response_.set(http::field::server, "parvanta-server");
         const std::string target(request.target());
-        if (request.method() == http::verb::get && target == "/metrics") {
+        if (refusal == RefusedUpgrade::Origin) {
+            response_.result(http::status::forbidden);
+            response_.set(http::field::content_type, "text/plain");
+            response_.body() = "this origin may not open the game's socket\n";
+        } else if (refusal == RefusedUpgrade::Path) {
+            response_.result(http::status::not_found);
+            response_.set(http::field::content_type, "text/plain");
+            response_.body() = "the game's socket is at " + std::string(wire::kRealtimePath) + "\n";
+        } else if (request.method() == http::verb::get && target == "/metrics") {
             std::vector<long long> lags;
             for (const auto lag : context_.strands.lags()) lags.push_back(lag.count());
             response_.result(http::status::ok);
@@ -523,12 +537,31 @@ private:
         if (!healthy) LogLine(LogLevel::Warn, "unhealthy").kv("lag_ms", lagMs).kv("bound_ms", context_.options.maxStrandLagMs);
     }
 
+    static std::string_view view(beast::string_view text) { return std::string_view(text.data(), text.size()); }
+
+    static UpgradeRequest upgradeRequest(const http::request<http::string_body>& request) {
+        const auto origin = request.find(http::field::origin);
+        return UpgradeRequest{view(request.target()),
+                              origin == request.end() ? std::nullopt : std::optional(view(origin->value())),
+                              view(request[http::field::host])};
+    }
+
+    // A foreign page knocking is worth a warning; a wrong path is mostly
+    // scanners and stale clients, so it stays at debug.
+    void noteRefusedUpgrade(RefusedUpgrade why, const http::request<http::string_body>& request) {
+        context_.metrics.refuseUpgrade(why);
+        beast::error_code ec;
+        const std::string remote = stream_.socket().remote_endpoint(ec).address().to_string();
+        LogLine line(why == RefusedUpgrade::Origin ? LogLevel::Warn : LogLevel::Debug, "upgrade_refused");
+        line.kv("reason", upgradeRefusalName(why)).kv("remote", remote).kv("target", view(request.target()));
+        if (why == RefusedUpgrade::Origin) line.kv("origin", view(request[http::field::origin]));
+    }
+
     static FileRequest fileRequest(const http::request<http::string_body>& request) {
         using Method = FileRequest::Method;
         const Method method = request.method() == http::verb::get    ? Method::Get
                               : request.method() == http::verb::head ? Method::Head
                                                                      : Method::Other;
-        const auto view = [](beast::string_view text) { return std::string_view(text.data(), text.size()); };
         return FileRequest{method, view(request.target()), view(request[http::field::accept_encoding]),
                            view(request[http::field::if_none_match])};
     }

@@ -127,6 +127,9 @@ private:
         for (;;) {
             skipSpace();
             if (peek() != '"') return fail("expected a key");
+            if (object.size() >= limits_.maxObjectMembers)
+                return fail("object has more than " + std::to_string(limits_.maxObjectMembers) + " members");
+            if (++keys_ > limits_.maxKeys) return fail("more than " + std::to_string(limits_.maxKeys) + " keys");
             std::string key;
             if (!parseString(key)) return std::nullopt;
             for (const Member& member : object)
@@ -293,6 +296,7 @@ private:
     std::string_view text_;
     const ParseLimits& limits_;
     std::size_t pos_ = 0;
+    std::size_t keys_ = 0;
     std::string error_;
 };
 

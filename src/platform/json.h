@@ -81,9 +81,15 @@ inline Value::Value(const char* s) : data_(std::string(s)) {}
 inline Value::Value(json::Array a) : data_(std::move(a)) {}
 inline Value::Value(json::Object o) : data_(std::move(o)) {}
 
+// Each key read is checked against the keys of its object before it (no
+// duplicates), so an object's cost grows with the square of its members:
+// the member bounds keep a hostile text's cost in step with a fair one's.
+// Reading stops at the first key past either bound.
 struct ParseLimits {
     std::size_t maxBytes = 1024 * 1024;
-    int maxDepth = 32;  // nested arrays and objects
+    int maxDepth = 32;                    // nested arrays and objects
+    std::size_t maxObjectMembers = 1024;  // in any one object
+    std::size_t maxKeys = 64 * 1024;      // in all objects of the text together
 };
 
 // The value, or nothing with a one-line reason (and byte offset) in `error`.

@@ -86,11 +86,33 @@ Value tagged(const char* key, std::string_view kind) {
 
 // ---------------------------------------------------------------- reading
 
+// Every key of `value` and of what it holds.
+std::size_t keysWithin(const Value& value) {
+    std::size_t keys = 0;
+    if (value.isObject())
+        for (const json::Member& m : value.asObject()) keys += 1 + keysWithin(m.value);
+    else if (value.isArray())
+        for (const Value& item : value.asArray()) keys += keysWithin(item);
+    return keys;
+}
+
 // Reads the members of one object, remembering the first fault by name.
+// When done it adds the keys it was never asked for (and everything under
+// them) to `unknownKeys`, shared by all the Fields of one frame.
 class Fields {
 public:
-    Fields(const Value& object, std::string& error, std::string context = {})
-        : object_(object), error_(error), context_(std::move(context)) {}
+    Fields(const Value& object, std::string& error, std::size_t& unknownKeys)
+        : object_(object), error_(error), unknownKeys_(unknownKeys) {}
+    Fields(const Value& object, Fields& parent, std::string context)
+        : object_(object), error_(parent.error_), unknownKeys_(parent.unknownKeys_), context_(std::move(context)) {}
+    Fields(const Fields&) = delete;
+    Fields& operator=(const Fields&) = delete;
+    ~Fields() {
+        if (!object_.isObject()) return;
+        const json::Object& members = object_.asObject();
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (!(read_ & (std::uint64_t{1} << i))) unknownKeys_ += 1 + keysWithin(members[i].value);
+    }
 
     bool ok() const { return error_.empty(); }
 
@@ -100,7 +122,12 @@ public:
     }
 
     const Value* get(const char* key, bool required) {
-        const Value* v = object_.find(key);
+        const Value* v = nullptr;
+        if (object_.isObject()) {
+            const json::Object& members = object_.asObject();
+            for (std::size_t i = 0; i < members.size() && !v; ++i)
+                if (members[i].key == key) v = &members[i].value, read_ |= std::uint64_t{1} << i;
+        }
         if (v && v->isNull()) v = nullptr;
         if (!v && required) fail(std::string("field '") + key + "' is missing");
         return v;
@@ -214,7 +241,10 @@ public:
 private:
     const Value& object_;
     std::string& error_;
+    std::size_t& unknownKeys_;
     std::string context_;
+    std::uint64_t read_ = 0;  // bit i: member i was asked for
+    static_assert(kMaxObjectMembers <= 64, "one bit per member");
 };
 
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
@@ -222,10 +252,10 @@ constexpr std::int64_t kShortMin = std::numeric_limits<short>::min();
 constexpr std::int64_t kShortMax = std::numeric_limits<short>::max();
 constexpr std::int64_t kMaxRoomPlayers = 255;
 
-bool readOptions(Fields& f, RoomOptions& o, std::string& error) {
+bool readOptions(Fields& f, RoomOptions& o) {
     const Value* v = f.object("options");
     if (!v) return false;
-    Fields g(*v, error, "options");
+    Fields g(*v, f, "options");
     g.integer("maxPlayers", o.maxPlayers, 0, kMaxRoomPlayers);
     g.boolean("visible", o.isVisible);
     g.boolean("open", o.isOpen);
@@ -246,12 +276,9 @@ bool readOptions(Fields& f, RoomOptions& o, std::string& error) {
     return g.ok();
 }
 
-bool readPlayer(const Value& v, RealtimePlayer& p, std::string& error, const char* context) {
-    if (!v.isObject()) {
-        error = std::string(context) + " must be an object";
-        return false;
-    }
-    Fields g(v, error, context);
+bool readPlayer(const Value& v, RealtimePlayer& p, Fields& parent, const char* context) {
+    if (!v.isObject()) return parent.fail(std::string(context) + " must be an object");
+    Fields g(v, parent, context);
     g.integer("actor", p.actorNumber, 1, kIntMax);
     g.name("nick", p.nickName);
     g.name("userId", p.userId);
@@ -260,8 +287,8 @@ bool readPlayer(const Value& v, RealtimePlayer& p, std::string& error, const cha
     return g.ok();
 }
 
-bool readRoom(const Value& v, RoomState& r, std::string& error) {
-    Fields g(v, error, "room");
+bool readRoom(const Value& v, RoomState& r, Fields& parent) {
+    Fields g(v, parent, "room");
     g.name("name", r.name);
     g.integer("maxPlayers", r.maxPlayers, 0, kMaxRoomPlayers);
     g.boolean("open", r.isOpen);
@@ -275,7 +302,7 @@ bool readRoom(const Value& v, RoomState& r, std::string& error) {
         return g.fail("field 'players' must be an array of at most " + std::to_string(kMaxRoomPlayers));
     for (const Value& item : players->asArray()) {
         RealtimePlayer p;
-        if (!readPlayer(item, p, error, "room.players[]")) return false;
+        if (!readPlayer(item, p, g, "room.players[]")) return false;
         r.players.push_back(std::move(p));
     }
     return true;
@@ -283,26 +310,45 @@ bool readRoom(const Value& v, RoomState& r, std::string& error) {
 
 constexpr const char* kFailedOpNames[] = {"joinRandom", "create", "join", "joinOrCreate", "rejoin", "setPlayer"};
 
+struct FrameLimits {
+    json::ParseLimits parse;
+    std::size_t maxUnknownKeys;
+};
+
+// Client frames come from anyone; server frames from our own server, whose
+// newer versions may add fields to every player of a room.
+const FrameLimits kClientFrameLimits{{kMaxFrameBytes, 8, kMaxObjectMembers, kMaxFrameKeys}, kMaxUnknownKeys};
+const FrameLimits kServerFrameLimits{{kMaxFrameBytes, 8, kMaxObjectMembers, kMaxFrameBytes},
+                                     std::numeric_limits<std::size_t>::max()};
+
 // Parses the frame and hands the kind tag to `decodeKind`.
 template <class Message, class Decode>
-std::optional<Message> decodeFrame(std::string_view frame, std::string* error, const char* tagKey, Decode decodeKind) {
+std::optional<Message> decodeFrame(std::string_view frame, std::string* error, const char* tagKey,
+                                   const FrameLimits& limits, Decode decodeKind) {
     std::string why;
     std::optional<Message> result;
     if (frame.size() > kMaxFrameBytes) {
         why = "frame of " + std::to_string(frame.size()) + " bytes is over the limit of " +
               std::to_string(kMaxFrameBytes);
-    } else if (std::optional<Value> root = json::parse(frame, &why, {kMaxFrameBytes, 8})) {
+    } else if (std::optional<Value> root = json::parse(frame, &why, limits.parse)) {
         if (!root->isObject()) {
             why = "frame is not a JSON object";
         } else {
-            const Value* tag = root->find(tagKey);
-            if (!tag || !tag->isString()) {
-                why = std::string("field '") + tagKey + "' is missing";
-            } else {
-                Fields f(*root, why);
-                result = decodeKind(tag->asString(), f, why);
-                if (!why.empty()) result.reset();
-                else if (!result) why = std::string("unknown ") + tagKey + " '" + tag->asString() + "'";
+            std::size_t unknownKeys = 0;
+            {
+                Fields f(*root, why, unknownKeys);
+                const Value* tag = f.get(tagKey, false);
+                if (!tag || !tag->isString()) {
+                    why = std::string("field '") + tagKey + "' is missing";
+                } else {
+                    result = decodeKind(tag->asString(), f);
+                    if (!why.empty()) result.reset();
+                    else if (!result) why = std::string("unknown ") + tagKey + " '" + tag->asString() + "'";
+                }
+            }
+            if (result && unknownKeys > limits.maxUnknownKeys) {
+                why = std::to_string(unknownKeys) + " unknown keys, more than " + std::to_string(limits.maxUnknownKeys);
+                result.reset();
             }
         }
     } else {
@@ -428,7 +474,7 @@ std::string encode(const ServerMessage& message) {
 
 std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* error) {
     return decodeFrame<ClientMessage>(
-        frame, error, "op", [](const std::string& op, Fields& f, std::string& why) -> std::optional<ClientMessage> {
+        frame, error, "op", kClientFrameLimits, [](const std::string& op, Fields& f) -> std::optional<ClientMessage> {
             if (op == "hello") {
                 Hello m;
                 f.integer("v", m.version, 0, kIntMax);
@@ -455,7 +501,7 @@ std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* e
                 std::string name;
                 RoomOptions options;
                 f.name("name", name, op == "joinOrCreate");
-                if (f.ok()) readOptions(f, options, why);
+                if (f.ok()) readOptions(f, options);
                 if (op == "create") return CreateRoom{std::move(name), std::move(options)};
                 return JoinOrCreate{std::move(name), std::move(options)};
             }
@@ -507,7 +553,7 @@ std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* e
 
 std::optional<ServerMessage> decodeServer(std::string_view frame, std::string* error) {
     return decodeFrame<ServerMessage>(
-        frame, error, "ev", [](const std::string& ev, Fields& f, std::string& why) -> std::optional<ServerMessage> {
+        frame, error, "ev", kServerFrameLimits, [](const std::string& ev, Fields& f) -> std::optional<ServerMessage> {
             if (ev == "welcome") {
                 Welcome m;
                 f.integer("v", m.version, 0, kIntMax);
@@ -520,7 +566,7 @@ std::optional<ServerMessage> decodeServer(std::string_view frame, std::string* e
             }
             if (ev == "joined") {
                 Joined m;
-                if (const Value* room = f.object("room")) readRoom(*room, m.room, why);
+                if (const Value* room = f.object("room")) readRoom(*room, m.room, f);
                 f.integer("actor", m.actorNumber, 1, kIntMax);
                 f.boolean("created", m.created, false);
                 f.name("seatToken", m.seatToken, false);
@@ -540,7 +586,7 @@ std::optional<ServerMessage> decodeServer(std::string_view frame, std::string* e
             }
             if (ev == "playerEntered" || ev == "playerLeft") {
                 RealtimePlayer p;
-                if (const Value* player = f.object("player")) readPlayer(*player, p, why, "player");
+                if (const Value* player = f.object("player")) readPlayer(*player, p, f, "player");
                 if (ev == "playerEntered") return PlayerEntered{std::move(p)};
                 return PlayerLeft{std::move(p)};
             }

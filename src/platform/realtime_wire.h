@@ -24,6 +24,21 @@ inline constexpr std::size_t kMaxTextPayload = 4 * 1024;
 inline constexpr std::size_t kMaxProperties = 32;
 inline constexpr std::size_t kMaxNameLength = 64;
 inline constexpr std::size_t kMaxSecretLength = 128;
+// Key bounds of a client frame, checked while it is parsed (the parser stops
+// at the first key past one). The largest fair frames (`create` with a full
+// property table, `hello`) hold under 50 keys; an object's own fields plus a
+// full property table fit in one object.
+inline constexpr std::size_t kMaxObjectMembers = kMaxProperties + 8;
+inline constexpr std::size_t kMaxFrameKeys = 96;
+// Keys a client frame may carry that its kind does not read (counting every
+// key nested under one): a little room for fields a newer client adds, none
+// for padding a frame with keys the server would only skip.
+inline constexpr std::size_t kMaxUnknownKeys = 8;
+static_assert(kMaxFrameKeys >= kMaxObjectMembers + 2 * kMaxUnknownKeys);
+
+// The HTTP path of the WebSocket upgrade; parvanta-server serves nothing
+// else as a WebSocket. A ws:// address without a path means this one.
+inline constexpr std::string_view kRealtimePath = "/ws";
 
 // Join failure codes, as the game's callbacks receive them.
 inline constexpr short kGameDoesNotExist = 32758;
@@ -166,6 +181,9 @@ std::string_view kindName(const ServerMessage& message);
 
 // Nothing, with a one-line reason in `error`, for a frame that is too large,
 // not JSON, not an object, of an unknown kind, or missing or mistyping a field.
+// A client frame is also refused past the key bounds above; a server frame
+// (the server's own, and newer servers may add fields) only past
+// kMaxObjectMembers.
 std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* error = nullptr);
 std::optional<ServerMessage> decodeServer(std::string_view frame, std::string* error = nullptr);
 

@@ -27,9 +27,10 @@ TEST(BeastTransportTest, AddressesAreReadOrRefusedWhole) {
         const char* path;
     };
     const Case cases[] = {
+        {"ws://127.0.0.1:8080/ws", "127.0.0.1", "8080", "/ws"},
         {"ws://127.0.0.1:8080/", "127.0.0.1", "8080", "/"},
         {"ws://game.example:9000/rt/v1", "game.example", "9000", "/rt/v1"},
-        {"ws://localhost", "localhost", "80", "/"},
+        {"ws://localhost", "localhost", "80", "/ws"},
         {"wss://secure.example/", nullptr, nullptr, nullptr},
         {"http://127.0.0.1:8080/", nullptr, nullptr, nullptr},
         {"ws://:8080/", nullptr, nullptr, nullptr},
@@ -72,7 +73,7 @@ TEST(BeastTransportTest, EveryOpenEndsInOneClosedEvenWhenNothingListens) {
         testing::ServerProcess server;
         port = server.port();
     }
-    transport.open("ws://127.0.0.1:" + std::to_string(port) + "/");
+    transport.open("ws://127.0.0.1:" + std::to_string(port) + "/ws");
     transport.send("{}");  // dropped with the connection, never stuck
     seen = closedWithin(5s);
     ASSERT_EQ(seen.size(), 1u);
@@ -80,7 +81,7 @@ TEST(BeastTransportTest, EveryOpenEndsInOneClosedEvenWhenNothingListens) {
     EXPECT_EQ(transport.pendingFrames(), 0u);
 
     // Closed by us before it could open: still exactly one Closed.
-    transport.open("ws://127.0.0.1:" + std::to_string(port) + "/");
+    transport.open("ws://127.0.0.1:" + std::to_string(port) + "/ws");
     transport.close();
     seen = closedWithin(5s);
     ASSERT_EQ(seen.size(), 1u);

@@ -199,6 +199,73 @@ TEST(RealtimeWire, UnknownFieldsAreIgnoredSoAClientCannotNameItsSender) {
     EXPECT_EQ(std::get<std::int32_t>(raise.payload), 1);
 }
 
+// `count` members "<prefix>0":1, "<prefix>1":1, ... joined by commas.
+std::string members(const std::string& prefix, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += (i ? ",\"" : "\"") + prefix + std::to_string(i) + "\":1";
+    return out;
+}
+
+// A hostile client pads frames with keys the server would only skip; a fair
+// one with a full property table and a few fields from a newer version passes.
+TEST(RealtimeWire, KeyBoundsRefuseHostileFramesAndPassFairOnes) {
+    const std::string fullProps = "{" + members("p", kMaxProperties) + "}";
+    const std::string newerFields = members("new", kMaxUnknownKeys);
+    // Objects that each stay under the member bound but add up past the frame's.
+    std::string spread;
+    for (std::size_t n = 0; n * kMaxProperties <= kMaxFrameKeys; ++n)
+        spread += ",\"n" + std::to_string(n) + "\":{" + members("k", kMaxProperties) + "}";
+    struct Case {
+        std::string frame;
+        const char* reasonHas;  // null: decoded
+    };
+    const std::vector<Case> cases = {
+        {R"({"op":"hello","v":1,"userId":"u","nick":"Ana","gameVersion":"2","keepAliveMs":1,"props":)" + fullProps +
+             "," + newerFields + "}",
+         nullptr},
+        {R"({"op":"create","name":"","options":{"maxPlayers":4,"visible":true,"open":true,"playerTtlMs":0,)"
+         R"("emptyRoomTtlMs":0,"props":)" + fullProps + R"(,"lobbyProps":["p0"],"cleanupCacheOnLeave":false,)"
+         R"("broadcastPropsChangeToAll":true,)" + newerFields + "}}",
+         nullptr},
+        {R"({"op":"ping",)" + members("k", kMaxObjectMembers) + "}", "more than 40 members"},
+        {R"({"op":"setRoom","props":{)" + members("p", kMaxObjectMembers + 1) + "}}", "more than 40 members"},
+        {R"({"op":"ping")" + spread + "}", "more than 96 keys"},
+        {R"({"op":"ping",)" + members("k", kMaxUnknownKeys + 1) + "}", "9 unknown keys"},
+        {R"({"op":"raise","code":1,"x":{)" + members("k", kMaxUnknownKeys) + "}}", "9 unknown keys"},
+        {R"({"op":"raise","code":1,"x":[{"a":1},{"b":{"c":1}}],)" + members("k", 5) + "}", "9 unknown keys"},
+        {R"({"op":"create","name":"","options":{"maxPlayers":4,"visible":true,"open":true,"playerTtlMs":0,)"
+         R"("emptyRoomTtlMs":0,)" + members("k", kMaxUnknownKeys + 1) + "}}",
+         "9 unknown keys"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const bool decoded = decodeClient(c.frame, &error).has_value();
+        EXPECT_EQ(decoded, c.reasonHas == nullptr) << c.frame.substr(0, 80) << " -> " << error;
+        if (c.reasonHas) {
+            EXPECT_NE(error.find(c.reasonHas), std::string::npos) << c.frame.substr(0, 80) << " -> " << error;
+        }
+    }
+
+    // A room's description holds far more keys than any client frame, and a
+    // newer server may add a field to every player.
+    RoomState room;
+    room.name = "ABCD";
+    for (int actor = 1; actor <= 8; ++actor) {
+        RealtimePlayer p;
+        p.actorNumber = actor;
+        p.nickName = "n" + std::to_string(actor);
+        for (std::size_t i = 0; i < 12; ++i) p.properties["p" + std::to_string(i)] = 1;
+        room.players.push_back(p);
+    }
+    std::string joined = encode(ServerMessage{Joined{room, 1, false}});
+    for (std::size_t at = 0; (at = joined.find("\"inactive\"", at)) != std::string::npos; at += 20)
+        joined.insert(at, "\"since\":1,");
+    std::string error;
+    const auto back = decodeServer(joined, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(std::get<Joined>(*back).room.players.size(), 8u);
+}
+
 TEST(Json, StringsAndEscapes) {
     struct Case {
         const char* text;
@@ -249,6 +316,12 @@ TEST(Json, LimitsOnSizeAndDepth) {
     EXPECT_TRUE(json::parse("[[1]]", &error, {1024, 2}));
     EXPECT_FALSE(json::parse("[1, 2]", &error, {5, 8}));
     EXPECT_NE(error.find("over the limit"), std::string::npos);
+    // Reading stops at the first key past a bound: the error names where.
+    EXPECT_TRUE(json::parse(R"({"a":1,"b":2})", &error, {1024, 8, 2, 2}));
+    EXPECT_FALSE(json::parse(R"({"a":1,"b":2,"c":3,"d":4})", &error, {1024, 8, 2, 100}));
+    EXPECT_NE(error.find("more than 2 members at byte 13"), std::string::npos) << error;
+    EXPECT_FALSE(json::parse(R"([{"a":1},{"b":2},{"c":3}])", &error, {1024, 8, 100, 2}));
+    EXPECT_NE(error.find("more than 2 keys at byte 18"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ public:
 private:
     void handshake() {
         const std::string host = run_.options().host + ":" + run_.options().port;
-        ws_.async_handshake(host, "/", [self = shared_from_this()](const boost::system::error_code& error) {
+        ws_.async_handshake(host, std::string(wire::kRealtimePath), [self = shared_from_this()](const boost::system::error_code& error) {
             if (error) return self->fail("handshake: " + error.message());
             self->ws_.text(true);
             wire::Hello hello;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/realtime_wire.h"
+
 namespace parvanta::testing {
 
 class ServerProcess {
@@ -21,7 +23,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::uint16_t port() const { return port_; }
-    std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + std::string(wire::kRealtimePath); }
     // The server's stderr (its structured log) goes here; removed with the
     // object unless PARVANTA_KEEP_SERVER_LOG is set.
     const std::string& logPath() const { return logPath_; }

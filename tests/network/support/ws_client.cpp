@@ -65,10 +65,13 @@ WsClient::~WsClient() {
     }
 }
 
-void WsClient::connect(std::uint16_t port) {
+void WsClient::connect(std::uint16_t port, const std::string& target, const std::string& origin) {
     tcp::resolver resolver(impl_->io);
     asio::connect(impl_->ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
-    impl_->ws.handshake("127.0.0.1:" + std::to_string(port), "/");
+    if (!origin.empty())
+        impl_->ws.set_option(websocket::stream_base::decorator(
+            [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
+    impl_->ws.handshake("127.0.0.1:" + std::to_string(port), target);
     impl_->ws.text(true);
 }
 
@@ -133,6 +136,27 @@ HttpResult httpGet(std::uint16_t port, const std::string& target) {
     beast::error_code ec;
     http::read(socket, buffer, response, ec);
     return HttpResult{static_cast<int>(response.result_int()), response.body()};
+}
+
+int upgradeStatus(std::uint16_t port, const std::string& target, const std::string& origin) {
+    asio::io_context io;
+    tcp::socket socket(io);
+    tcp::resolver resolver(io);
+    asio::connect(socket, resolver.resolve("127.0.0.1", std::to_string(port)));
+    http::request<http::empty_body> request(http::verb::get, target, 11);
+    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+    request.set(http::field::connection, "Upgrade");
+    request.set(http::field::upgrade, "websocket");
+    request.set(http::field::sec_websocket_version, "13");
+    request.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+    if (!origin.empty()) request.set(http::field::origin, origin);
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response_parser<http::empty_body> response;
+    response.skip(true);  // a 101 has no body, and the socket stays open
+    beast::error_code ec;
+    http::read_header(socket, buffer, response, ec);
+    return ec ? 0 : static_cast<int>(response.get().result_int());
 }
 
 std::unique_ptr<WsClient> greetedClient(std::uint16_t port, const std::string& userId, const std::string& nick) {

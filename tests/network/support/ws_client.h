@@ -24,8 +24,10 @@ public:
     WsClient(const WsClient&) = delete;
     WsClient& operator=(const WsClient&) = delete;
 
-    // Throws std::runtime_error when the handshake fails.
-    void connect(std::uint16_t port);
+    // Throws std::runtime_error when the handshake fails. With an `origin`
+    // the upgrade is sent as a browser on that page sends it.
+    void connect(std::uint16_t port, const std::string& target = std::string(wire::kRealtimePath),
+                 const std::string& origin = {});
     void sendText(const std::string& frame);
     void sendBinary(const std::string& bytes);
     void send(const wire::ClientMessage& message) { sendText(wire::encode(message)); }
@@ -66,6 +68,9 @@ struct HttpResult {
     std::string body;
 };
 HttpResult httpGet(std::uint16_t port, const std::string& target);
+// The HTTP status a WebSocket upgrade to `target` gets (101: taken), sent
+// with that Origin header (empty: none, as native clients send it).
+int upgradeStatus(std::uint16_t port, const std::string& target, const std::string& origin);
 
 // One sample of /metrics, such as `parvanta_rooms` or
 // `parvanta_closes_total{kind="abrupt"}`, polled until `wanted` holds for it

@@ -80,14 +80,31 @@ private:
     bool stopped_ = false;
 };
 
-// How long a client waits before its next raise: a random first phase
-// spreads the clients over the period, then one period each.
-template <class Random>
-std::chrono::microseconds nextRaiseDelay(const LoadOptions& options, bool first, Random& random) {
-    const double period = 1.0 / options.ratePerClient();
-    const double delay = first ? std::uniform_real_distribution<double>(0, period)(random) : period;
-    return std::chrono::microseconds(static_cast<long long>(delay * 1e6));
-}
+// When a client raises: a random first phase spreads the clients over the
+// period, then one period after the last planned raise, not after the last
+// timer, so that a generator running late catches up and the offered rate
+// holds (its lateness then shows in the latencies and its CPU time).
+class RaiseSchedule {
+public:
+    explicit RaiseSchedule(const LoadOptions& options)
+        : period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.ratePerClient()))) {}
+
+    std::chrono::steady_clock::time_point next() {
+        if (next_ == Clock::time_point{}) {
+            std::minstd_rand random{std::random_device{}()};
+            const auto phase = std::uniform_int_distribution<Clock::rep>(0, period_.count())(random);
+            next_ = Clock::now() + Clock::duration(phase);
+        } else {
+            next_ += period_;
+        }
+        return next_;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::duration period_;
+    Clock::time_point next_{};
+};
 
 // Each relay's clients, in a translation unit of its own.
 void startParvantaClients(boost::asio::io_context& io, LoadRun& run);

@@ -14,7 +14,6 @@
 #include <deque>
 #include <istream>
 #include <memory>
-#include <random>
 
 #include "load_run.h"
 #include "source_address.h"
@@ -68,7 +67,7 @@ private:
             subscribed_ = true;
             settle();
             run_.clientReady();
-            if (!run_.options().idle()) raiseSoon(true);
+            if (!run_.options().idle()) raiseSoon();
         } else if (line.rfind("-ERR", 0) == 0) {
             return fail(line);
         }
@@ -92,8 +91,8 @@ private:
                          });
     }
 
-    void raiseSoon(bool first) {
-        timer_.expires_after(nextRaiseDelay(run_.options(), first, random_));
+    void raiseSoon() {
+        timer_.expires_at(schedule_.next());
         timer_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
             if (error || self->run_.stopped()) return;
             if (self->run_.raising()) {
@@ -102,7 +101,7 @@ private:
                 self->run_.figures().sent(now);
                 self->send("PUB " + self->subject() + " " + std::to_string(payload.size()) + "\r\n" + payload + "\r\n");
             }
-            self->raiseSoon(false);
+            self->raiseSoon();
         });
     }
 
@@ -140,7 +139,7 @@ private:
     bool subscribed_ = false;
     bool settled_ = false;
     bool failed_ = false;
-    std::minstd_rand random_{std::random_device{}()};
+    RaiseSchedule schedule_{run_.options()};
 };
 
 }  // namespace

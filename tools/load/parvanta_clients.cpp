@@ -12,7 +12,6 @@
 #include <boost/beast/websocket.hpp>
 #include <deque>
 #include <memory>
-#include <random>
 
 #include "load_run.h"
 #include "platform/realtime_wire.h"
@@ -107,11 +106,11 @@ private:
         if (full_ || members_ < run_.options().clientsPerRoom) return;
         full_ = true;
         run_.clientReady();
-        raiseSoon(true);
+        raiseSoon();
     }
 
-    void raiseSoon(bool first) {
-        timer_.expires_after(nextRaiseDelay(run_.options(), first, random_));
+    void raiseSoon() {
+        timer_.expires_at(schedule_.next());
         timer_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
             if (error || self->run_.stopped()) return;
             if (self->run_.raising()) {
@@ -122,7 +121,7 @@ private:
                 self->run_.figures().sent(now);
                 self->send(wire::encode(wire::ClientMessage{std::move(raise)}));
             }
-            self->raiseSoon(false);
+            self->raiseSoon();
         });
     }
 
@@ -161,7 +160,7 @@ private:
     bool full_ = false;
     bool settled_ = false;
     bool failed_ = false;
-    std::minstd_rand random_{std::random_device{}()};
+    RaiseSchedule schedule_{run_.options()};
 };
 
 }  // namespace

@@ -104,7 +104,8 @@ bool parseLoadOptions(const std::vector<std::string>& args, int availableCores, 
     const int units = options.idle() ? options.idleClients : options.rooms;
     options.procs = std::min(options.procs, units);
     if (!options.idle() && options.ratePerClient() > 1000) {
-        error = "--offered " + std::to_string(options.offeredPerSecond) + " is over 1000 messages a second per client";
+        error = "--offered " + std::to_string(static_cast<long long>(options.offeredPerSecond)) + " over " +
+                std::to_string(options.clients()) + " clients is over 1000 messages a second each";
         return false;
     }
     return true;

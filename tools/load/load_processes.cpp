@@ -32,7 +32,7 @@ struct Child {
     pid_t pid = -1;
     int toChild = -1, fromChild = -1;
     std::string input;
-    bool ready = false, reported = false, closed = false;
+    bool ready = false, gaveUp = false, reported = false, closed = false;
     LoadFigures figures;
 };
 
@@ -49,8 +49,8 @@ void tell(Child& child, const std::string& line) {
 }
 
 void onChildLine(Child& child, const std::string& line) {
-    if (line == "ready") {
-        child.ready = true;
+    if (line == "ready" || line == "gave-up") {
+        (line == "ready" ? child.ready : child.gaveUp) = true;
         return;
     }
     LoadFigures reported;
@@ -97,7 +97,9 @@ void readChildren(std::vector<Child>& children, std::int64_t deadline, Done done
     }
 }
 
-Child spawn(const LoadOptions& options, int firstClient, int clientCount) {
+// The new process must not hold the pipes of those started before it, or
+// their ends would stay open after this process goes.
+Child spawn(const LoadOptions& options, int firstClient, int clientCount, const std::vector<Child>& earlier) {
     int down[2], up[2];
     if (::pipe(down) != 0 || ::pipe(up) != 0) throw std::runtime_error("pipe failed");
     Child child;
@@ -106,6 +108,7 @@ Child spawn(const LoadOptions& options, int firstClient, int clientCount) {
     if (child.pid == 0) {
         ::close(down[1]);
         ::close(up[0]);
+        for (const Child& other : earlier) ::close(other.toChild), ::close(other.fromChild);
         std::_Exit(runLoadProcess(options, firstClient, clientCount, down[0], up[1]));
     }
     ::close(down[0]);
@@ -122,7 +125,7 @@ std::vector<Child> spawnAll(const LoadOptions& options) {
     std::vector<Child> children;
     for (int k = 0, first = 0; k < options.procs; ++k) {
         const int count = units / options.procs + (k < units % options.procs ? 1 : 0);
-        children.push_back(spawn(options, first * perUnit, count * perUnit));
+        children.push_back(spawn(options, first * perUnit, count * perUnit, children));
         first += count;
     }
     return children;
@@ -144,7 +147,7 @@ RunFigures runAcrossProcesses(const LoadOptions& options) {
     const auto setupDeadline = nowMicros() + static_cast<std::int64_t>(options.setupSeconds() * 1e6);
     readChildren(children, setupDeadline, [&] {
         for (const Child& child : children)
-            if (child.reported || child.closed) return true;  // one gave up: no window
+            if (child.gaveUp || child.reported || child.closed) return true;  // one gave up: no window
         return allReady();
     });
     run.started = allReady();

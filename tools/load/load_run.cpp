@@ -69,6 +69,8 @@ void LoadRun::clientReady() {
 
 void LoadRun::clientFailed(const std::string& why) {
     figures_.failed(why);
+    // A room short of a member never fills: no point waiting for it.
+    if (!options_.idle() && !toldReady_ && !std::exchange(toldGaveUp_, true)) tellParent("gave-up");
     checkReady();
 }
 

@@ -3,6 +3,7 @@
 // a pair of pipes:
 //   child -> parent  "ready"             every client of this share is in place
 //                                        (or, idle, in place or failed)
+//   child -> parent  "gave-up"           a client failed before its room filled
 //   parent -> child  "go BEGIN END"      raise; count what is sent in [BEGIN, END)
 //   parent -> child  "stop"              stop and answer with the figures
 //   child -> parent  "result FIGURES"    LoadFigures::encode()
@@ -76,6 +77,7 @@ private:
     int firstClient_, clientCount_;
     int launched_ = 0, connecting_ = 0;
     bool toldReady_ = false;
+    bool toldGaveUp_ = false;
     bool raising_ = false;
     bool stopped_ = false;
 };

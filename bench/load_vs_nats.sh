@@ -1,23 +1,54 @@
 #!/usr/bin/env bash
-# parvanta-server against nats-server as a reference relay: the same rooms
-# of four clients raising DiceRoll-sized events a few times a second, through
-# each server in turn, and one table of throughput, latency and memory.
+# parvanta-server against nats-server as a reference relay, side by side in
+# one run: the same rooms of four clients raising DiceRoll-sized events,
+# through each server in turn, each server on the same N pinned cores and
+# started afresh for every step, then a table of throughput, latency, CPU
+# and memory, and how the figures stand against our aims.
 #
 # Run by hand, not in CI: it needs the Debian package nats-server
-# (apt-get install nats-server) and a build with parvanta-server and
-# parvanta-load, e.g.
-#   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel -j4
-#   bench/load_vs_nats.sh build-rel [ROOMS] [SECONDS] [RATE_HZ]
-# Both servers listen on free loopback ports and are stopped at the end.
-# Ratios are ours over nats-server's: throughput near 1.0 means we deliver
-# everything offered, as the reference does; p99 ratio is how many times
-# slower our tail is.
+# (apt-get install nats-server) and a Release build of parvanta-server and
+# parvanta-load:
+#   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release
+#   cmake --build build-rel -j6 --target parvanta-server parvanta-load
+#   bench/load_vs_nats.sh build-rel [--threads N] [--rooms R] [--offered "30000 60000"]
+#                         [--seconds S] [--procs K] [--idle CLIENTS] [load] [idle]
+# Steps: load (the default) is one traffic run per offered rate and relay;
+# idle opens CLIENTS (default 20000) silent connections to each relay and
+# reports its memory per client.
+#
+# Offered rates are messages per second raised by all clients together;
+# every message reaches the three other members of its room and each of
+# those receipts is one delivery, so a relay that keeps up delivers three
+# times the offered rate. Latency is send to receive on CLOCK_MONOTONIC (all
+# processes are on this machine). server_cpu_s is the relay's CPU time
+# inside the measuring window; load_cpu_s the generator's own, whole run.
+# The servers get cores 0..N-1 (parvanta-server --threads N; nats-server
+# with GOMAXPROCS=N); the load processes get the rest when there are enough.
 set -euo pipefail
 
-build=${1:-build}
-rooms=${2:-100}
-seconds=${3:-10}
-rate=${4:-4}
+build=build-rel
+threads=4
+rooms=1000
+seconds=10
+offered="30000 60000"
+procs=
+idle_clients=20000
+steps=()
+[[ $# -gt 0 && $1 != -* && $1 != load && $1 != idle ]] && { build=$1; shift; }
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --threads) threads=$2; shift 2 ;;
+    --rooms) rooms=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --offered) offered=$2; shift 2 ;;
+    --procs) procs=$2; shift 2 ;;
+    --idle) idle_clients=$2; shift 2 ;;
+    load|idle) steps+=("$1"); shift ;;
+    *) echo "load_vs_nats: unknown argument '$1' (see the head of $0)" >&2; exit 2 ;;
+  esac
+done
+[[ ${#steps[@]} -gt 0 ]] || steps=(load)
+
 server_bin=$build/server/parvanta-server
 [[ -x $server_bin ]] || server_bin=$build/parvanta-server
 load_bin=$build/parvanta-load
@@ -26,45 +57,112 @@ for bin in "$server_bin" "$load_bin"; do
 done
 command -v nats-server >/dev/null || { echo "load_vs_nats: nats-server not installed (apt-get install nats-server)" >&2; exit 2; }
 
+cores=$(nproc)
+server_cores="0-$((threads - 1))"
+load_pin=()
+procs=${procs:-$(( cores / 2 < 4 ? (cores / 2 > 0 ? cores / 2 : 1) : 4 ))}
+if (( cores >= threads + procs )); then
+  load_pin=(taskset -c "$threads-$((cores - 1))")
+  load_where="cores $threads-$((cores - 1))"
+else
+  load_where="unpinned ($cores cores are too few to keep them apart)"
+  echo "load_vs_nats: $cores cores: the load processes share the servers' cores" >&2
+fi
+load_args=(--procs "$procs")
+
+# Every connection is a descriptor in the server as in the generator.
+ulimit -n "$(ulimit -Hn)"
+if (( idle_clients + 100 > $(ulimit -n) )); then
+  echo "load_vs_nats: ulimit -n is $(ulimit -n): a server holds at most about $(( $(ulimit -n) - 100 )) clients, not $idle_clients;" \
+       "the idle step uses that many (raise the hard limit as root for more)" >&2
+  idle_clients=$(( $(ulimit -n) - 100 ))
+fi
+
 work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
+server_pid=
+stop_server() {
+  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  server_pid=
 }
-trap cleanup EXIT
+trap 'stop_server; rm -rf "$work"' EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# Every load client comes from this machine: lift the per-address cap.
-"$server_bin" --host 127.0.0.1 --port 0 --log-level warn --max-connections-per-address 1000000 \
-  --max-connections 1000000 >"$work/parvanta.log" 2>&1 &
-parvanta_pid=$!; pids+=("$parvanta_pid")
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening port=\([0-9]*\).*/\1/p' "$work/parvanta.log" | head -1)
-  [[ -n $port ]] && break; sleep 0.1
-done
-[[ -n ${port:-} ]] || { echo "load_vs_nats: parvanta-server did not start:" >&2; cat "$work/parvanta.log" >&2; exit 1; }
+# Sets server_pid and url. Every load client comes from this machine, so
+# parvanta-server's per-address cap is lifted.
+start_parvanta() {
+  taskset -c "$server_cores" "$server_bin" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn \
+    --max-connections-per-address 1000000 --max-connections 1000000 >"$work/parvanta.log" 2>&1 &
+  server_pid=$!
+  local port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*listening port=\([0-9]*\).*/\1/p' "$work/parvanta.log" | head -1)
+    [[ -n $port ]] && break; sleep 0.1
+  done
+  [[ -n $port ]] || { echo "load_vs_nats: parvanta-server did not start:" >&2; cat "$work/parvanta.log" >&2; exit 1; }
+  url=ws://127.0.0.1:$port
+}
+start_nats() {
+  local port; port=$(free_port)
+  GOMAXPROCS=$threads taskset -c "$server_cores" nats-server -a 127.0.0.1 -p "$port" >"$work/nats.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do grep -q "Server is ready" "$work/nats.log" && break; sleep 0.1; done
+  grep -q "Server is ready" "$work/nats.log" || { echo "load_vs_nats: nats-server did not start:" >&2; cat "$work/nats.log" >&2; exit 1; }
+  url=nats://127.0.0.1:$port
+}
 
-nats_port=$(free_port)
-nats-server -a 127.0.0.1 -p "$nats_port" >"$work/nats.log" 2>&1 &
-nats_pid=$!; pids+=("$nats_pid")
-for _ in $(seq 100); do
-  grep -q "Server is ready" "$work/nats.log" && break; sleep 0.1
-done
-
-args=(--rooms "$rooms" --seconds "$seconds" --rate "$rate")
-ours=$("$load_bin" --server "ws://127.0.0.1:$port" --server-pid "$parvanta_pid" "${args[@]}")
-theirs=$("$load_bin" --server "nats://127.0.0.1:$nats_port" --server-pid "$nats_pid" "${args[@]}")
+# One generator run against a fresh server; prints its key=value line.
+measure() {
+  local relay=$1; shift
+  "start_$relay"
+  "${load_pin[@]}" "$load_bin" --server "$url" --server-pid "$server_pid" "${load_args[@]}" "$@" || true
+  stop_server
+}
 
 field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<" $1"; }
-printf '%-10s %8s %12s %10s %10s %14s %9s\n' relay rooms delivered/s p50_ms p99_ms rss/room_kB failures
-for line in "$ours" "$theirs"; do
-  printf '%-10s %8s %12s %10s %10s %14s %9s\n' "$(field "$line" relay)" "$(field "$line" rooms)" \
-    "$(field "$line" delivered_per_s)" "$(field "$line" p50_ms)" "$(field "$line" p99_ms)" \
-    "$(field "$line" rss_per_room_kb)" "$(field "$line" failures)"
+verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo missed; fi; }
+
+echo "load: $(uptime)"
+echo "servers on cores $server_cores ($threads threads / GOMAXPROCS=$threads); $procs load processes, $load_where"
+
+for step in "${steps[@]}"; do
+  if [[ $step == load ]]; then
+    printf '\n%-9s %8s %7s %12s %12s %8s %8s %8s %8s %6s %7s %10s %7s\n' relay offered/s rooms delivered/s \
+      expected/s p50_ms p99_ms p999_ms lost fails cpu_s rss_kB load_s
+    aims=()
+    for rate in $offered; do
+      ours=$(measure parvanta --rooms "$rooms" --seconds "$seconds" --offered "$rate")
+      theirs=$(measure nats --rooms "$rooms" --seconds "$seconds" --offered "$rate")
+      for line in "$ours" "$theirs"; do
+        printf '%-9s %8s %7s %12s %12s %8s %8s %8s %8s %6s %7s %10s %7s\n' "$(field "$line" relay)" \
+          "$(field "$line" offered_per_s)" "$(field "$line" rooms)" "$(field "$line" delivered_per_s)" \
+          "$(field "$line" expected_per_s)" "$(field "$line" p50_ms)" "$(field "$line" p99_ms)" \
+          "$(field "$line" p999_ms)" "$(field "$line" lost)" "$(field "$line" failures)" \
+          "$(field "$line" server_cpu_s)" "$(field "$line" server_rss_kb)" "$(field "$line" load_cpu_s)"
+      done
+      a=$(field "$ours" delivered_per_s); b=$(field "$theirs" delivered_per_s)
+      # The messages sent inside a window differ by a few between runs (each
+      # client's first raise falls at random): 0.1 % below counts as level.
+      aims+=("at $rate offered: deliveries/s ${a:-?} against nats ${b:-?}: $(verdict "${a:-0} >= 0.999 * ${b:-1}")")
+      if [[ $rate == 30000 ]]; then
+        p=$(field "$ours" p99_ms)
+        aims+=("at 30000 offered: p99 ${p:-?} ms under 1 ms: $(verdict "${p:-9} < 1")")
+      fi
+    done
+    printf '%s\n' "" "aims (parvanta-server):" "${aims[@]/#/  }"
+  else
+    printf '\n%-9s %8s %10s %14s %14s %10s %6s\n' relay clients connected rss_before_kB rss_after_kB kB/client fails
+    for relay in parvanta nats; do
+      line=$(measure "$relay" --idle "$idle_clients")
+      [[ $relay == parvanta ]] && ours=$line
+      printf '%-9s %8s %10s %14s %14s %10s %6s\n' "$(field "$line" relay)" "$(field "$line" clients)" \
+        "$(field "$line" connected)" "$(field "$line" rss_before_kb)" "$(field "$line" rss_after_kb)" \
+        "$(field "$line" kb_per_client)" "$(field "$line" failures)"
+    done
+    k=$(field "$ours" kb_per_client)
+    printf '%s\n' "" "aims (parvanta-server):" \
+      "  $idle_clients idle clients at ${k:-?} kB each, 8 kB or less: $(verdict "${k:--1} >= 0 && ${k:--1} <= 8")"
+  fi
 done
-awk -v a="$(field "$ours" delivered_per_s)" -v b="$(field "$theirs" delivered_per_s)" \
-    -v c="$(field "$ours" p99_ms)" -v d="$(field "$theirs" p99_ms)" \
-    'BEGIN { printf "ratios (parvanta/nats): throughput %.3f  p99 %.2f\n", (b > 0 ? a / b : 0), (d > 0 ? c / d : 0) }'
+echo
+echo "load: $(uptime)"

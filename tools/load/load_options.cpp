@@ -1,19 +1,27 @@
 #include "load_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace parvanta::load {
 
 const char* const kLoadUsage =
-    "usage: parvanta-load --server ws://HOST:PORT|nats://HOST:PORT [--rooms N] [--seconds S]\n"
-    "                     [--rate HZ] [--server-pid PID]\n"
-    "  Fills N rooms of 4 connected clients and has every client raise a small\n"
-    "  DiceRoll-like event HZ times a second (default 4) for S seconds; every\n"
-    "  other member of the room receives it. ws:// speaks parvanta-server's\n"
-    "  protocol, nats:// the same traffic through nats-server (one subject per room).\n"
-    "  --server-pid  the relay's process, for its memory per room (VmRSS)\n"
-    "  Prints one line: relay= rooms= seconds= sent= delivered= delivered_per_s=\n"
-    "  p50_ms= p99_ms= rss_before_kb= rss_after_kb= rss_per_room_kb= failures=\n";
+    "usage: parvanta-load --server ws://HOST:PORT|nats://HOST:PORT [--rooms N] [--offered MSG_PER_S]\n"
+    "                     [--seconds S] [--procs K] [--server-pid PID]\n"
+    "       parvanta-load --server ... --idle N [--procs K] [--server-pid PID]\n"
+    "  Fills N rooms (default 1000) of 4 connected clients; together they raise\n"
+    "  MSG_PER_S DiceRoll-sized events a second (default 30000), spread evenly over\n"
+    "  the clients, for S seconds (default 10). Every message reaches the three\n"
+    "  other members of its room: each of those receipts is one delivery, so a\n"
+    "  relay that keeps up delivers 3 x MSG_PER_S a second. ws:// speaks\n"
+    "  parvanta-server's protocol, nats:// the same traffic through nats-server\n"
+    "  (one subject per room). The clients are split by room over K processes\n"
+    "  (default min(4, cores/2)) whose figures are merged.\n"
+    "  --idle N  opens N connections that say hello and then stay silent\n"
+    "            (answering pings), and reports the relay's memory per client.\n"
+    "  --server-pid  the relay's process, for its CPU seconds and memory (VmRSS)\n"
+    "  Prints one line of key=value figures; latencies are send to receive on\n"
+    "  CLOCK_MONOTONIC in ms.\n";
 
 namespace {
 
@@ -21,6 +29,10 @@ bool positive(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0' && value > 0;
+}
+
+bool whole(const std::string& text, double& value, double limit) {
+    return positive(text, value) && value <= limit && value == static_cast<double>(static_cast<long long>(value));
 }
 
 bool splitAddress(const std::string& url, LoadOptions& options, std::string& error) {
@@ -48,7 +60,8 @@ bool splitAddress(const std::string& url, LoadOptions& options, std::string& err
 
 }  // namespace
 
-bool parseLoadOptions(const std::vector<std::string>& args, LoadOptions& options, std::string& error) {
+bool parseLoadOptions(const std::vector<std::string>& args, int availableCores, LoadOptions& options,
+                      std::string& error) {
     bool haveServer = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
@@ -65,13 +78,17 @@ bool parseLoadOptions(const std::vector<std::string>& args, LoadOptions& options
         if (name == "--server") {
             if (!splitAddress(value, options, error)) return false;
             haveServer = true;
-        } else if (name == "--rooms" && positive(value, number) && number < 100000) {
+        } else if (name == "--rooms" && whole(value, number, 1'000'000)) {
             options.rooms = static_cast<int>(number);
-        } else if (name == "--seconds" && positive(value, number)) {
+        } else if (name == "--offered" && positive(value, number) && number <= 100'000'000) {
+            options.offeredPerSecond = number;
+        } else if (name == "--seconds" && positive(value, number) && number <= 3600) {
             options.seconds = number;
-        } else if (name == "--rate" && positive(value, number) && number <= 1000) {
-            options.ratePerClient = number;
-        } else if (name == "--server-pid" && positive(value, number)) {
+        } else if (name == "--idle" && whole(value, number, 10'000'000)) {
+            options.idleClients = static_cast<int>(number);
+        } else if (name == "--procs" && whole(value, number, 256)) {
+            options.procs = static_cast<int>(number);
+        } else if (name == "--server-pid" && whole(value, number, 1e12)) {
             options.serverPid = static_cast<long>(number);
         } else {
             error = "bad argument '" + name + " " + value + "' (see parvanta-load --help)";
@@ -80,6 +97,15 @@ bool parseLoadOptions(const std::vector<std::string>& args, LoadOptions& options
     }
     if (!haveServer) {
         error = "--server is required (see parvanta-load --help)";
+        return false;
+    }
+    if (options.procs == 0) options.procs = std::clamp(availableCores / 2, 1, 4);
+    // A process with no clients would only wait.
+    const int units = options.idle() ? options.idleClients : options.rooms;
+    options.procs = std::min(options.procs, units);
+    if (!options.idle() && options.ratePerClient() > 1000) {
+        error = "--offered " + std::to_string(static_cast<long long>(options.offeredPerSecond)) + " over " +
+                std::to_string(options.clients()) + " clients is over 1000 messages a second each";
         return false;
     }
     return true;

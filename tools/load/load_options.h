@@ -10,19 +10,28 @@ struct LoadOptions {
     enum class Relay { Parvanta, Nats } relay = Relay::Parvanta;
     std::string host;
     std::string port;
-    int rooms = 10;
+    int rooms = 1000;
     int clientsPerRoom = 4;
     double seconds = 10;
-    double ratePerClient = 4;  // messages per second each client raises
-    long serverPid = 0;        // 0: no memory figures
-    double setupSeconds = 20;  // time allowed for every room to fill
+    double offeredPerSecond = 30000;  // messages raised per second by all clients together
+    int idleClients = 0;              // > 0: the idle run instead of traffic
+    int procs = 0;                    // load processes; 0 until parsing picks the default
+    long serverPid = 0;               // 0: no server figures
     bool help = false;
+
+    bool idle() const { return idleClients > 0; }
+    int clients() const { return idle() ? idleClients : rooms * clientsPerRoom; }
+    double ratePerClient() const { return offeredPerSecond / (rooms * clientsPerRoom); }
+    // Connecting thousands of clients takes a while; a stuck run still ends.
+    double setupSeconds() const { return 20 + clients() / 1000.0; }
 };
 
 extern const char* const kLoadUsage;
 
 // ws://HOST:PORT speaks the game's protocol, nats://HOST:PORT the NATS text
-// protocol. False with a one-line reason on a bad argument.
-bool parseLoadOptions(const std::vector<std::string>& args, LoadOptions& options, std::string& error);
+// protocol. availableCores picks the default --procs. False with a one-line
+// reason on a bad argument.
+bool parseLoadOptions(const std::vector<std::string>& args, int availableCores, LoadOptions& options,
+                      std::string& error);
 
 }  // namespace parvanta::load

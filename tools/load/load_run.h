@@ -1,17 +1,26 @@
-// The shared course of one load run, whichever relay carries it: clients
-// report when they are in their room, the measuring window opens once every
-// client is (so that connecting and joining never count), and everything
-// stops a moment after it closes so that late deliveries still arrive.
-// All clients run on one io_context thread: nothing here needs a lock.
+// One load process's share of a run, and the course it follows with the
+// process that started it (see load_processes.h), one line a message over
+// a pair of pipes:
+//   child -> parent  "ready"             every client of this share is in place
+//                                        (or, idle, in place or failed)
+//   child -> parent  "gave-up"           a client failed before its room filled
+//   parent -> child  "go BEGIN END"      raise; count what is sent in [BEGIN, END)
+//   parent -> child  "stop"              stop and answer with the figures
+//   child -> parent  "result FIGURES"    LoadFigures::encode()
+// BEGIN and END are CLOCK_MONOTONIC microseconds, the same clock on which
+// the payloads carry their send times. Clients connect a few hundred at a
+// time so that the server's accept backlog never overflows. All clients of
+// one process run on one io_context thread: nothing here needs a lock.
 #pragma once
 
 #include <utility>  // Boost 1.74 misses it for std::exchange
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/streambuf.hpp>
 #include <chrono>
-#include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,89 +32,87 @@ namespace parvanta::load {
 
 class LoadRun {
 public:
-    LoadRun(boost::asio::io_context& io, const LoadOptions& options)
-        : io_(io), options_(options), timer_(io) {}
+    // This process's clients are firstClient .. firstClient + clientCount - 1
+    // of the whole run.
+    LoadRun(boost::asio::io_context& io, const LoadOptions& options, int firstClient, int clientCount, int fromParent,
+            int toParent);
 
     const LoadOptions& options() const { return options_; }
     LoadFigures& figures() { return figures_; }
-    int expectedClients() const { return options_.rooms * options_.clientsPerRoom; }
+    const boost::asio::ip::tcp::endpoint& target() const { return target_; }
+    int roomOf(int client) const { return options_.idle() ? client : client / options_.clientsPerRoom; }
+    int seatOf(int client) const { return options_.idle() ? 0 : client % options_.clientsPerRoom; }
 
-    // Gives up when the rooms have not filled in time.
-    void begin() {
-        timer_.expires_after(std::chrono::milliseconds(static_cast<long long>(options_.setupSeconds * 1000)));
-        timer_.async_wait([this](const boost::system::error_code& error) {
-            if (error || started_) return;
-            figures_.failed("only " + std::to_string(ready_) + " of " + std::to_string(expectedClients()) +
-                            " clients were in their rooms after " + std::to_string(options_.setupSeconds) + " s");
-            stop();
-        });
-    }
+    // Starts the clients through launch(client index) and listens to the
+    // parent until it says stop; then io_context::run returns.
+    void start(std::function<void(int)> launch);
+    // After io_context::run: hands the figures to the parent.
+    void report();
 
-    void clientReady() {
-        if (++ready_ < expectedClients() || started_) return;
-        started_ = true;
-        rssBefore_ = rssAtStart_;
-        const std::int64_t begin = nowMicros() + 200000;  // let every client's first tick find it open
-        const auto length = static_cast<std::int64_t>(options_.seconds * 1e6);
-        figures_.window(begin, begin + length);
-        timer_.cancel();
-        timer_.expires_after(std::chrono::microseconds(begin + length - nowMicros()));
-        timer_.async_wait([this](const boost::system::error_code& error) {
-            if (error) return;
-            rssAfter_ = processRssKb(options_.serverPid);
-            // Deliveries of the last messages are still on their way.
-            timer_.expires_after(std::chrono::seconds(1));
-            timer_.async_wait([this](const boost::system::error_code&) { stop(); });
-        });
-    }
-    void clientFailed(const std::string& why) { figures_.failed(why); }
+    // A client calls settled() once, when its hello is answered or it has
+    // failed before that: the next client may connect.
+    void settled();
+    void clientReady();
+    void clientFailed(const std::string& why);
 
     // Clients raise only while this holds.
-    bool raising() const { return started_ && !stopped_; }
+    bool raising() const { return raising_ && !stopped_; }
     bool stopped() const { return stopped_; }
 
-    void noteRssAtStart() { rssAtStart_ = processRssKb(options_.serverPid); }
-    long rssBefore() const { return rssAtStart_; }
-    long rssAfter() const { return rssAfter_; }
-    bool started() const { return started_; }
-
 private:
-    void stop() {
-        stopped_ = true;
-        io_.stop();
-    }
+    void launchMore();
+    void checkReady();
+    void listen();
+    void onParentLine(const std::string& line);
+    void tellParent(const std::string& line);
 
     boost::asio::io_context& io_;
     const LoadOptions& options_;
-    boost::asio::steady_timer timer_;
+    boost::asio::ip::tcp::endpoint target_;
+    boost::asio::posix::stream_descriptor fromParent_;
+    int toParent_;
+    boost::asio::streambuf parentInput_;
     LoadFigures figures_;
-    int ready_ = 0;
-    bool started_ = false;
+    std::function<void(int)> launch_;
+    int firstClient_, clientCount_;
+    int launched_ = 0, connecting_ = 0;
+    bool toldReady_ = false;
+    bool toldGaveUp_ = false;
+    bool raising_ = false;
     bool stopped_ = false;
-    long rssAtStart_ = -1, rssBefore_ = -1, rssAfter_ = -1;
 };
 
-// How long a client waits before its next raise: a random first phase
-// spreads the clients over the period, then one period each.
-template <class Random>
-std::chrono::microseconds nextRaiseDelay(const LoadOptions& options, bool first, Random& random) {
-    const double period = 1.0 / options.ratePerClient;
-    const double delay = first ? std::uniform_real_distribution<double>(0, period)(random) : period;
-    return std::chrono::microseconds(static_cast<long long>(delay * 1e6));
-}
+// When a client raises: a random first phase spreads the clients over the
+// period, then one period after the last planned raise, not after the last
+// timer, so that a generator running late catches up and the offered rate
+// holds (its lateness then shows in the latencies and its CPU time).
+class RaiseSchedule {
+public:
+    explicit RaiseSchedule(const LoadOptions& options)
+        : period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.ratePerClient()))) {}
 
-// One client per seat of every room, all connecting at once.
-template <class Client>
-void startClients(boost::asio::io_context& io, LoadRun& run) {
-    boost::asio::ip::tcp::resolver resolver(io);
-    const auto endpoints = resolver.resolve(run.options().host, run.options().port);
-    for (int room = 0; room < run.options().rooms; ++room)
-        for (int seat = 0; seat < run.options().clientsPerRoom; ++seat)
-            std::make_shared<Client>(io, run, room, seat, endpoints)->start();
-}
+    std::chrono::steady_clock::time_point next() {
+        if (next_ == Clock::time_point{}) {
+            std::minstd_rand random{std::random_device{}()};
+            const auto phase = std::uniform_int_distribution<Clock::rep>(0, period_.count())(random);
+            next_ = Clock::now() + Clock::duration(phase);
+        } else {
+            next_ += period_;
+        }
+        return next_;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::duration period_;
+    Clock::time_point next_{};
+};
 
 // Each relay's clients, in a translation unit of its own.
 void startParvantaClients(boost::asio::io_context& io, LoadRun& run);
 void startNatsClients(boost::asio::io_context& io, LoadRun& run);
+
+// The whole life of one load process; returns its exit status.
+int runLoadProcess(const LoadOptions& options, int firstClient, int clientCount, int fromParent, int toParent);
 
 }  // namespace parvanta::load

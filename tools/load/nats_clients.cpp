@@ -1,7 +1,8 @@
 // The reference relay: the same rooms and traffic through nats-server, one
 // subject per room, spoken in its text protocol (INFO/CONNECT/SUB/PUB/MSG/
 // PING/PONG) over a plain TCP socket. "echo":false keeps a client's own
-// messages from coming back to it, as the game's rooms never send back.
+// messages from coming back to it, as the game's rooms never send back. An
+// idle client connects, subscribes to nothing and only answers PINGs.
 #include <utility>
 
 #include <boost/asio/connect.hpp>
@@ -13,9 +14,10 @@
 #include <deque>
 #include <istream>
 #include <memory>
-#include <random>
 
 #include "load_run.h"
+#include "source_address.h"
+#include "traffic_payload.h"
 
 namespace parvanta::load {
 namespace {
@@ -25,12 +27,12 @@ using tcp = asio::ip::tcp;
 
 class NatsClient : public std::enable_shared_from_this<NatsClient> {
 public:
-    NatsClient(asio::io_context& io, LoadRun& run, int room, int seat, tcp::resolver::results_type endpoints)
-        : run_(run), socket_(io), timer_(io), room_(room), seat_(seat), endpoints_(std::move(endpoints)) {}
+    NatsClient(asio::io_context& io, LoadRun& run, int client)
+        : run_(run), socket_(io), timer_(io), client_(client), room_(run.roomOf(client)), seat_(run.seatOf(client)) {}
 
     void start() {
-        asio::async_connect(socket_, endpoints_, [self = shared_from_this()](const boost::system::error_code& error,
-                                                                           const tcp::endpoint&) {
+        if (const auto error = openFrom(socket_, run_.target(), client_)) return fail("bind: " + error.message());
+        socket_.async_connect(run_.target(), [self = shared_from_this()](const boost::system::error_code& error) {
             if (error) return self->fail("connect: " + error.message());
             self->socket_.set_option(tcp::no_delay(true));
             self->readLine();
@@ -55,15 +57,17 @@ private:
     void onLine(const std::string& line) {
         if (line.rfind("MSG ", 0) == 0) return readPayload(line);
         if (line.rfind("INFO", 0) == 0) {
+            const std::string subscribe = run_.options().idle() ? "" : "SUB " + subject() + " 1\r\n";
             send("CONNECT {\"verbose\":false,\"pedantic\":false,\"echo\":false,\"name\":\"load-" +
-                 std::to_string(room_) + "-" + std::to_string(seat_) + "\"}\r\nSUB " + subject() + " 1\r\nPING\r\n");
+                 std::to_string(client_) + "\"}\r\n" + subscribe + "PING\r\n");
         } else if (line == "PING") {
             send("PONG\r\n");
         } else if (line == "PONG" && !subscribed_) {
             // The server answers in order: the subscription is in place.
             subscribed_ = true;
+            settle();
             run_.clientReady();
-            raiseSoon(true);
+            if (!run_.options().idle()) raiseSoon();
         } else if (line.rfind("-ERR", 0) == 0) {
             return fail(line);
         }
@@ -87,8 +91,8 @@ private:
                          });
     }
 
-    void raiseSoon(bool first) {
-        timer_.expires_after(nextRaiseDelay(run_.options(), first, random_));
+    void raiseSoon() {
+        timer_.expires_at(schedule_.next());
         timer_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
             if (error || self->run_.stopped()) return;
             if (self->run_.raising()) {
@@ -97,7 +101,7 @@ private:
                 self->run_.figures().sent(now);
                 self->send("PUB " + self->subject() + " " + std::to_string(payload.size()) + "\r\n" + payload + "\r\n");
             }
-            self->raiseSoon(false);
+            self->raiseSoon();
         });
     }
 
@@ -114,9 +118,14 @@ private:
                           });
     }
 
+    void settle() {
+        if (!std::exchange(settled_, true)) run_.settled();
+    }
+
     void fail(const std::string& why) {
         if (run_.stopped() || failed_) return;
         failed_ = true;
+        settle();
         run_.clientFailed("nats client " + std::to_string(room_) + "/" + std::to_string(seat_) + ": " + why);
         timer_.cancel();
     }
@@ -124,17 +133,19 @@ private:
     LoadRun& run_;
     tcp::socket socket_;
     asio::steady_timer timer_;
-    int room_, seat_;
-    tcp::resolver::results_type endpoints_;
+    int client_, room_, seat_;
     asio::streambuf input_;
     std::deque<std::string> queue_;
     bool subscribed_ = false;
+    bool settled_ = false;
     bool failed_ = false;
-    std::minstd_rand random_{std::random_device{}()};
+    RaiseSchedule schedule_{run_.options()};
 };
 
 }  // namespace
 
-void startNatsClients(asio::io_context& io, LoadRun& run) { startClients<NatsClient>(io, run); }
+void startNatsClients(asio::io_context& io, LoadRun& run) {
+    run.start([&io, &run](int client) { std::make_shared<NatsClient>(io, run, client)->start(); });
+}
 
 }  // namespace parvanta::load

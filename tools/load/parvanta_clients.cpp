@@ -2,7 +2,8 @@
 // own codec over a Beast WebSocket, and no game logic at all. Each client
 // says hello, joins its room by name (the first one in creates it), and once
 // the run opens raises DiceRoll-sized events that the server relays to the
-// other three members.
+// other three members. An idle client stops after the hello and only keeps
+// a read pending, which is where Beast answers the server's pings.
 #include <utility>
 
 #include <boost/asio/connect.hpp>
@@ -11,10 +12,11 @@
 #include <boost/beast/websocket.hpp>
 #include <deque>
 #include <memory>
-#include <random>
 
 #include "load_run.h"
 #include "platform/realtime_wire.h"
+#include "source_address.h"
+#include "traffic_payload.h"
 
 namespace parvanta::load {
 namespace {
@@ -28,12 +30,14 @@ constexpr std::uint8_t kDiceRollCode = 50;
 
 class WireClient : public std::enable_shared_from_this<WireClient> {
 public:
-    WireClient(asio::io_context& io, LoadRun& run, int room, int seat, tcp::resolver::results_type endpoints)
-        : run_(run), ws_(io), timer_(io), room_(room), seat_(seat), endpoints_(std::move(endpoints)) {}
+    WireClient(asio::io_context& io, LoadRun& run, int client)
+        : run_(run), ws_(io), timer_(io), client_(client), room_(run.roomOf(client)), seat_(run.seatOf(client)) {}
 
     void start() {
-        beast::get_lowest_layer(ws_).async_connect(
-            endpoints_, [self = shared_from_this()](const boost::system::error_code& error, const tcp::endpoint&) {
+        auto& stream = beast::get_lowest_layer(ws_);
+        if (const auto error = openFrom(stream.socket(), run_.target(), client_))
+            return fail("bind: " + error.message());
+        stream.async_connect(run_.target(), [self = shared_from_this()](const boost::system::error_code& error) {
                 if (error) return self->fail("connect: " + error.message());
                 // Small frames must not wait for Nagle's algorithm.
                 beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true));
@@ -76,6 +80,8 @@ private:
                 if (sent >= 0) run_.figures().received(sent, nowMicros());
             }
         } else if (std::holds_alternative<wire::Welcome>(*message)) {
+            settle();
+            if (run_.options().idle()) return run_.clientReady();
             wire::JoinOrCreate join;
             join.name = "load-room-" + std::to_string(room_);
             join.options.maxPlayers = run_.options().clientsPerRoom;
@@ -100,11 +106,11 @@ private:
         if (full_ || members_ < run_.options().clientsPerRoom) return;
         full_ = true;
         run_.clientReady();
-        raiseSoon(true);
+        raiseSoon();
     }
 
-    void raiseSoon(bool first) {
-        timer_.expires_after(nextRaiseDelay(run_.options(), first, random_));
+    void raiseSoon() {
+        timer_.expires_at(schedule_.next());
         timer_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
             if (error || self->run_.stopped()) return;
             if (self->run_.raising()) {
@@ -115,7 +121,7 @@ private:
                 self->run_.figures().sent(now);
                 self->send(wire::encode(wire::ClientMessage{std::move(raise)}));
             }
-            self->raiseSoon(false);
+            self->raiseSoon();
         });
     }
 
@@ -132,9 +138,14 @@ private:
                         });
     }
 
+    void settle() {
+        if (!std::exchange(settled_, true)) run_.settled();
+    }
+
     void fail(const std::string& why) {
         if (run_.stopped() || failed_) return;
         failed_ = true;
+        settle();
         run_.clientFailed("client " + std::to_string(room_) + "/" + std::to_string(seat_) + ": " + why);
         timer_.cancel();
     }
@@ -142,18 +153,20 @@ private:
     LoadRun& run_;
     websocket::stream<beast::tcp_stream> ws_;
     asio::steady_timer timer_;
-    int room_, seat_;
-    tcp::resolver::results_type endpoints_;
+    int client_, room_, seat_;
     beast::flat_buffer input_;
     std::deque<std::string> queue_;
     int members_ = 0;
     bool full_ = false;
+    bool settled_ = false;
     bool failed_ = false;
-    std::minstd_rand random_{std::random_device{}()};
+    RaiseSchedule schedule_{run_.options()};
 };
 
 }  // namespace
 
-void startParvantaClients(asio::io_context& io, LoadRun& run) { startClients<WireClient>(io, run); }
+void startParvantaClients(asio::io_context& io, LoadRun& run) {
+    run.start([&io, &run](int client) { std::make_shared<WireClient>(io, run, client)->start(); });
+}
 
 }  // namespace parvanta::load

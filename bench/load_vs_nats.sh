@@ -92,7 +92,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 # parvanta-server's per-address cap is lifted.
 start_parvanta() {
   taskset -c "$server_cores" "$server_bin" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn \
-    --max-connections-per-address 1000000 --max-connections 1000000 >"$work/parvanta.log" 2>&1 &
+    --max-connections-per-address 1000000 --max-connections 1000000 --max-rooms-per-address 1000000 >"$work/parvanta.log" 2>&1 &
   server_pid=$!
   local port=
   for _ in $(seq 100); do

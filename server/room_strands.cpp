@@ -40,11 +40,12 @@ void Matchmaker::retryRandom(Caller caller, JoinRequest request, Ticket ticket) 
     joinRandom(std::move(caller), std::move(request), ticket);
 }
 
-RoomStrands::RoomStrands(asio::io_context& io, int count, const RoomServiceLimits& limits, RoomQuota& quota,
+RoomStrands::RoomStrands(IoPool& pool, int count, const RoomServiceLimits& limits, RoomQuota& quota,
                          Metrics& metrics)
-    : metrics_(metrics), matchmaker_(io, *this) {
+    : metrics_(metrics), matchmaker_(pool, *this) {
     for (int i = 0; i < count; ++i)
-        strands_.push_back(std::make_unique<RoomStrand>(io, RoomStrandId{i, count}, limits, quota, matchmaker_));
+        strands_.push_back(std::make_unique<RoomStrand>(pool.worker(i).get_executor(), RoomStrandId{i, count}, limits,
+                                                        quota, matchmaker_));
 }
 
 void RoomStrands::startSweeps(std::chrono::milliseconds period) {

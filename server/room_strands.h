@@ -6,31 +6,28 @@
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "io_pool.h"
 #include "metrics.h"
 #include "random_join_index.h"
 #include "room_service.h"
 
 namespace parvanta::server {
 
-namespace asio = boost::asio;
-using Strand = asio::strand<asio::io_context::executor_type>;
-
 class RoomStrands;
 
-// Offers rooms to random joins. Its index is touched on `strand` only.
+// Offers rooms to random joins. Its index is touched on the control
+// context only.
 class Matchmaker final : public RoomListing {
 public:
-    Matchmaker(asio::io_context& io, RoomStrands& strands) : strand_(asio::make_strand(io)), strands_(strands) {}
+    Matchmaker(IoPool& pool, RoomStrands& strands) : strand_(pool.control().get_executor()), strands_(strands) {}
 
     void joinRandom(Caller caller, JoinRequest request, Ticket ticket);
 
@@ -39,14 +36,15 @@ public:
     void retryRandom(Caller caller, JoinRequest request, Ticket ticket) override;
 
 private:
-    Strand strand_;
+    Executor strand_;
     RoomStrands& strands_;
     RandomJoinIndex index_;  // on strand_ only
 };
 
 class RoomStrands {
 public:
-    RoomStrands(asio::io_context& io, int count, const RoomServiceLimits& limits, RoomQuota& quota, Metrics& metrics);
+    // Strand i runs on worker i (modulo the workers).
+    RoomStrands(IoPool& pool, int count, const RoomServiceLimits& limits, RoomQuota& quota, Metrics& metrics);
 
     int count() const { return static_cast<int>(strands_.size()); }
     int strandOf(const std::string& room) const { return roomStrandOf(room, count()); }
@@ -70,10 +68,12 @@ public:
 
 private:
     struct RoomStrand {
-        RoomStrand(asio::io_context& io, RoomStrandId id, const RoomServiceLimits& limits, RoomQuota& quota,
+        RoomStrand(Executor executor, RoomStrandId id, const RoomServiceLimits& limits, RoomQuota& quota,
                    RoomListing& listing)
-            : strand(asio::make_strand(io)), rooms(id, limits, quota, listing), sweeper(strand) {}
-        Strand strand;
+            : strand(executor), rooms(id, limits, quota, listing), sweeper(strand) {}
+        // Several strands may share a worker: each still runs one handler at
+        // a time, as its worker does.
+        Executor strand;
         RoomService rooms;
         asio::steady_timer sweeper;
         std::atomic<std::int64_t> lastBeat{0};  // steady clock, ns

@@ -47,12 +47,12 @@ struct LogThrottle {
 
 struct Server::Impl {
     explicit Impl(ServerOptions o)
-        : options(std::move(o)), io(options.threads), context(options, io), control(asio::make_strand(io)),
+        : options(std::move(o)), pool(options.threads), context(options, pool), control(pool.control().get_executor()),
           acceptor(control), signals(control, SIGINT, SIGTERM), deadline(control), acceptRetry(control),
           lastConnection(control) {}
 
     void accept() {
-        acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+        acceptor.async_accept(pool.nextWorker(), [this](boost::system::error_code ec, tcp::socket socket) {
             if (!acceptor.is_open() || ec == asio::error::operation_aborted) return;
             if (ec) return retryAcceptLater(ec);
             acceptDelay = {};
@@ -96,8 +96,8 @@ struct Server::Impl {
         startHttpSession(context, std::move(socket), std::move(slot));
     }
 
-    // The acceptor, timers and signals live on the control strand, which
-    // runs no room work: accepting never waits behind a busy room.
+    // The acceptor, timers and signals live on the control context, which
+    // runs no room and no connection: accepting never waits behind them.
     void stop() {
         if (context.stopping.exchange(true)) return;
         LogLine(LogLevel::Info, "shutting_down").kv("grace_ms", options.shutdownGraceMs);
@@ -111,18 +111,19 @@ struct Server::Impl {
             // Whoever has not closed by then is cut off.
             deadline.expires_after(std::chrono::milliseconds(options.shutdownGraceMs));
             deadline.async_wait([this](boost::system::error_code ec) {
-                if (!ec) io.stop();
+                if (!ec) pool.stop();
             });
             waitForLastConnection();
         });
     }
 
-    // Ends the grace period early once every connection is gone. Counted by
+    // Ends the grace period, and the server, once every connection is gone. Counted by
     // sockets, not room clients: a plain HTTP request left half-sent holds
     // its socket open too, and only the deadline may cut it off.
     void waitForLastConnection() {
         if (context.limits.open() == 0) {
             deadline.cancel();
+            pool.stop();
             return;
         }
         lastConnection.expires_after(std::chrono::milliseconds(20));
@@ -132,9 +133,9 @@ struct Server::Impl {
     }
 
     ServerOptions options;
-    asio::io_context io;
+    IoPool pool;
     ServerContext context;
-    Strand control;
+    Executor control;
     tcp::acceptor acceptor;
     asio::signal_set signals;
     asio::steady_timer deadline;
@@ -183,22 +184,7 @@ void Server::run() {
     });
     s.accept();
     s.context.strands.startSweeps(kSweepEvery);
-    // A fault in one handler is logged and the loop goes on: one bad
-    // connection must not take every room down with it.
-    const auto runLoop = [&s] {
-        for (;;) {
-            try {
-                s.io.run();
-                return;
-            } catch (const std::exception& e) {
-                LogLine(LogLevel::Error, "handler_failed").kv("error", e.what());
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int i = 1; i < s.options.threads; ++i) threads.emplace_back(runLoop);
-    runLoop();
-    for (std::thread& t : threads) t.join();
+    s.pool.run();
     LogLine(LogLevel::Info, "stopped");
 }
 

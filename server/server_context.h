@@ -1,14 +1,13 @@
 // What every connection of one server shares. Rooms live on the room
-// strands (each room on the strand its name hashes to), random joins go
-// through the matchmaker's strand, and the accept loop has a strand of its
-// own; sessions run on their own strands and post to the others.
+// strands (each room on the strand its name hashes to, each strand on one
+// worker thread), random joins go through the matchmaker, and the accept
+// loop runs on the control thread; each session lives on one worker and
+// posts to the others.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <atomic>
 #include <memory>
@@ -27,9 +26,9 @@ namespace parvanta::server {
 using tcp = asio::ip::tcp;
 
 struct ServerContext {
-    ServerContext(const ServerOptions& o, asio::io_context& io)
+    ServerContext(const ServerOptions& o, IoPool& pool)
         : options(o), identities(o.maxIdentities, o.identityFile), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress}),
-          strands(io, o.roomStrands, RoomServiceLimits{o.maxPlayerTtlMs, o.maxEmptyRoomTtlMs}, quota, metrics),
+          strands(pool, o.roomStrands, RoomServiceLimits{o.maxPlayerTtlMs, o.maxEmptyRoomTtlMs}, quota, metrics),
           files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
           limits(o.maxConnections, o.maxConnectionsPerAddress, metrics) {}
 

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -144,10 +145,15 @@ TEST(ServerShutdown, HalfSentHttpRequestDoesNotOutlastTheGraceDeadline) {
 // descriptors come back.
 TEST(ServerAccept, ExhaustedDescriptorsDoNotSpinAndServiceComesBack) {
     ServerProcess server;
-    rlimit low{32, 32};
+    // A few descriptors beyond what the server holds at rest (its threads
+    // hold some each), fewer than the connections below.
+    std::size_t held = 0;
+    for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(server.pid()) + "/fd")) ++held;
+    const rlim_t cap = static_cast<rlim_t>(held + 16);
+    rlimit low{cap, cap};
     ASSERT_EQ(prlimit(server.pid(), RLIMIT_NOFILE, &low, nullptr), 0);
-    std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 48; ++i) held.push_back(std::make_unique<RawConnection>(server.port()));
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (int i = 0; i < 48; ++i) connections.push_back(std::make_unique<RawConnection>(server.port()));
     std::this_thread::sleep_for(300ms);  // the server takes what it can and starts failing
 
     const double before = cpuSeconds(server.pid());
@@ -156,7 +162,7 @@ TEST(ServerAccept, ExhaustedDescriptorsDoNotSpinAndServiceComesBack) {
     EXPECT_LT(used, 0.2) << "the accept loop spins";
     EXPECT_LE(countOf(readFile(server.logPath()), "event=accept_failed"), 2u);
 
-    held.clear();
+    connections.clear();
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     int status = 0;
     while (status != 200 && std::chrono::steady_clock::now() < deadline) {

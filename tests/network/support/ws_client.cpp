@@ -125,16 +125,22 @@ void WsClient::greet(const std::string& userId, const std::string& nick) {
 
 HttpResult httpGet(std::uint16_t port, const std::string& target) {
     asio::io_context io;
-    tcp::socket socket(io);
+    beast::tcp_stream stream(io);
     tcp::resolver resolver(io);
-    asio::connect(socket, resolver.resolve("127.0.0.1", std::to_string(port)));
+    stream.connect(resolver.resolve("127.0.0.1", std::to_string(port)));
     http::request<http::empty_body> request(http::verb::get, target, 11);
     request.set(http::field::host, "127.0.0.1");
-    http::write(socket, request);
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
-    beast::error_code ec;
-    http::read(socket, buffer, response, ec);
+    // A server that accepted but never answers fails the request, not the run.
+    stream.expires_after(std::chrono::seconds(5));
+    beast::error_code failed;
+    http::async_write(stream, request, [&](beast::error_code ec, std::size_t) {
+        if (ec) failed = ec;
+        else http::async_read(stream, buffer, response, [&](beast::error_code read, std::size_t) { failed = read; });
+    });
+    io.run();
+    if (failed == beast::error::timeout) throw std::runtime_error("no answer to GET " + target + " in 5 s");
     return HttpResult{static_cast<int>(response.result_int()), response.body()};
 }
 

@@ -11,12 +11,12 @@
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 #include "log.h"
 #include "nick_rules.h"
 #include "server_context.h"
+#include "small_fifo.h"
 #include "static_files.h"
 #include "upgrade_check.h"
 
@@ -443,7 +443,7 @@ private:
     const PeerId id_;
     std::string remote_;
     beast::flat_buffer buffer_;
-    std::deque<std::shared_ptr<const std::string>> queue_;
+    SmallFifo<std::shared_ptr<const std::string>> queue_;
     Clock::time_point windowStart_{};
     int framesInWindow_ = 0;
     int strikes_ = 0;
@@ -460,8 +460,8 @@ private:
     int seatStrand_ = -1;
     std::string seatRoom_;
     Ticket awaiting_ = 0;  // the join or leave whose answer the frames in `held_` wait for
-    std::deque<wire::ClientMessage> held_;
-    std::deque<Clock::time_point> joins_;
+    SmallFifo<wire::ClientMessage> held_;
+    SmallFifo<Clock::time_point> joins_;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {

@@ -1,5 +1,5 @@
 // Counters for /metrics (Prometheus text format). Plain atomics: sessions on
-// any thread bump them, the lobby strand sets the room gauges.
+// any thread bump them, each room strand adds its share to the room gauges.
 #pragma once
 
 #include <atomic>

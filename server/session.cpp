@@ -1,7 +1,7 @@
 // One connection: plain HTTP for /metrics and the client's files, or a
-// WebSocket speaking the wire protocol. Each connection runs on its own
-// strand, so a session's members need no lock; room state lives on the
-// lobby strand and is reached by posts.
+// WebSocket speaking the wire protocol. Each connection lives on one worker
+// thread, so a session's members need no lock; rooms live on the room
+// strands and the matchmaker, and are reached by posts.
 #include <utility>
 
 #include <boost/asio/post.hpp>

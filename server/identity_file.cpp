@@ -81,6 +81,8 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
+std::string lineOf(const IdentityBinding& b) { return escaped(b.userId) + "\t" + b.salt + "\t" + hexOf(b.hash) + "\n"; }
+
 bool writeAll(int fd, const std::string& text) {
     std::size_t written = 0;
     while (written < text.size()) {
@@ -94,7 +96,7 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path) {
+std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path, bool* cutOffTail) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return {};
     std::ifstream in(path, std::ios::binary);
@@ -108,7 +110,12 @@ std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path)
         throw refuse(1, std::string("not an identity file (its first line is not \"") + kHeader + "\")");
     std::vector<IdentityBinding> bindings;
     std::set<std::string> seen;
+    if (cutOffTail) *cutOffTail = false;
     for (int lineNumber = 2; std::getline(in, line); ++lineNumber) {
+        if (in.eof()) {  // no newline after it: an append cut off by a crash
+            if (cutOffTail) *cutOffTail = !line.empty();
+            break;
+        }
         IdentityBinding binding;
         if (const std::string why = parseLine(line, binding); !why.empty()) throw refuse(lineNumber, why);
         if (!seen.insert(binding.userId).second) throw refuse(lineNumber, "a user id bound twice");
@@ -121,7 +128,7 @@ std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path)
 bool writeIdentityFile(const std::filesystem::path& path, const std::vector<IdentityBinding>& bindings,
                        std::string& error) {
     std::string text = std::string(kHeader) + "\n";
-    for (const IdentityBinding& b : bindings) text += escaped(b.userId) + "\t" + b.salt + "\t" + hexOf(b.hash) + "\n";
+    for (const IdentityBinding& b : bindings) text += lineOf(b);
 
     const std::filesystem::path temporary = path.string() + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -145,6 +152,15 @@ bool writeIdentityFile(const std::filesystem::path& path, const std::vector<Iden
         ::close(dir);
     }
     return true;
+}
+
+bool appendIdentityBinding(const std::filesystem::path& path, const IdentityBinding& binding, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return error = systemError("cannot open", path), false;
+    const bool written = writeAll(fd, lineOf(binding)) && ::fsync(fd) == 0;
+    if (!written) error = systemError("cannot append to", path);
+    ::close(fd);
+    return written;
 }
 
 }  // namespace parvanta::server

@@ -1,9 +1,10 @@
 // The identity registry's file: a first line "parvanta-identities 1", then
 // one binding a line, `userId<TAB>salt<TAB>hash` (the salt as hex text, the
 // hash as 64 hex digits; a tab, newline, carriage return or backslash in the
-// user id escaped as \t \n \r \\). It is replaced whole on every change
-// (temporary file, fsync, rename), so a reader sees the old file or the new
-// one, never half of either.
+// user id escaped as \t \n \r \\). A new binding is appended as one line
+// and synced, so binding costs the same however many ids are bound; at start
+// the file is read whole and, when its last line was cut off by a crash
+// mid-append, written again without it (temporary file, fsync, rename).
 #pragma once
 
 #include <filesystem>
@@ -23,11 +24,17 @@ struct IdentityBinding {
 // Every binding in the file; none for a file that does not exist. Throws
 // std::runtime_error, naming the file and the first bad line, for a file that
 // is damaged or is not an identity file: its bindings must not be dropped
-// silently by a server that starts without them.
-std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path);
+// silently by a server that starts without them. A last line without its
+// newline is the one append a crash cut off: it is left out, and
+// `cutOffTail` (when given) says so.
+std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path, bool* cutOffTail = nullptr);
 
 // Replaces the file with these bindings; false with the reason in `error`.
 bool writeIdentityFile(const std::filesystem::path& path, const std::vector<IdentityBinding>& bindings,
                        std::string& error);
+
+// Adds one binding at the end of the file and syncs it; false with the
+// reason in `error`.
+bool appendIdentityBinding(const std::filesystem::path& path, const IdentityBinding& binding, std::string& error);
 
 }  // namespace parvanta::server

@@ -37,15 +37,19 @@ IdentityRegistry::IdentityRegistry(std::size_t maxIdentities, std::filesystem::p
     : maxIdentities_(maxIdentities), file_(std::move(file)) {
     if (file_.empty()) return;
     const bool existed = std::filesystem::exists(file_);
-    for (IdentityBinding& b : readIdentityFile(file_)) entries_[b.userId] = Entry{std::move(b.salt), b.hash};
+    bool cutOff = false;
+    std::vector<IdentityBinding> bindings = readIdentityFile(file_, &cutOff);
+    for (const IdentityBinding& b : bindings) entries_[b.userId] = Entry{b.salt, b.hash};
     LogLine(LogLevel::Info, "identities_loaded").kv("file", file_.string()).kv("bound", entries_.size());
     if (entries_.size() > maxIdentities_)
         LogLine(LogLevel::Warn, "identities_over_limit").kv("bound", entries_.size()).kv("max", maxIdentities_);
     // Written at once, so a folder the server cannot write to stops it now
-    // rather than at the first binding.
-    if (!existed) {
+    // rather than at the first binding; a line a crash cut off goes (its
+    // client binds again at its next hello).
+    if (!existed || cutOff) {
+        if (cutOff) LogLine(LogLevel::Warn, "identity_line_cut_off").kv("file", file_.string());
         std::string error;
-        if (!writeIdentityFile(file_, {}, error)) throw std::runtime_error("identity file: " + error);
+        if (!writeIdentityFile(file_, bindings, error)) throw std::runtime_error("identity file: " + error);
     }
 }
 
@@ -65,8 +69,8 @@ IdentityRegistry::Verdict IdentityRegistry::admit(const std::string& userId, con
     }
     Entry entry{freshSalt(), {}};
     entry.hash = hmacSha256(entry.salt, secret);
-    entries_.emplace(userId, std::move(entry));
-    persist();
+    const auto bound = entries_.emplace(userId, std::move(entry)).first;
+    persist(bound->first, bound->second);
     return Verdict::Bound;
 }
 
@@ -77,13 +81,10 @@ std::size_t IdentityRegistry::size() const {
 
 // A binding that cannot be written stays in memory: its client sends the
 // same secret after a restart and binds again.
-void IdentityRegistry::persist() {
+void IdentityRegistry::persist(const std::string& userId, const Entry& entry) {
     if (file_.empty()) return;
-    std::vector<IdentityBinding> bindings;
-    bindings.reserve(entries_.size());
-    for (const auto& [userId, entry] : entries_) bindings.push_back({userId, entry.salt, entry.hash});
     std::string error;
-    if (!writeIdentityFile(file_, bindings, error))
+    if (!appendIdentityBinding(file_, IdentityBinding{userId, entry.salt, entry.hash}, error))
         LogLine(LogLevel::Error, "identity_file_not_written").kv("error", error);
 }
 

@@ -46,7 +46,7 @@ private:
         std::string salt;
         Digest256 hash{};
     };
-    void persist();  // with mutex_ held
+    void persist(const std::string& userId, const Entry& entry);  // with mutex_ held
 
     const std::size_t maxIdentities_;
     const std::filesystem::path file_;

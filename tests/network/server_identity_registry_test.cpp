@@ -134,7 +134,8 @@ TEST_F(IdentityFileTest, ADamagedOrForeignFileIsRefusedAndLeftAsItIs) {
     } cases[] = {
         {"empty", "", "line 1"},
         {"foreign", "root:x:0:0:root:/root:/bin/bash\n", "not an identity file"},
-        {"cut short", header + "ana\t" + salt + "\t" + hash.substr(0, 40), "line 2: bad hash"},
+        {"cut short inside", header + "ana\t" + salt + "\t" + hash.substr(0, 40) + "\nbo\t" + salt + "\t" + hash + "\n",
+         "line 2: bad hash"},
         {"two fields", header + "ana\t" + salt + "\n", "line 2"},
         {"upper-case salt", header + "ana\t" + std::string(32, 'A') + "\t" + hash + "\n", "bad salt"},
         {"empty id", header + "\t" + salt + "\t" + hash + "\n", "bad user id"},
@@ -152,6 +153,24 @@ TEST_F(IdentityFileTest, ADamagedOrForeignFileIsRefusedAndLeftAsItIs) {
         }
         EXPECT_EQ(text(), c.content) << c.what;
     }
+}
+
+// A crash in the middle of an append leaves the last line without its
+// newline: the bindings before it load, and the file loses only that line.
+TEST_F(IdentityFileTest, ALastLineCutOffByACrashIsLeftOutAndTheRestKept) {
+    {
+        IdentityRegistry registry(10, file());
+        ASSERT_EQ(registry.admit("ana", "secret-a"), IdentityRegistry::Verdict::Bound);
+        ASSERT_EQ(registry.admit("bo", "secret-b"), IdentityRegistry::Verdict::Bound);
+    }
+    const std::string whole = text();
+    const std::string cut = whole.substr(0, whole.size() - 20);  // bo's line, torn
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << cut;
+    IdentityRegistry registry(10, file());
+    EXPECT_EQ(registry.admit("ana", "secret-a"), IdentityRegistry::Verdict::Proven);
+    EXPECT_EQ(registry.admit("bo", "secret-b"), IdentityRegistry::Verdict::Bound);  // bound again
+    EXPECT_EQ(text().find(cut.substr(cut.rfind('\n') + 1)), std::string::npos) << "the torn line is gone";
+    EXPECT_EQ(IdentityRegistry(10, file()).admit("bo", "secret-b"), IdentityRegistry::Verdict::Proven);
 }
 
 }  // namespace

@@ -43,3 +43,32 @@ test("a tab closed right after a match keeps the prize, and a reload keeps coins
   assert.equal(await coins(second), after, "a reload keeps the coins");
   assert.equal(await statistics(second), statsAfter, "a reload keeps the statistics");
 });
+
+// The secret that binds the player's user id on the server is made once and
+// kept in the browser's storage with the preferences, so a reload (or the
+// next visit) still proves the same id.
+async function identitySecret(page) {
+  for (let tries = 0; tries < 100; ++tries) {
+    const secret = await page.evaluate(() => {
+      for (let i = 0; i < localStorage.length; ++i) {
+        const text = atob(localStorage.getItem(localStorage.key(i)) ?? "");
+        const found = /identity_secret\t([0-9a-f]+)/.exec(text);
+        if (found) return found[1];
+      }
+      return null;
+    });
+    if (secret) return secret;
+    await page.waitForTimeout(100);
+  }
+  return null;
+}
+
+test("the identity secret is made once and a reload keeps it", async () => {
+  const profile = await game.profile(PHONE);
+  const page = await game.open(profile, {});
+  const secret = await identitySecret(page);
+  assert.match(secret ?? "", /^[0-9a-f]{32,}$/, "a secret of system entropy, in hex");
+  await page.reload();
+  await waitShown(page, "PlayOfflineButton");
+  assert.equal(await identitySecret(page), secret, "the same secret after a reload");
+});

@@ -75,9 +75,11 @@ const std::vector<std::string>& hostileNames() {
 std::string floodHello(FloodKind kind, long long connection) {
     wire::Hello hello;
     hello.userId = "flood-" + std::to_string(connection);
-    hello.nickName =
-        kind == FloodKind::BadNames ? pick(hostileNames(), connection) : "Flood" + std::to_string(connection);
+    hello.nickName = "Flood" + std::to_string(connection);
     hello.gameVersion = "flood";
+    // Half the bad-names connections hide a hostile nick in their hello; the
+    // other half get past it to the room names and setPlayer nicks.
+    if (kind == FloodKind::BadNames && connection % 2 == 0) hello.nickName = pick(hostileNames(), connection / 2);
     return encodeClient(std::move(hello));
 }
 
@@ -88,8 +90,8 @@ std::string floodFrame(FloodKind kind, long long connection, long long sequence)
         case FloodKind::Rooms: return roomsFrame(connection, sequence);
         case FloodKind::UnknownKeys: return unknownKeysFrame(connection, sequence);
         case FloodKind::BadNames:
-            // One in five is not even UTF-8.
-            if (sequence % 5 == 4) return R"({"op":"join","name":"bad)" + std::string("\xff\xfe") + R"("})";
+            // One in ten is not even UTF-8.
+            if (sequence % 10 == 9) return R"({"op":"join","name":"bad)" + std::string("\xff\xfe") + R"("})";
             return badNamesFrame(sequence);
         case FloodKind::BigFrames: return bigFrame(sequence);
     }

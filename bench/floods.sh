@@ -52,12 +52,9 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
-server_bin=$build/server/parvanta-server
-[[ -x $server_bin ]] || server_bin=$build/parvanta-server
-load_bin=$build/parvanta-load
-for bin in "$server_bin" "$load_bin"; do
-  [[ -x $bin ]] || { echo "floods: $bin not built" >&2; exit 2; }
-done
+work=$(mktemp -d)
+source "$(dirname "$0")/relay_server.sh"
+find_binaries "$build"
 per_address=$(( (rooms * 4 + sources - 1) / sources ))
 if (( per_address >= 64 )); then
   echo "floods: $rooms rooms over $sources addresses is $per_address connections an address, over the server's 64: use --sources $(( rooms * 4 / 60 + 1 ))" >&2
@@ -75,28 +72,6 @@ else
 fi
 ulimit -n "$(ulimit -Hn)"
 
-work=$(mktemp -d)
-server_pid=
-stop_server() {
-  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  server_pid=
-}
-trap 'stop_server; rm -rf "$work"' EXIT
-
-# Sets server_pid and port; the server's own defaults, caps included.
-start_server() {
-  local log=$1
-  taskset -c "$server_cores" "$server_bin" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn >"$log" 2>&1 &
-  server_pid=$!
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*listening port=\([0-9]*\).*/\1/p' "$log" | head -1)
-    [[ -n $port ]] && break; sleep 0.1
-  done
-  [[ -n $port ]] || { echo "floods: parvanta-server did not start:" >&2; cat "$log" >&2; exit 1; }
-}
-
-field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<" $1"; }
 # A metric's value from a /metrics text, 0 when absent.
 metric() { awk -v name="$2" '$1 == name { print $2; found = 1 } END { if (!found) print 0 }' <<<"$1"; }
 
@@ -106,7 +81,8 @@ metric() { awk -v name="$2" '$1 == name { print $2; found = 1 } END { if (!found
 run_kind() {
   local kind=$1 log=$work/server-$1.log flood=()
   [[ $kind != quiet ]] && flood=(--flood "$kind" --flood-clients "$flood_clients" --flood-rate "$flood_rate")
-  start_server "$log"
+  # The server's own defaults, caps included.
+  start_parvanta_server "$server_cores" "$log" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn
   "${load_pin[@]}" "$load_bin" --server "ws://127.0.0.1:$port" --server-pid "$server_pid" --procs 4 \
     --rooms "$rooms" --offered "$offered" --seconds "$seconds" --sources "$sources" "${flood[@]}" \
     >"$work/load-$kind.out" 2>"$work/load-$kind.err" &
@@ -178,8 +154,11 @@ echo "what the flooders counted, and what the server showed (non-zero figures on
 for kind in $kinds; do
   l=${load[$kind]} s=${server[$kind]}
   counts=$(tr ' ' '\n' <<<"$l" | sed -n 's/^flood_\([a-z0-9_]*=[0-9]*\)$/\1/p' | grep -v -e '^clients=' -e '^rate=' -e '=0$' | tr '\n' ' ')
-  shown=$(tr ' ' '\n' <<<"$s" | grep -v -e '=0$' -e '^$' | tr '\n' ' ')
+  shown=$(tr ' ' '\n' <<<"$s" | grep -v -e '^$' | grep -v -e '=0$' -e '^log_raw_controls=0$' | tr '\n' ' ')
+  shown+="log_raw_controls=$(field " $s" log_raw_controls)"
+  sample=$(grep -v -e 'listening' -e 'log_suppressed' "$work/server-$kind.log" | grep -m1 -e 'remote=127.0.0.200' | cut -c 1-220)
   printf '  %-13s flooders: %s\n  %-13s server:   %s\n' "$kind" "$counts" "" "$shown"
+  [[ -n $sample ]] && printf '  %-13s log:      %s\n' "" "$sample"
 done
 
 echo

@@ -156,7 +156,7 @@ for kind in $kinds; do
   counts=$(tr ' ' '\n' <<<"$l" | sed -n 's/^flood_\([a-z0-9_]*=[0-9]*\)$/\1/p' | grep -v -e '^clients=' -e '^rate=' -e '=0$' | tr '\n' ' ')
   shown=$(tr ' ' '\n' <<<"$s" | grep -v -e '^$' | grep -v -e '=0$' -e '^log_raw_controls=0$' | tr '\n' ' ')
   shown+="log_raw_controls=$(field " $s" log_raw_controls)"
-  sample=$(grep -v -e 'listening' -e 'log_suppressed' "$work/server-$kind.log" | grep -m1 -e 'remote=127.0.0.200' | cut -c 1-220)
+  sample=$(grep -v -e 'listening' -e 'log_suppressed' "$work/server-$kind.log" | grep -m1 -e "remote=127.0.0.200" | cut -c 1-220 || true)
   printf '  %-13s flooders: %s\n  %-13s server:   %s\n' "$kind" "$counts" "" "$shown"
   [[ -n $sample ]] && printf '  %-13s log:      %s\n' "" "$sample"
 done

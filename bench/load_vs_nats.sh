@@ -49,12 +49,9 @@ while [[ $# -gt 0 ]]; do
 done
 [[ ${#steps[@]} -gt 0 ]] || steps=(load)
 
-server_bin=$build/server/parvanta-server
-[[ -x $server_bin ]] || server_bin=$build/parvanta-server
-load_bin=$build/parvanta-load
-for bin in "$server_bin" "$load_bin"; do
-  [[ -x $bin ]] || { echo "load_vs_nats: $bin not built" >&2; exit 2; }
-done
+work=$(mktemp -d)
+source "$(dirname "$0")/relay_server.sh"
+find_binaries "$build"
 command -v nats-server >/dev/null || { echo "load_vs_nats: nats-server not installed (apt-get install nats-server)" >&2; exit 2; }
 
 cores=$(nproc)
@@ -78,28 +75,13 @@ if (( idle_clients + 100 > $(ulimit -n) )); then
   idle_clients=$(( $(ulimit -n) - 100 ))
 fi
 
-work=$(mktemp -d)
-server_pid=
-stop_server() {
-  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  server_pid=
-}
-trap 'stop_server; rm -rf "$work"' EXIT
-
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # Sets server_pid and url. Every load client comes from this machine, so
 # parvanta-server's per-address cap is lifted.
 start_parvanta() {
-  taskset -c "$server_cores" "$server_bin" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn \
-    --max-connections-per-address 1000000 --max-connections 1000000 --max-rooms-per-address 1000000 >"$work/parvanta.log" 2>&1 &
-  server_pid=$!
-  local port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*listening port=\([0-9]*\).*/\1/p' "$work/parvanta.log" | head -1)
-    [[ -n $port ]] && break; sleep 0.1
-  done
-  [[ -n $port ]] || { echo "load_vs_nats: parvanta-server did not start:" >&2; cat "$work/parvanta.log" >&2; exit 1; }
+  start_parvanta_server "$server_cores" "$work/parvanta.log" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn \
+    --max-connections-per-address 1000000 --max-connections 1000000 --max-rooms-per-address 1000000
   url=ws://127.0.0.1:$port
 }
 start_nats() {
@@ -119,7 +101,6 @@ measure() {
   stop_server
 }
 
-field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<" $1"; }
 verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo missed; fi; }
 
 echo "load: $(uptime)"

@@ -37,6 +37,7 @@ const char* closeName(CloseKind kind) {
     case CloseKind::ClientNormal: return "client_normal_1000";
     case CloseKind::ClientOther: return "client_other";
     case CloseKind::TooBig: return "too_big_1009";
+    case CloseKind::BadFrame: return "bad_frame_1002_1007";
     case CloseKind::Abrupt: return "abrupt";
     case CloseKind::Count: break;
     }

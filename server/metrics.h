@@ -15,8 +15,9 @@ namespace parvanta::server {
 enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, BeforeHello, Refused, Count };
 // How WebSocket connections ended: closed by the server (policy 1008, going
 // away 1001 at shutdown, cut as a slow reader), or by the client (normal
-// 1000, another code, a frame over the hard limit 1009, or no close at all).
-enum class CloseKind { PolicyError, GoingAway, SlowReader, ClientNormal, ClientOther, TooBig, Abrupt, Count };
+// 1000, another code, a frame over the hard limit 1009, a frame breaking the
+// protocol such as text that is not UTF-8 (1002, 1007), or no close at all).
+enum class CloseKind { PolicyError, GoingAway, SlowReader, ClientNormal, ClientOther, TooBig, BadFrame, Abrupt, Count };
 // Connections closed at accept, by the cap they met.
 enum class RefusedConnection { MaxConnections, PerAddress, Count };
 // WebSocket upgrades answered with an HTTP error: a path that is not the

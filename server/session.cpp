@@ -423,6 +423,17 @@ private:
             .kv("peer", id_)
             .kv("why", clean ? std::string("closed") : ec.message());
         if (ec == websocket::error::message_too_big) context_.metrics.refuse(RefusedReason::TooLarge);
+        // Text that is not UTF-8 or a broken frame header: the stream closes
+        // itself (1007, 1002) as the protocol requires; count it as the
+        // malformed frame it was.
+        if (ec == websocket::condition::protocol_violation) {
+            context_.metrics.refuse(RefusedReason::Malformed);
+            LogLine(LogLevel::Warn, "frame_refused")
+                .kv("peer", id_)
+                .kv("remote", remote_)
+                .kv("reason", reasonName(RefusedReason::Malformed))
+                .kv("why", ec.message());
+        }
         context_.sessions.remove(id_);
         // A join still on its way is given up when its answer comes (onSeated).
         if (seatStrand_ >= 0)
@@ -432,6 +443,7 @@ private:
     // How a connection ended that the server did not close itself.
     CloseKind closeKindOf(beast::error_code ec) const {
         if (ec == websocket::error::message_too_big) return CloseKind::TooBig;
+        if (ec == websocket::condition::protocol_violation) return CloseKind::BadFrame;
         if (ec != websocket::error::closed) return CloseKind::Abrupt;
         return ws_.reason().code == websocket::close_code::normal ? CloseKind::ClientNormal : CloseKind::ClientOther;
     }

@@ -130,6 +130,19 @@ TEST(ServerConnectionCaps, ConnectionOverACapIsRefusedAndCounted) {
     }
 }
 
+// The stream itself fails a connection whose text is not UTF-8 (1007): the
+// server counts it as the malformed frame it was, not as a vanished client.
+TEST(ServerFrames, TextThatIsNotUtf8ClosesTheConnectionAndCountsAsMalformed) {
+    ServerProcess server;
+    auto c = greetedClient(server.port(), "u1", "Ana");
+    c->sendText("{\"op\":\"ping\",\"t\":\"\xC3\x28\"}");
+    EXPECT_TRUE(c->closedWithin(3s));
+    EXPECT_TRUE(metricHoldsWithin(server.port(), "parvanta_refused_frames_total{reason=\"malformed\"}",
+                                  [](long long refused) { return refused == 1; }));
+    EXPECT_TRUE(metricHoldsWithin(server.port(), "parvanta_closes_total{kind=\"bad_frame_1002_1007\"}",
+                                  [](long long closes) { return closes == 1; }));
+}
+
 TEST(ServerShutdown, HalfSentHttpRequestDoesNotOutlastTheGraceDeadline) {
     ServerProcess server;  // no WebSocket client: nothing else holds the shutdown open
     RawConnection halfRequest(server.port());

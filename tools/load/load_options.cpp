@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>  // Boost 1.74 misses it for std::exchange
+
+#include <boost/asio/ip/address_v4.hpp>
 
 namespace parvanta::load {
 
 const char* const kLoadUsage =
     "usage: parvanta-load --server ws://HOST:PORT|nats://HOST:PORT [--rooms N] [--offered MSG_PER_S]\n"
-    "                     [--seconds S] [--procs K] [--server-pid PID]\n"
+    "                     [--seconds S] [--procs K] [--server-pid PID] [--sources N]\n"
+    "                     [--flood KIND [--flood-clients N] [--flood-rate R] [--flood-from ADDR]]\n"
     "       parvanta-load --server ... --idle N [--procs K] [--server-pid PID]\n"
     "  Fills N rooms (default 1000) of 4 connected clients; together they raise\n"
     "  MSG_PER_S DiceRoll-sized events a second (default 30000), spread evenly over\n"
@@ -20,6 +24,16 @@ const char* const kLoadUsage =
     "  --idle N  opens N connections that say hello and then stay silent\n"
     "            (answering pings), and reports the relay's memory per client.\n"
     "  --server-pid  the relay's process, for its CPU seconds and memory (VmRSS)\n"
+    "  --sources N  the measured clients come from N loopback addresses,\n"
+    "            127.0.0.2 on (default 16), so the server's per-address caps\n"
+    "            (64 connections, 64 rooms) hold clients/N of them each.\n"
+    "  --flood KIND  hostile clients in a process of their own, for the\n"
+    "            measuring window, from ADDR (default 127.0.0.200): silent,\n"
+    "            random-joins, rooms, unknown-keys, bad-names or big-frames.\n"
+    "            N connections (default 64; silent also holds N half-sent HTTP\n"
+    "            requests) send R frames a second each (default 250) and\n"
+    "            reconnect at once when the server closes them; their counts\n"
+    "            of what was sent and how it was answered are flood_* figures.\n"
     "  Prints one line of key=value figures; latencies are send to receive on\n"
     "  CLOCK_MONOTONIC in ms.\n";
 
@@ -58,6 +72,12 @@ bool splitAddress(const std::string& url, LoadOptions& options, std::string& err
     return true;
 }
 
+bool validAddress(const std::string& text) {
+    boost::system::error_code error;
+    boost::asio::ip::make_address_v4(text, error);
+    return !error;
+}
+
 }  // namespace
 
 bool parseLoadOptions(const std::vector<std::string>& args, int availableCores, LoadOptions& options,
@@ -90,6 +110,16 @@ bool parseLoadOptions(const std::vector<std::string>& args, int availableCores, 
             options.procs = static_cast<int>(number);
         } else if (name == "--server-pid" && whole(value, number, 1e12)) {
             options.serverPid = static_cast<long>(number);
+        } else if (name == "--sources" && whole(value, number, 250)) {
+            options.sources = static_cast<int>(number);
+        } else if (name == "--flood" && floodKindOf(value)) {
+            options.flood = floodKindOf(value);
+        } else if (name == "--flood-clients" && whole(value, number, 10'000)) {
+            options.floodClients = static_cast<int>(number);
+        } else if (name == "--flood-rate" && positive(value, number) && number <= 100'000) {
+            options.floodRate = number;
+        } else if (name == "--flood-from" && validAddress(value)) {
+            options.floodFrom = value;
         } else {
             error = "bad argument '" + name + " " + value + "' (see parvanta-load --help)";
             return false;
@@ -97,6 +127,10 @@ bool parseLoadOptions(const std::vector<std::string>& args, int availableCores, 
     }
     if (!haveServer) {
         error = "--server is required (see parvanta-load --help)";
+        return false;
+    }
+    if (options.flood && options.idle()) {
+        error = "--flood goes with a traffic run, not --idle";
         return false;
     }
     if (options.procs == 0) options.procs = std::clamp(availableCores / 2, 1, 4);

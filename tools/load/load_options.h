@@ -1,8 +1,11 @@
 // The command line of parvanta-load.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "flood_kind.h"
 
 namespace parvanta::load {
 
@@ -17,6 +20,11 @@ struct LoadOptions {
     int idleClients = 0;              // > 0: the idle run instead of traffic
     int procs = 0;                    // load processes; 0 until parsing picks the default
     long serverPid = 0;               // 0: no server figures
+    int sources = 16;                 // loopback source addresses of the measured clients (127.0.0.2 on)
+    std::optional<FloodKind> flood;   // hostile clients alongside the measured ones
+    int floodClients = 64;
+    double floodRate = 250;           // frames a second per flooding connection
+    std::string floodFrom = "127.0.0.200";
     bool help = false;
 
     bool idle() const { return idleClients > 0; }

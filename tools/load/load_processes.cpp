@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "flood_run.h"
 #include "load_run.h"
 #include "process_stats.h"
 #include "traffic_payload.h"
@@ -34,6 +36,7 @@ struct Child {
     std::string input;
     bool ready = false, gaveUp = false, reported = false, closed = false;
     LoadFigures figures;
+    FloodTally flood;
 };
 
 void sleepUntil(std::int64_t micros) {
@@ -51,6 +54,11 @@ void tell(Child& child, const std::string& line) {
 void onChildLine(Child& child, const std::string& line) {
     if (line == "ready" || line == "gave-up") {
         (line == "ready" ? child.ready : child.gaveUp) = true;
+        return;
+    }
+    if (line.rfind("flood ", 0) == 0) {
+        if (!child.flood.decodeAndAdd(line.substr(6)))
+            child.figures.failed("flood process " + std::to_string(child.pid) + " said '" + line.substr(0, 80) + "'");
         return;
     }
     LoadFigures reported;
@@ -99,7 +107,9 @@ void readChildren(std::vector<Child>& children, std::int64_t deadline, Done done
 
 // The new process must not hold the pipes of those started before it, or
 // their ends would stay open after this process goes.
-Child spawn(const LoadOptions& options, int firstClient, int clientCount, const std::vector<Child>& earlier) {
+// `body` runs in the new process with its ends of the pipes and gives its
+// exit status.
+Child spawn(const std::function<int(int fromParent, int toParent)>& body, const std::vector<Child>& earlier) {
     int down[2], up[2];
     if (::pipe(down) != 0 || ::pipe(up) != 0) throw std::runtime_error("pipe failed");
     Child child;
@@ -109,7 +119,7 @@ Child spawn(const LoadOptions& options, int firstClient, int clientCount, const 
         ::close(down[1]);
         ::close(up[0]);
         for (const Child& other : earlier) ::close(other.toChild), ::close(other.fromChild);
-        std::_Exit(runLoadProcess(options, firstClient, clientCount, down[0], up[1]));
+        std::_Exit(body(down[0], up[1]));
     }
     ::close(down[0]);
     ::close(up[1]);
@@ -118,16 +128,25 @@ Child spawn(const LoadOptions& options, int firstClient, int clientCount, const 
     return child;
 }
 
-// Whole rooms (or, idle, single clients) spread as evenly as they go.
+// Whole rooms (or, idle, single clients) spread as evenly as they go, and
+// the flood process last.
 std::vector<Child> spawnAll(const LoadOptions& options) {
     const int units = options.idle() ? options.idleClients : options.rooms;
     const int perUnit = options.idle() ? 1 : options.clientsPerRoom;
     std::vector<Child> children;
     for (int k = 0, first = 0; k < options.procs; ++k) {
         const int count = units / options.procs + (k < units % options.procs ? 1 : 0);
-        children.push_back(spawn(options, first * perUnit, count * perUnit, children));
+        const int firstClient = first * perUnit, clientCount = count * perUnit;
+        children.push_back(spawn(
+            [&](int fromParent, int toParent) {
+                return runLoadProcess(options, firstClient, clientCount, fromParent, toParent);
+            },
+            children));
         first += count;
     }
+    if (options.flood)
+        children.push_back(spawn(
+            [&](int fromParent, int toParent) { return runFloodProcess(options, fromParent, toParent); }, children));
     return children;
 }
 
@@ -182,6 +201,7 @@ RunFigures runAcrossProcesses(const LoadOptions& options) {
         ::close(child.toChild);
         ::close(child.fromChild);
         run.clients.merge(child.figures);
+        run.flood.merge(child.flood);
     }
     if (!run.started)
         run.clients.failed("only " + std::to_string(run.clients.readyCount()) + " of " +

@@ -4,8 +4,11 @@
 // client of every one is in place, opens one measuring window for all of
 // them, reads the server's CPU time and memory around it, and adds up what
 // the processes measured (see load_run.h for the lines they exchange).
+// With --flood one more process floods the server for the same window
+// (flood_run.h).
 #pragma once
 
+#include "flood_tally.h"
 #include "load_figures.h"
 #include "load_options.h"
 
@@ -18,7 +21,8 @@ struct RunFigures {
     double serverCpuSeconds = -1;  // inside the window; -1 without a server pid
     long serverRssBeforeKb = -1;   // before any client connected
     long serverRssAfterKb = -1;    // at the end of the window (idle: with every client in place)
-    double loadCpuSeconds = 0;     // the load processes' own CPU time, to see whether they kept up
+    double loadCpuSeconds = 0;     // the load processes' own CPU time (flooders' too), to see whether they kept up
+    FloodTally flood;              // what the flood process sent and how it was answered (--flood)
 };
 
 RunFigures runAcrossProcesses(const LoadOptions& options);

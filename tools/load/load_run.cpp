@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kConnectingAtOnce = 256;
 
+}  // namespace
+
 void writeLine(int fd, const std::string& line) {
     const std::string text = line + '\n';
     std::size_t written = 0;
@@ -31,8 +33,6 @@ tcp::endpoint resolveTarget(asio::io_context& io, const LoadOptions& options) {
         if (entry.endpoint().address().is_v4()) return entry.endpoint();
     return results.begin()->endpoint();
 }
-
-}  // namespace
 
 LoadRun::LoadRun(asio::io_context& io, const LoadOptions& options, int firstClient, int clientCount, int fromParent,
                  int toParent)
@@ -113,21 +113,27 @@ void LoadRun::tellParent(const std::string& line) { writeLine(toParent_, line); 
 
 void LoadRun::report() { tellParent("result " + figures_.encode()); }
 
-int runLoadProcess(const LoadOptions& options, int firstClient, int clientCount, int fromParent, int toParent) {
-    asio::io_context io(1);
+int runReportingCrash(const std::string& who, int toParent, const std::function<void()>& body) {
     try {
+        body();
+    } catch (const std::exception& error) {
+        LoadFigures figures;
+        figures.failed(who + ": " + error.what());
+        writeLine(toParent, "result " + figures.encode());
+        return 1;
+    }
+    return 0;
+}
+
+int runLoadProcess(const LoadOptions& options, int firstClient, int clientCount, int fromParent, int toParent) {
+    return runReportingCrash("load process", toParent, [&] {
+        asio::io_context io(1);
         LoadRun run(io, options, firstClient, clientCount, fromParent, toParent);
         if (options.relay == LoadOptions::Relay::Parvanta) startParvantaClients(io, run);
         else startNatsClients(io, run);
         io.run();
         run.report();
-    } catch (const std::exception& error) {
-        LoadFigures figures;
-        figures.failed(std::string("load process: ") + error.what());
-        writeLine(toParent, "result " + figures.encode());
-        return 1;
-    }
-    return 0;
+    });
 }
 
 }  // namespace parvanta::load

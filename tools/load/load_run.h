@@ -108,9 +108,18 @@ private:
     Clock::time_point next_{};
 };
 
+// One line to the other end of a pipe; a reader that has gone is ignored.
+void writeLine(int fd, const std::string& line);
+// The server's address, IPv4 where it has one.
+boost::asio::ip::tcp::endpoint resolveTarget(boost::asio::io_context& io, const LoadOptions& options);
+
 // Each relay's clients, in a translation unit of its own.
 void startParvantaClients(boost::asio::io_context& io, LoadRun& run);
 void startNatsClients(boost::asio::io_context& io, LoadRun& run);
+
+// Runs a child process's body; a body that throws still answers its parent
+// with a result line naming the failure. Returns the exit status.
+int runReportingCrash(const std::string& who, int toParent, const std::function<void()>& body);
 
 // The whole life of one load process; returns its exit status.
 int runLoadProcess(const LoadOptions& options, int firstClient, int clientCount, int fromParent, int toParent);

@@ -3,6 +3,7 @@
 // idle connections, for the server's memory per client.
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -31,12 +32,18 @@ void printTraffic(const LoadOptions& options, const RunFigures& run) {
     std::printf(
         "relay=%s procs=%d rooms=%d clients=%d offered_per_s=%.0f seconds=%.1f sent=%lld delivered=%lld "
         "delivered_per_s=%.1f expected_per_s=%.1f lost=%lld p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f failures=%d "
-        "server_cpu_s=%.2f server_rss_kb=%ld load_cpu_s=%.2f\n",
+        "server_cpu_s=%.2f server_rss_kb=%ld load_cpu_s=%.2f",
         relayName(options), options.procs, options.rooms, options.clients(), options.offeredPerSecond, seconds,
         clients.sentCount(), clients.deliveredCount(), clients.deliveredCount() / seconds, expected / seconds,
         expected - clients.deliveredCount(), clients.latencies().percentileMs(0.5),
         clients.latencies().percentileMs(0.99), clients.latencies().percentileMs(0.999), clients.failures(),
         run.serverCpuSeconds, run.serverRssAfterKb, run.loadCpuSeconds);
+    if (options.flood) {
+        std::printf(" flood=%s flood_clients=%d flood_rate=%.0f", std::string(floodKindName(*options.flood)).c_str(),
+                    options.floodClients, options.floodRate);
+        for (const auto& [what, count] : run.flood.counts()) std::printf(" flood_%s=%lld", what.c_str(), count);
+    }
+    std::printf("\n");
 }
 
 void printIdle(const LoadOptions& options, const RunFigures& run) {
@@ -63,7 +70,10 @@ int main(int argc, char** argv) {
         std::cout << kLoadUsage;
         return 0;
     }
-    const long perProcess = (options.clients() + options.procs - 1) / options.procs + 64;
+    // A flood process holds two sockets a flooder at most (silent: a
+    // WebSocket and a half-sent request), and closed ones linger a moment.
+    const long perProcess = std::max<long>((options.clients() + options.procs - 1) / options.procs,
+                                           options.flood ? 4L * options.floodClients : 0) + 64;
     if (const std::string tooLow = raiseDescriptorLimit(perProcess); !tooLow.empty()) {
         std::cerr << "parvanta-load: " << tooLow << '\n';
         return 2;

@@ -31,7 +31,8 @@ public:
         : run_(run), socket_(io), timer_(io), client_(client), room_(run.roomOf(client)), seat_(run.seatOf(client)) {}
 
     void start() {
-        if (const auto error = openFrom(socket_, run_.target(), client_)) return fail("bind: " + error.message());
+        if (const auto error = openFrom(socket_, run_.target(), measuredSource(client_, run_.options().sources)))
+            return fail("bind: " + error.message());
         socket_.async_connect(run_.target(), [self = shared_from_this()](const boost::system::error_code& error) {
             if (error) return self->fail("connect: " + error.message());
             self->socket_.set_option(tcp::no_delay(true));

@@ -35,7 +35,7 @@ public:
 
     void start() {
         auto& stream = beast::get_lowest_layer(ws_);
-        if (const auto error = openFrom(stream.socket(), run_.target(), client_))
+        if (const auto error = openFrom(stream.socket(), run_.target(), measuredSource(client_, run_.options().sources)))
             return fail("bind: " + error.message());
         stream.async_connect(run_.target(), [self = shared_from_this()](const boost::system::error_code& error) {
                 if (error) return self->fail("connect: " + error.message());

@@ -1,9 +1,11 @@
 // Where a load client's connection comes from. Every connection to one
 // server address and port from one source address needs its own ephemeral
-// port (about 28 000 of them), so clients of a loopback server are spread
-// over 127.0.0.2, 127.0.0.3, ... and bind before they connect. The port is
-// still chosen at connect time (IP_BIND_ADDRESS_NO_PORT), from the whole
-// four-tuple.
+// port (about 28 000 of them), and parvanta-server caps the connections and
+// rooms of one address, so the measured clients of a loopback server are
+// spread over 127.0.0.2, 127.0.0.3, ... (--sources of them) and bind before
+// they connect; the flooders come from an address of their own, so that
+// the caps fall on them alone. The port is still chosen at connect time
+// (IP_BIND_ADDRESS_NO_PORT), from the whole four-tuple.
 #pragma once
 
 #include <netinet/in.h>
@@ -15,18 +17,21 @@
 
 namespace parvanta::load {
 
-constexpr int kLoopbackSources = 16;
+// The measured client's source address among `sources` loopback ones.
+inline boost::asio::ip::address_v4 measuredSource(int client, int sources) {
+    return boost::asio::ip::address_v4(0x7f000002u + static_cast<unsigned>(client % sources));
+}
 
-// Opens the socket for target, bound to client's loopback source address
-// when target is on IPv4 loopback.
+// Opens the socket for target, bound to `source` when target is on IPv4
+// loopback (elsewhere the system picks the source).
 inline boost::system::error_code openFrom(boost::asio::ip::tcp::socket& socket,
-                                          const boost::asio::ip::tcp::endpoint& target, int client) {
+                                          const boost::asio::ip::tcp::endpoint& target,
+                                          const boost::asio::ip::address_v4& source) {
     boost::system::error_code error;
     socket.open(target.protocol(), error);
     if (error || !target.address().is_v4() || !target.address().is_loopback()) return error;
     const int one = 1;
     ::setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
-    const auto source = boost::asio::ip::address_v4(0x7f000002u + static_cast<unsigned>(client % kLoopbackSources));
     socket.bind(boost::asio::ip::tcp::endpoint(source, 0), error);
     return error;
 }

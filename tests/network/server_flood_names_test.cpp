@@ -1,0 +1,16 @@
+// The bad-names flood of parvanta-load is a measure of the server's name
+// checks only while every name it sends is one they refuse.
+#include <gtest/gtest.h>
+
+#include "../../tools/load/flood_frames.h"
+#include "nick_rules.h"
+
+namespace parvanta::server {
+namespace {
+
+TEST(FloodNames, EveryHostileNameIsRefusedAsANick) {
+    for (const std::string& name : load::hostileNames()) EXPECT_TRUE(nickProblem(name)) << name;
+}
+
+}  // namespace
+}  // namespace parvanta::server

@@ -1,3 +1,4 @@
+// parvanta: native-only (the load generator is a native tool)
 // The flooders of parvanta-load must throw at the server what each kind is
 // named for, or a quiet figure beside a "flood" proves nothing: the frames
 // are read here with the server's own decoder. Their counts travel between

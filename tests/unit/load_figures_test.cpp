@@ -1,3 +1,4 @@
+// parvanta: native-only (the load generator is a native tool)
 // The load generator's figures travel from each load process to the one
 // that started it and are added up there: what arrives must be what was
 // measured, and a merged percentile must be that of every delivery.

@@ -40,7 +40,7 @@ std::string usage() {
            "                       [--joins-per-window N] [--join-window-ms N] [--max-strand-lag-ms N]\n"
            "                       [--max-message-bytes N] [--max-frames-per-second N]\n"
            "                       [--max-connections N] [--max-connections-per-address N]\n"
-           "                       [--hello-timeout-ms N] [--log-level debug|info|warn|error] [--web DIR]\n"
+           "                       [--hello-timeout-ms N] [--http-timeout-ms N] [--log-level debug|info|warn|error] [--web DIR]\n"
            "                       [--identity-file PATH] [--max-identities N] [--allowed-origin https://host[:port]]...\n"
            "--port 0 picks a free port; the chosen one is printed as \"listening port=N\".\n"
            "--web DIR serves the browser client's files from DIR on the same port.\n"
@@ -90,6 +90,7 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
         else if (flag == "--max-connections-per-address")
             ok = parseNumber(value, o.maxConnectionsPerAddress, 1, 10'000'000);
         else if (flag == "--hello-timeout-ms") ok = parseNumber(value, o.helloTimeoutMs, 100, 600'000);
+        else if (flag == "--http-timeout-ms") ok = parseNumber(value, o.httpRequestTimeoutMs, 100, 600'000);
         else if (flag == "--log-level") {
             ok = false;
             for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warn, LogLevel::Error})

@@ -31,6 +31,7 @@ struct ServerOptions {
     std::size_t maxConnections = 20000;         // open TCP connections, HTTP and WebSocket
     std::size_t maxConnectionsPerAddress = 64;  // from one remote address
     int helloTimeoutMs = 5000;                  // from the upgrade to the first hello
+    int httpRequestTimeoutMs = 10'000;          // from accept to a whole HTTP request
     std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: memory only
     std::size_t maxIdentities = 1'000'000;      // bound user ids; beyond it new ids stay unbound
     // --allowed-origin, repeatable: pages elsewhere that may open the

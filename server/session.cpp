@@ -34,6 +34,18 @@ namespace {
 constexpr std::size_t kHardFrameFactor = 4;
 constexpr std::chrono::milliseconds kMinIdle{30'000};
 constexpr std::chrono::milliseconds kMaxIdle{900'000};
+// How long the opening and the closing handshake may take. A client that
+// never answers the server's close would otherwise keep its socket, and its
+// place under the connection caps, for the suggested 30 s.
+constexpr std::chrono::seconds kHandshakeTimeout{5};
+
+websocket::stream_base::timeout serverTimeouts(std::chrono::milliseconds idle = {}) {
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.handshake_timeout = kHandshakeTimeout;
+    if (idle.count() > 0) timeouts.idle_timeout = idle;
+    timeouts.keep_alive_pings = true;
+    return timeouts;
+}
 
 template <class... Fs>
 struct Overloaded : Fs... {
@@ -63,9 +75,7 @@ public:
         context_.metrics.connectionsOpen++;
         context_.metrics.connectionsTotal++;
         beast::get_lowest_layer(ws_).expires_never();  // the WebSocket timeouts take over
-        websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-        timeouts.keep_alive_pings = true;
-        ws_.set_option(timeouts);
+        ws_.set_option(serverTimeouts());
         ws_.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& response) { response.set(http::field::server, "parvanta-server"); }));
         ws_.read_message_max(context_.options.maxMessageBytes * kHardFrameFactor);
@@ -320,11 +330,7 @@ private:
     // bounds that keep a dead connection from holding a seat for long.
     void honourKeepAlive(int keepAliveMs) {
         if (keepAliveMs <= 0) return;
-        const auto wanted = std::clamp(std::chrono::milliseconds(keepAliveMs), kMinIdle, kMaxIdle);
-        websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-        timeouts.idle_timeout = wanted;
-        timeouts.keep_alive_pings = true;
-        ws_.set_option(timeouts);
+        ws_.set_option(serverTimeouts(std::clamp(std::chrono::milliseconds(keepAliveMs), kMinIdle, kMaxIdle)));
     }
 
     void reply(const wire::ServerMessage& message) { queue(frameOf(message)); }
@@ -485,7 +491,9 @@ public:
         parser_.emplace();
         parser_->body_limit(4096);
         parser_->header_limit(8192);
-        stream_.expires_after(std::chrono::seconds(30));
+        // A request still unfinished by then holds a connection slot for
+        // nothing: what it would ask fits in one packet.
+        stream_.expires_after(std::chrono::milliseconds(context_.options.httpRequestTimeoutMs));
         http::async_read(stream_, buffer_, *parser_,
                          beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
     }

@@ -143,6 +143,26 @@ TEST(ServerFrames, TextThatIsNotUtf8ClosesTheConnectionAndCountsAsMalformed) {
                                   [](long long closes) { return closes == 1; }));
 }
 
+// A request left half-sent gives its connection slot back at the HTTP
+// deadline, so one client cannot keep an address's slots with them.
+TEST(ServerConnectionCaps, AHalfSentRequestGivesItsSlotBackAtTheHttpDeadline) {
+    ServerProcess server({"--http-timeout-ms", "300", "--max-connections-per-address", "1"});
+    RawConnection half(server.port());
+    half.write("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n");  // never ends
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    bool connected = false;
+    while (!connected && std::chrono::steady_clock::now() < deadline) {
+        try {
+            WsClient c;
+            c.connect(server.port());
+            connected = true;
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(50ms);  // refused while the half request holds the slot
+        }
+    }
+    EXPECT_TRUE(connected) << "the half-sent request kept the address's only slot";
+}
+
 TEST(ServerShutdown, HalfSentHttpRequestDoesNotOutlastTheGraceDeadline) {
     ServerProcess server;  // no WebSocket client: nothing else holds the shutdown open
     RawConnection halfRequest(server.port());

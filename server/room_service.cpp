@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kMaxRoomPlayers = 255;
 
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
-
 std::shared_ptr<const std::string> frameOf(const ServerMessage& message) {
     return std::make_shared<const std::string>(encode(message));
 }
@@ -85,14 +78,14 @@ void RoomService::refuse(PeerId id, const std::string& why) {
 }
 
 void RoomService::join(const Caller& caller, const JoinRequest& request, Ticket ticket, Clock::time_point now) {
-    if (request.kind == JoinRequest::Kind::Random && !onJoinCandidate(caller, request, now)) return;
-    if (request.kind != JoinRequest::Kind::Random) tryJoin(caller, request, ticket, now);
+    if (request.kind != JoinRequest::Kind::Random) tryJoin(caller, request, now);
+    else if (!onJoinCandidate(caller, request)) return;  // looking elsewhere: answered where the search ends
     const auto seat = seats_.find(caller.id);
     if (seat == seats_.end()) return caller.peer->seated(ticket, -1, {});
     caller.peer->seated(ticket, strand_.index, seat->second.room);
 }
 
-void RoomService::tryJoin(const Caller& caller, const JoinRequest& request, Ticket, Clock::time_point now) {
+void RoomService::tryJoin(const Caller& caller, const JoinRequest& request, Clock::time_point now) {
     if (seats_.count(caller.id)) {
         // The session seats a connection once; a second seat here would be a fault of ours.
         return fail(caller, FailedOp::Join, kOperationInvalid, "already in a room");
@@ -126,7 +119,7 @@ bool RoomService::expired(const Room& room, const Member& member, Clock::time_po
     return member.inactive && now - member.inactiveSince >= std::chrono::milliseconds(room.options.playerTtlMs);
 }
 
-bool RoomService::onJoinCandidate(const Caller& caller, const JoinRequest& request, Clock::time_point now) {
+bool RoomService::onJoinCandidate(const Caller& caller, const JoinRequest& request) {
     const auto it = rooms_.find(request.name);
     Room* room = it == rooms_.end() ? nullptr : &it->second;
     std::string why;
@@ -141,7 +134,6 @@ bool RoomService::onJoinCandidate(const Caller& caller, const JoinRequest& reque
     if (room) publish(*room);  // the matchmaker's view was behind
     JoinRequest next = request;
     next.tried.push_back(request.name);
-    (void)now;
     if (next.tried.size() < limits_.randomJoinTries) {
         listing_.retryRandom(caller, std::move(next), 0);
         return false;
@@ -321,8 +313,7 @@ void RoomService::setRoom(PeerId id, const SetRoom& m) {
     const auto it = seat == seats_.end() ? rooms_.end() : rooms_.find(seat->second.room);
     if (it == rooms_.end()) return;  // the session answers for connections in no room
     Room& room = it->second;
-    PropertyTable merged = room.properties;
-    for (const auto& [key, value] : m.properties) merged[key] = value;
+    PropertyTable merged = withChanges(room.properties, m.properties);
     if (merged.size() > kMaxProperties)
         return refuse(id, "a room holds at most " + std::to_string(kMaxProperties) + " properties");
     std::swap(room.properties, merged);
@@ -349,8 +340,7 @@ void RoomService::setPlayer(PeerId id, const SetPlayer& m) {
             return;
         }
     }
-    PropertyTable merged = member.properties;
-    for (const auto& [key, value] : m.properties) merged[key] = value;
+    PropertyTable merged = withChanges(member.properties, m.properties);
     if (merged.size() > kMaxProperties)
         return refuse(id, "a player holds at most " + std::to_string(kMaxProperties) + " properties");
     std::swap(member.properties, merged);

@@ -155,12 +155,12 @@ private:
     // An Error for a request only a misbehaving client makes, and a strike.
     void refuse(PeerId id, const std::string& why);
 
-    void tryJoin(const Caller& caller, const JoinRequest& request, Ticket ticket, Clock::time_point now);
+    void tryJoin(const Caller& caller, const JoinRequest& request, Clock::time_point now);
     void onCreate(const Caller& caller, const std::string& name, const RoomOptions& options, wire::FailedOp op,
                   Clock::time_point now);
     void onJoinByName(const Caller& caller, const JoinRequest& request, wire::FailedOp op, Clock::time_point now);
     // False when the candidate had no place: the caller looks elsewhere.
-    bool onJoinCandidate(const Caller& caller, const JoinRequest& request, Clock::time_point now);
+    bool onJoinCandidate(const Caller& caller, const JoinRequest& request);
 
     bool nickRefused(const Room* room, const std::string& nick, const std::string& userId, std::string& why) const;
     void enter(const Caller& caller, Room& room, bool created, wire::FailedOp op);

@@ -27,6 +27,13 @@ inline int roomStrandOf(std::string_view roomName, int strandCount) {
     return static_cast<int>(hash % static_cast<std::uint32_t>(strandCount));
 }
 
+// A room's or player's properties after a change: changed keys take the new
+// value, the others keep theirs.
+inline PropertyTable withChanges(PropertyTable properties, const PropertyTable& changes) {
+    for (const auto& [key, value] : changes) properties[key] = value;
+    return properties;
+}
+
 // A room as random joins see it: open, visible and with a free seat.
 struct RandomJoinCandidate {
     std::string room;

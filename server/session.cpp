@@ -15,6 +15,7 @@
 
 #include "log.h"
 #include "nick_rules.h"
+#include "platform/overloaded.h"
 #include "server_context.h"
 #include "small_fifo.h"
 #include "static_files.h"
@@ -46,13 +47,6 @@ websocket::stream_base::timeout serverTimeouts(std::chrono::milliseconds idle = 
     timeouts.keep_alive_pings = true;
     return timeouts;
 }
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 std::shared_ptr<const std::string> frameOf(const wire::ServerMessage& message) {
     return std::make_shared<const std::string>(encode(message));
@@ -252,8 +246,7 @@ private:
         if (m.nickName)
             if (const auto problem = nickProblem(*m.nickName))
                 return reply(wire::OpFailed{wire::FailedOp::SetPlayer, wire::kNickNameRefused, *problem});
-        PropertyTable merged = properties_;
-        for (const auto& [key, value] : m.properties) merged[key] = value;
+        PropertyTable merged = withChanges(properties_, m.properties);
         if (merged.size() > wire::kMaxProperties)
             return refuseRequest("a player holds at most " + std::to_string(wire::kMaxProperties) + " properties");
         properties_ = std::move(merged);

@@ -2,6 +2,7 @@
 // step. Unknown members are ignored so that a later minor addition does not
 // break an older peer (and so a client's own "sender" field means nothing).
 #include "platform/realtime_wire.h"
+#include "platform/overloaded.h"
 
 #include <limits>
 #include <type_traits>
@@ -13,13 +14,6 @@ namespace parvanta::wire {
 namespace {
 
 using json::Value;
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // ---------------------------------------------------------------- writing
 

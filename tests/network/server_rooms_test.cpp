@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log.h"
+#include "platform/overloaded.h"
 #include "room_service.h"
 
 namespace parvanta::server {
@@ -113,13 +114,6 @@ protected:
         o.customProperties = {{"m", 1}};
         return o;
     }
-
-    template <class... Fs>
-    struct Overloaded : Fs... {
-        using Fs::operator()...;
-    };
-    template <class... Fs>
-    Overloaded(Fs...) -> Overloaded<Fs...>;
 
     RoomQuota quota{RoomQuotaLimits{100, 2, 3}};
     RecordingListing listing;

@@ -79,7 +79,7 @@ void RoomService::refuse(PeerId id, const std::string& why) {
 
 void RoomService::join(const Caller& caller, const JoinRequest& request, Ticket ticket, Clock::time_point now) {
     if (request.kind != JoinRequest::Kind::Random) tryJoin(caller, request, now);
-    else if (!onJoinCandidate(caller, request)) return;  // looking elsewhere: answered where the search ends
+    else if (!onJoinCandidate(caller, request, ticket)) return;  // looking elsewhere: answered where the search ends
     const auto seat = seats_.find(caller.id);
     if (seat == seats_.end()) return caller.peer->seated(ticket, -1, {});
     caller.peer->seated(ticket, strand_.index, seat->second.room);
@@ -119,7 +119,7 @@ bool RoomService::expired(const Room& room, const Member& member, Clock::time_po
     return member.inactive && now - member.inactiveSince >= std::chrono::milliseconds(room.options.playerTtlMs);
 }
 
-bool RoomService::onJoinCandidate(const Caller& caller, const JoinRequest& request) {
+bool RoomService::onJoinCandidate(const Caller& caller, const JoinRequest& request, Ticket ticket) {
     const auto it = rooms_.find(request.name);
     Room* room = it == rooms_.end() ? nullptr : &it->second;
     std::string why;
@@ -135,7 +135,7 @@ bool RoomService::onJoinCandidate(const Caller& caller, const JoinRequest& reque
     JoinRequest next = request;
     next.tried.push_back(request.name);
     if (next.tried.size() < limits_.randomJoinTries) {
-        listing_.retryRandom(caller, std::move(next), 0);
+        listing_.retryRandom(caller, std::move(next), ticket);  // whoever ends the search answers this ticket
         return false;
     }
     fail(caller, FailedOp::JoinRandom, kNoRandomMatchFound, "no open room matches");

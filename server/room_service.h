@@ -160,7 +160,7 @@ private:
                   Clock::time_point now);
     void onJoinByName(const Caller& caller, const JoinRequest& request, wire::FailedOp op, Clock::time_point now);
     // False when the candidate had no place: the caller looks elsewhere.
-    bool onJoinCandidate(const Caller& caller, const JoinRequest& request);
+    bool onJoinCandidate(const Caller& caller, const JoinRequest& request, Ticket ticket);
 
     bool nickRefused(const Room* room, const std::string& nick, const std::string& userId, std::string& why) const;
     void enter(const Caller& caller, Room& room, bool created, wire::FailedOp op);

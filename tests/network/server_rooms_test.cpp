@@ -58,10 +58,14 @@ class RecordingListing : public RoomListing {
 public:
     void list(const RandomJoinCandidate& room) override { listed[room.room] = room; }
     void unlist(const std::string& room) override { listed.erase(room); }
-    void retryRandom(Caller, JoinRequest request, Ticket) override { retried.push_back(request.tried); }
+    void retryRandom(Caller, JoinRequest request, Ticket ticket) override {
+        retried.push_back(request.tried);
+        retriedTickets.push_back(ticket);
+    }
 
     std::map<std::string, RandomJoinCandidate> listed;
     std::vector<std::vector<std::string>> retried;
+    std::vector<Ticket> retriedTickets;
 };
 
 class RoomRules : public ::testing::Test {
@@ -261,6 +265,7 @@ TEST_F(RoomRules, RoomsAreListedForRandomJoinsWhileTheyHaveAPlace) {
     joinCandidate(3, "HALL");  // the nick is worn there: handed back to look again
     ASSERT_EQ(listing.retried.size(), 1u);
     EXPECT_EQ(listing.retried[0], std::vector<std::string>{"HALL"});
+    EXPECT_EQ(listing.retriedTickets[0], lastTicket) << "the search goes on under the join's own ticket";
     EXPECT_TRUE(peers[3]->notices.empty());  // answered by whoever ends the search
 
     joinCandidate(2, "HALL");

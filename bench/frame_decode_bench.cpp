@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta::wire {
 namespace {

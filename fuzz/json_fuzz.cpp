@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/json.h"
+#include "wire/json.h"
 
 namespace {
 

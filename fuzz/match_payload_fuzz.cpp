@@ -14,7 +14,7 @@
 #include "online/bot_script.h"
 #include "platform/device.h"
 #include "platform/random.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 #include "rules/match_serial.h"
 
 namespace {

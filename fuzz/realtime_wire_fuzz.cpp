@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <deque>
 
 #include "network_thread_core.h"
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta {
 

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "utf8_walk.h"
+#include "wire/utf8.h"
 
 namespace parvanta::server {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "utf8_walk.h"
+#include "wire/utf8.h"
 
 namespace parvanta::server {
 

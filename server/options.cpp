@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 #include "upgrade_check.h"
 
 namespace parvanta::server {

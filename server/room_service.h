@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 #include "room_quota.h"
 #include "room_types.h"
 

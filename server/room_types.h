@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/realtime.h"
+#include "wire/realtime_types.h"
 
 namespace parvanta::server {
 

@@ -15,7 +15,7 @@
 
 #include "log.h"
 #include "nick_rules.h"
-#include "platform/overloaded.h"
+#include "wire/overloaded.h"
 #include "server_context.h"
 #include "small_fifo.h"
 #include "static_files.h"

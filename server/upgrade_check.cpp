@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta::server {
 

@@ -8,7 +8,8 @@
 #include "platform/log.h"
 #include "player/game_manager.h"
 #include "player/static_strings.h"
-#include "rules/match_codes.h"
+#include "platform/raise_event.h"
+#include "wire/match_codes.h"
 
 namespace parvanta {
 

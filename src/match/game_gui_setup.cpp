@@ -15,8 +15,8 @@
 #include "player/analytics_log.h"
 #include "player/bounded_sum.h"
 #include "player/game_manager.h"
-#include "player/match_inbox.h"
-#include "player/number_text.h"
+#include "match/match_inbox.h"
+#include "wire/number_text.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
 #include "rules/board_layout.h"
@@ -24,8 +24,9 @@
 #include "match/game_dice_controller.h"
 #include "match/ludo_path_object_controller.h"
 #include "match/ludo_pawn_controller.h"
-#include "rules/match_codes.h"
-#include "rules/mini_game.h"
+#include "platform/raise_event.h"
+#include "wire/match_codes.h"
+#include "match/mini_game.h"
 
 namespace parvanta {
 

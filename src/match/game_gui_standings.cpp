@@ -10,11 +10,12 @@
 #include "platform/log.h"
 #include "player/bounded_sum.h"
 #include "player/game_manager.h"
-#include "player/number_text.h"
+#include "wire/number_text.h"
 #include "player/static_strings.h"
 #include "match/ludo_path_object_controller.h"
 #include "match/ludo_pawn_controller.h"
-#include "rules/match_codes.h"
+#include "platform/raise_event.h"
+#include "wire/match_codes.h"
 #include "player/local_identity.h"
 
 namespace parvanta {

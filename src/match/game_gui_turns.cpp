@@ -10,10 +10,11 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
-#include "player/number_text.h"
-#include "rules/match_codes.h"
+#include "wire/number_text.h"
+#include "platform/raise_event.h"
+#include "wire/match_codes.h"
 #include "rules/match_serial.h"
-#include "rules/mini_game.h"
+#include "match/mini_game.h"
 
 namespace parvanta {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 #include "rules/match_rules.h"
 
 namespace parvanta {

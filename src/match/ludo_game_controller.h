@@ -12,7 +12,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/realtime.h"
-#include "rules/mini_game.h"
+#include "match/mini_game.h"
 
 namespace parvanta {
 

@@ -7,7 +7,8 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
-#include "rules/match_codes.h"
+#include "platform/raise_event.h"
+#include "wire/match_codes.h"
 #include "rules/match_rules.h"
 
 namespace parvanta {

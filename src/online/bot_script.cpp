@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/number_text.h"
+#include "wire/number_text.h"
 
 namespace parvanta {
 namespace {

@@ -3,11 +3,11 @@
 #include "player/scene_names.h"
 #include "match/player_object.h"
 #include "online/control_avatars.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
-#include "player/match_inbox.h"
+#include "match/match_inbox.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
 

@@ -23,12 +23,12 @@
 #include "online/connection_manager.h"
 #include "online/control_avatars.h"
 #include "online/guest_identity.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
-#include "player/match_inbox.h"
-#include "player/number_text.h"
+#include "match/match_inbox.h"
+#include "wire/number_text.h"
 #include "player/static_strings.h"
 
 namespace parvanta {

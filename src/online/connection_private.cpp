@@ -17,7 +17,7 @@
 #include "online/guest_identity.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 #include "player/game_manager.h"
 
 namespace parvanta {

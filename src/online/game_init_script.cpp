@@ -1,7 +1,8 @@
 #include "online/game_init_script.h"
 
 #include "player/game_manager.h"
-#include "rules/match_codes.h"
+#include "platform/raise_event.h"
+#include "wire/match_codes.h"
 
 namespace parvanta {
 

@@ -30,7 +30,7 @@
 #include "platform/offline_realtime.h"
 #include "platform/realtime.h"
 #include "platform/realtime_transport.h"
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta {
 

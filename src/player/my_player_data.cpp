@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "player/game_manager.h"
 #include "player/nrbf_dictionary.h"
-#include "player/number_text.h"
+#include "wire/number_text.h"
 #include "player/player_name.h"
 #include "player/serializer.h"
 #include "player/static_game_variables.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta {
 

@@ -1,6 +1,6 @@
 #include "ui/audio_volume.h"
 
-#include "player/number_text.h"
+#include "wire/number_text.h"
 
 namespace parvanta {
 

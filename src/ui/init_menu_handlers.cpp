@@ -9,7 +9,7 @@
 #include "platform/realtime.h"
 #include "player/analytics_log.h"
 #include "player/game_manager.h"
-#include "player/number_text.h"
+#include "wire/number_text.h"
 #include "player/scene_names.h"
 #include "player/static_strings.h"
 #include "ui/init_menu_script.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log.h"
-#include "platform/overloaded.h"
+#include "wire/overloaded.h"
 #include "room_service.h"
 
 namespace parvanta::server {

@@ -4,7 +4,7 @@
 
 #include "app/match_start.h"
 #include "app/menu_scene.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 #include "player/static_game_variables.h"
 #include "unit/connection_fixture.h"
 

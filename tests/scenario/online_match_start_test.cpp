@@ -4,7 +4,7 @@
 #include "app/match_start.h"
 #include "app/menu_scene.h"
 #include "online/connection_lost_controller.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 #include "unit/scripted_realtime.h"
 
 namespace parvanta {

@@ -1,5 +1,5 @@
 #include "match/player_object.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 #include "unit/connection_fixture.h"
 
 namespace parvanta {

@@ -2,7 +2,7 @@
 
 #include "app/login_splash_scene.h"
 #include "online/guest_identity.h"
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 #include "player/serializer.h"
 #include "unit/connection_fixture.h"
 

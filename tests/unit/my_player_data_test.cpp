@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 #include "player/game_manager.h"
 #include "player/nrbf_dictionary.h"
 #include "player/player_name.h"

@@ -5,7 +5,7 @@
 #include "app/menu_scene.h"
 #include "online/control_avatars.h"
 #include "online/enter_private_code_dialog.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 #include "unit/scripted_realtime.h"
 
 namespace parvanta {

@@ -1,11 +1,11 @@
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <set>
 
-#include "platform/json.h"
+#include "wire/json.h"
 
 namespace parvanta::wire {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/realtime.h"
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 #include "unit/connection_fixture.h"
 
 namespace parvanta::appdev {

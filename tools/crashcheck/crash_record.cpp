@@ -1,6 +1,6 @@
 #include "crash_record.h"
 
-#include "player/number_text.h"
+#include "wire/number_text.h"
 #include "player/serializer.h"
 
 namespace parvanta::crashcheck {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flood_kind.h"
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta::load {
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "load_run.h"
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 #include "source_address.h"
 #include "traffic_payload.h"
 

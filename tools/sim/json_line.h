@@ -5,7 +5,7 @@
 // same, no trailing commas, no locale.
 #pragma once
 
-#include "platform/json.h"
+#include "wire/json.h"
 
 #include <cmath>
 #include <cstdio>

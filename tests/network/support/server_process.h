@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta::testing {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/realtime_wire.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta::testing {
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/realtime.h"
+#include "wire/realtime_types.h"
 
 namespace parvanta::wire {
 

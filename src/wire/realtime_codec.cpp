@@ -1,13 +1,13 @@
 // Field names and shapes are documented in docs/protocol.md; keep the two in
 // step. Unknown members are ignored so that a later minor addition does not
 // break an older peer (and so a client's own "sender" field means nothing).
-#include "platform/realtime_wire.h"
-#include "platform/overloaded.h"
+#include "wire/realtime_codec.h"
+#include "wire/overloaded.h"
 
 #include <limits>
 #include <type_traits>
 
-#include "platform/json.h"
+#include "wire/json.h"
 
 namespace parvanta::wire {
 

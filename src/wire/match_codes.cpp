@@ -1,14 +1,8 @@
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 
-#include "platform/device.h"
-#include "player/number_text.h"
+#include "wire/number_text.h"
 
 namespace parvanta {
-
-bool raiseToOthers(std::uint8_t code, const EventPayload& payload, bool reliable) {
-    auto* client = Device::current().find<RealtimeClient>();
-    return client && client->raiseEvent(code, payload, reliable);
-}
 
 std::optional<std::vector<int>> numberFields(const EventPayload& payload, std::size_t wanted) {
     const auto* text = std::get_if<std::string>(&payload);

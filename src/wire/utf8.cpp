@@ -1,6 +1,6 @@
-#include "utf8_walk.h"
+#include "wire/utf8.h"
 
-namespace parvanta::server {
+namespace parvanta {
 
 CodePoint nextCodePoint(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -24,4 +24,4 @@ CodePoint nextCodePoint(std::string_view text, std::size_t at) {
     return {cp, text.substr(at, length), true};
 }
 
-}  // namespace parvanta::server
+}  // namespace parvanta

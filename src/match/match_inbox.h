@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/realtime.h"
-#include "rules/match_codes.h"
+#include "wire/match_codes.h"
 
 namespace parvanta {
 

@@ -1,5 +1,6 @@
-// The one-byte codes of the match messages and the one way to send them.
-// Messages go to every other device of the room, never back to the sender.
+// The one-byte codes of the match messages and the one way to read their
+// number fields. Messages go to every other device of the room, never back
+// to the sender.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/realtime.h"
+#include "wire/realtime_types.h"
 
 namespace parvanta {
 
@@ -44,9 +45,6 @@ inline constexpr std::uint8_t kTurnDigest = 190;
 constexpr std::uint8_t code(EnumGame c) { return static_cast<std::uint8_t>(c); }
 constexpr std::uint8_t code(EnumPhoton c) { return static_cast<std::uint8_t>(c); }
 
-
-// Sends through the device's realtime client; false when there is no room.
-bool raiseToOthers(std::uint8_t code, const EventPayload& payload, bool reliable = true);
 
 // The decimal fields of a text payload ("4;2"), or nothing when the payload
 // is not text, has fewer fields than wanted, or a wanted field is no number.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace parvanta::server {
+namespace parvanta {
 
 struct CodePoint {
     char32_t value = 0;
@@ -16,4 +16,4 @@ struct CodePoint {
 
 CodePoint nextCodePoint(std::string_view text, std::size_t at);
 
-}  // namespace parvanta::server
+}  // namespace parvanta

@@ -1,4 +1,4 @@
-#include "player/number_text.h"
+#include "wire/number_text.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "platform/json.h"
+#include "wire/json.h"
 
 #include <cstdio>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "online/connection_lost_controller.h"
 
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
@@ -26,13 +26,13 @@ void ConnectionLostController::onDestroy() {
 bool ConnectionLostController::isConnected() const { return deviceIsReachable(); }
 
 void ConnectionLostController::showDialog() {
-    connectionManager* connection = GameManager::Instance().connManager;
+    OnlineSession* connection = GameManager::Instance().session;
     if (!connection) {
         logError("Connection watchdog: no network and no connection object; nobody can log in");
         return;
     }
     logInfo("Connection watchdog: no network at start-up; the login runs offline");
-    connection->Login();
+    connection->login();
 }
 
 void ConnectionLostController::destroy() {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
@@ -100,12 +100,12 @@ void ControlAvatars::PlayerJoined(int index, const std::string& id) {
     setShown(OppoAvatar[index], true);
     if (!gm.opponentsAvatars[index].empty() && OppoAvatarImage[index])
         OppoAvatarImage[index]->image = gm.opponentsAvatars[index];
-    connectionManager* connection = gm.connManager;
+    OnlineSession* connection = gm.session;
     if (gm.currentPlayersCount < gm.requiredPlayers) {
-        if (isMaster() && connection) connection->WaitForNewPlayer();
+        if (isMaster() && connection) connection->waitForNewPlayer();
     } else {
         setShown(clientObj, false);
-        if (isMaster() && connection) connection->StartGame();
+        if (isMaster() && connection) connection->startGame();
     }
 }
 
@@ -135,15 +135,15 @@ void ControlAvatars::updateRoomID(const std::string& id) {
 void ControlAvatars::CancelWaitingForPlayer() {
     // A request still waiting to be asked must not take the player into a
     // room after he left the lobby.
-    if (connectionManager* connection = GameManager::Instance().connManager) connection->cancelRoomRequests();
+    if (OnlineSession* connection = GameManager::Instance().session) connection->cancelRoomRequests();
     // Rooms that keep inactive players (private ones) keep this one for a
     // while; leaving ends the search through the room-left callback.
     if (RealtimeClient* c = realtime()) c->leaveRoom(true);
 }
 
 void ControlAvatars::StartGamePrivate() {
-    if (connectionManager* connection = GameManager::Instance().connManager)
-        connection->StartGame();
+    if (OnlineSession* connection = GameManager::Instance().session)
+        connection->startGame();
     else
         logError("The private match cannot start: there is no connection object");
 }

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "online/connection_lost_controller.h"
-#include "online/connection_manager.h"
-#include "online/game_configration_controller.h"
+#include "online/online_session.h"
+#include "online/game_setup_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
@@ -62,11 +62,10 @@ void InitMenuScript::playOffline() {
     GameManager& gm = GameManager::Instance();
     gm.offlineMode = true;
     gm.roomOwner = true;
-    showSelectTableScene(false);
+    showSelectTableScene();
 }
 
-void InitMenuScript::showSelectTableScene(bool challengeFriend) {
-    if (!challengeFriend) GameManager::Instance().inviteFriendActivated = false;
+void InitMenuScript::showSelectTableScene() {
     setShown(menuCanvas, false);
 }
 
@@ -117,8 +116,7 @@ void InitMenuScript::switchUser() {
     Device& device = Device::current();
     Engine& eng = engine();
     GameManager& gm = GameManager::Instance();
-    if (gm.connManager) gm.connManager->destroy();
-    if (Element* social = eng.find(connectionManager::kSocialManagerObject)) eng.destroy(*social);
+    if (gm.session) gm.session->destroy();
     if (gm.connectionLost) gm.connectionLost->destroy();
     gm.avatarMy.clear();
     if (RealtimeClient* client = device.find<RealtimeClient>()) client->disconnect();
@@ -129,8 +127,6 @@ void InitMenuScript::switchUser() {
     logInfo("Local notifications: all cleared");
     eng.loadScene(names::kLoginSplash);
 }
-
-void InitMenuScript::LinkToFacebook() { logInfo("Menu: there is no social-network login to link"); }
 
 void InitMenuScript::showLeaderBrd() { logInfo("showLeaderBrd1"); }
 

@@ -45,28 +45,15 @@ void InitMenuScript::awake() {
     gm.initMenuScript = this;
 
     showBalancesAndPlayer();
-    gm.setAvatarforPhoton(gm.myPlayerData.GetAvatarIndex());
+    gm.setAvatarProperty(gm.myPlayerData.GetAvatarIndex());
     logInfo("Load ad menu");
     askForRatingWhenDue();
 }
 
 std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations(GameManager& gm) const {
     return {
-        {&gm.noCoinsdialog, dialogNoCoins},
-        {&gm.noDiamondsdialog, dialogNoDiam},
-        {&gm.purchaseConfrmDialog, dialogPurchaseConfirm},
-        {&gm.purchsCnfrmBtn, purchaseCnfrmBtn},
-        {&gm.purchaseSuccesDialog, dialogPurchaseSuccess},
-        {&gm.purchaseFailedDialog, dialogPurchaseFailed},
-        {&gm.coinsRewardDialog, dialogCoinsReward},
-        {&gm.diamondsRewardDialog, dialogDiamReward},
-        {&gm.coinsRwdCntText, coinRewardCntText},
-        {&gm.diamondsRwdCntText, diamondRewardCntText},
-        {&gm.adsFreeBtn, AdsFreeBtn},
+        {&gm.noCoinsDialog, dialogNoCoins},
         {&gm.matchPlayerObject, matchPlayer},
-        {&gm.MatchPlayersCanvas, MatchPlayersCanvas},
-        {&gm.myAvatarGameObject, playerAvatar},
-        {&gm.myNameGameObject, playerName},
         {&gm.coinsTextMenu, coinsText},
         {&gm.diamondsTextMenu, diamondsText},
         {&gm.coinsTextShop, coinsTextShop},

@@ -42,7 +42,7 @@ public:
     void privateBtnClick();
     void ShowGameConfiguration(int index);
     void playOffline();
-    void showSelectTableScene(bool challengeFriend);
+    void showSelectTableScene();
     void backToMenuFromTableSelect();
     void startQuickGame();
     void startQuickGameTableNumer(int tableNumer, int fee);
@@ -50,7 +50,6 @@ public:
     void RateApp();
     void exitApplicationFn(int ch);
     void switchUser();
-    void LinkToFacebook();
     void showLeaderBrd();
     void storePageClick();
     void TakeScreenshot();
@@ -58,7 +57,7 @@ public:
     void ShowRewardedAd();
     void showAdStore() {}
     void showChangeDialog() {}
-    void showFacebookFriends() {}
+    void showFriends() {}
 
     // The back key's work for one frame.
     void handleBackKey();
@@ -106,9 +105,9 @@ public:
     Element* dialogPurchaseFailed = nullptr;
     Element* dialogCoinsReward = nullptr;
     Element* dialogDiamReward = nullptr;
-    Element* coinRewardCntText = nullptr;
-    Element* diamondRewardCntText = nullptr;
-    Element* purchaseCnfrmBtn = nullptr;
+    Element* coinsRewardCountText = nullptr;
+    Element* diamondsRewardCountText = nullptr;
+    Element* purchaseConfirmButton = nullptr;
     // --- set-up and store buttons
     Element* GameConfigurationScreen = nullptr;
     Element* FourPlayerMenuButton = nullptr;

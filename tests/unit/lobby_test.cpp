@@ -31,9 +31,9 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
         const char* waitingText;  // null: the room code area instead
     };
     const Case cases[] = {
-        {MyGameType::TwoPlayer, false, false, 2, lobby::kTitle2Plyr, "Waiting for other players..."},
-        {MyGameType::TwoPlayer, false, true, 2, lobby::kTitle2Plyr, "Computer is getting ready..."},
-        {MyGameType::FourPlayer, false, false, 4, lobby::kTitle4Plyr, "Waiting for other players..."},
+        {MyGameType::TwoPlayer, false, false, 2, lobby::kTitleTwoPlayer, "Waiting for other players..."},
+        {MyGameType::TwoPlayer, false, true, 2, lobby::kTitleTwoPlayer, "Computer is getting ready..."},
+        {MyGameType::FourPlayer, false, false, 4, lobby::kTitleFourPlayer, "Waiting for other players..."},
         {MyGameType::Private, true, false, 4, lobby::kTitlePrivate, "Waiting for other players..."},
         {MyGameType::Private, false, false, 4, lobby::kTitlePrivate, nullptr},
     };
@@ -48,7 +48,7 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
 
         EXPECT_EQ(gm.requiredPlayers, c.seats);
         EXPECT_TRUE(shown(lobby::kCanvas));
-        for (const char* title : {lobby::kTitle2Plyr, lobby::kTitle4Plyr, lobby::kTitlePrivate})
+        for (const char* title : {lobby::kTitleTwoPlayer, lobby::kTitleFourPlayer, lobby::kTitlePrivate})
             EXPECT_EQ(shown(title), title == c.title) << title;
         const bool creator = c.waitingText == nullptr;
         EXPECT_EQ(shown(lobby::kRoomIDObject), creator);

@@ -41,21 +41,14 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
         {&gm.diamondsTextMenu, menu::kDiamondsText},
         {&gm.coinsTextShop, menu::kCoinsTextShop},
         {&gm.diamondsTextShop, menu::kDiamondsTextShop},
-        {&gm.noCoinsdialog, names::dialogs::kNoCoins},
-        {&gm.noDiamondsdialog, names::dialogs::kNoDiamonds},
-        {&gm.purchsCnfrmBtn, names::dialogs::kPurchaseConfirmButton},
-        {&gm.coinsRwdCntText, names::dialogs::kCoinsRewardCount},
-        {&gm.adsFreeBtn, menu::kAdsFreeButton},
+        {&gm.noCoinsDialog, names::dialogs::kNoCoins},
         {&gm.matchPlayerObject, names::lobby::kController},
-        {&gm.MatchPlayersCanvas, names::lobby::kCanvas},
-        {&gm.myNameGameObject, menu::kPlayerName},
-        {&gm.myAvatarGameObject, menu::kPlayerAvatar},
     };
     for (const auto& [link, name] : links) EXPECT_EQ(*link, phone.find(name)) << name;
 
     EXPECT_EQ(gm.coinsTextMenu->text, std::to_string(gm.myPlayerData.GetCoins()));
     EXPECT_EQ(gm.diamondsTextShop->text, std::to_string(gm.myPlayerData.GetDiamonds()));
-    EXPECT_EQ(gm.myNameGameObject->text, gm.nameMy);
+    EXPECT_EQ(phone.find(menu::kPlayerName)->text, gm.nameMy);
     EXPECT_FALSE(gm.nameMy.empty());
     EXPECT_EQ(std::get<std::string>(gm.myCustomProperties.at("AvatarIndex")), gm.myPlayerData.GetAvatarIndex());
     EXPECT_TRUE(phone.device.log().contains("Load ad menu"));
@@ -293,7 +286,7 @@ TEST(MainMenu, OnlineButtonsOpenTheTableChoiceAndTheSetupScreen) {
     EXPECT_FALSE(phone.shown(menu::kWindowPlayerNum));
     EXPECT_TRUE(phone.shown(names::setup::kScreen));
     EXPECT_EQ(gm.type, MyGameType::FourPlayer);
-    EXPECT_TRUE(phone.shown(names::setup::kTitle4Plyr));
+    EXPECT_TRUE(phone.shown(names::setup::kTitleFourPlayer));
     ASSERT_TRUE(tap(phone, names::setup::kCloseButton));
 
     ASSERT_TRUE(tap(phone, menu::kPrivateButton));

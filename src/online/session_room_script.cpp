@@ -4,7 +4,7 @@
 // same match. Without network the room, and its script, exist here alone.
 #include "online/bot_script.h"
 #include "online/connection_lost_controller.h"
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "online/control_avatars.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -12,11 +12,11 @@
 
 namespace parvanta {
 
-std::string connectionManager::generateBotMoves() {
+std::string OnlineSession::generateBotMoves() {
     return generateBotScript(Device::current().random(), GameManager::Instance().playerTime);
 }
 
-bool connectionManager::extractBotMoves(const std::string& data) {
+bool OnlineSession::extractBotMoves(const std::string& data) {
     GameManager& gm = GameManager::Instance();
     std::string why;
     std::optional<BotScript> script = parseBotScript(data, gm.playerTime, &why);
@@ -29,7 +29,7 @@ bool connectionManager::extractBotMoves(const std::string& data) {
     return true;
 }
 
-bool connectionManager::takeRoomScript(const RoomState& room) {
+bool OnlineSession::takeRoomScript(const RoomState& room) {
     if (offline()) {
         if (extractBotMoves(generateBotMoves())) return true;
         // Without a script the computer seats would have no dice: the room

@@ -11,7 +11,7 @@
 
 #include "player/scene_names.h"
 #include "online/connection_lost_controller.h"
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "online/guest_identity.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -43,7 +43,7 @@ void keepFilesIfUnsafe(const RecordFiles& files, MyPlayerData& record) {
 
 }  // namespace
 
-void connectionManager::Login() {
+void OnlineSession::login() {
     Device& device = Device::current();
     GameManager& gm = GameManager::Instance();
     Prefs& prefs = device.prefs();
@@ -57,35 +57,35 @@ void connectionManager::Login() {
     StringDictionary update;
     const std::string idKey = prefKey(PreferenceKeys::UniqueIdentifier);
     if (prefs.hasKey(idKey)) {
-        PlayerID = prefs.getString(idKey);
+        playerId = prefs.getString(idKey);
         if (recovered) logWarning("Login: the save file was damaged or missing; the last good copy was restored");
         if (!saved && files.safeToWrite) {
             // A returning player whose progress is gone for good: he keeps his
             // user id and starts again from a new record.
-            logWarning("Login: no save file and no good copy of it for player " + PlayerID +
+            logWarning("Login: no save file and no good copy of it for player " + playerId +
                        "; a new record is made for the same id");
-            setInitNewAccountData(false);
+            startNewRecord();
         } else if (!saved) {
-            logWarning("Login: the record of player " + PlayerID +
+            logWarning("Login: the record of player " + playerId +
                        " cannot be read; he plays on from a new record kept in memory");
-            setInitNewAccountData(false);
+            startNewRecord();
         }
         const StringDictionary* data = gm.myPlayerData.localData().get();
         if (data && data->contains(MyPlayerData::PlayerName)) {
-            PlayerName = gm.myPlayerData.GetPlayerName();
+            playerName = gm.myPlayerData.GetPlayerName();
         } else {
-            PlayerName = newGuestName(device.random());
-            update.set(MyPlayerData::PlayerName, PlayerName);
-            gm.nameMy = PlayerName;
-            logWarning("Login: the record has no player name; the player is now " + PlayerName);
+            playerName = newGuestName(device.random());
+            update.set(MyPlayerData::PlayerName, playerName);
+            gm.nameMy = playerName;
+            logWarning("Login: the record has no player name; the player is now " + playerName);
         }
     } else {
-        PlayerName = newGuestName(device.random());
-        update.set(MyPlayerData::PlayerName, PlayerName);
-        gm.nameMy = PlayerName;
-        PlayerID = newGuid(device.random());
-        prefs.setString(idKey, PlayerID);
-        setInitNewAccountData(false);
+        playerName = newGuestName(device.random());
+        update.set(MyPlayerData::PlayerName, playerName);
+        gm.nameMy = playerName;
+        playerId = newGuid(device.random());
+        prefs.setString(idKey, playerId);
+        startNewRecord();
     }
 
     // Made once, after the user id it proves: an id from before secrets
@@ -93,48 +93,46 @@ void connectionManager::Login() {
     const std::string secretKey = prefKey(PreferenceKeys::IdentitySecret);
     if (!prefs.hasKey(secretKey) || prefs.getString(secretKey).empty())
         prefs.setString(secretKey, newIdentitySecret(device.random()));
-    IdentitySecret = prefs.getString(secretKey);
+    identitySecret = prefs.getString(secretKey);
 
     update.set(MyPlayerData::LoggedTypeKey, kGuest);
     gm.myPlayerData.UpdateUserData_local(update);
     prefs.setString(prefKey(PreferenceKeys::LoggedType), kGuest);
     prefs.save();
-    // The social-login front would show its loading screen here; this
-    // product has none yet.
-    connectToPhoton();
+    connectToService();
 }
 
-void connectionManager::setInitNewAccountData(bool) {
-    // A guest and a social login start from the same values.
+void OnlineSession::startNewRecord() {
+    // A new guest starts from the initial values.
     GameManager::Instance().myPlayerData.UpdateUserData_local(MyPlayerData::InitialUserData());
 }
 
-void connectionManager::connectToPhoton() {
+void OnlineSession::connectToService() {
     RealtimeClient* c = client();
     if (!c) return;
     if (deviceIsReachable()) {
         c->setOfflineMode(false);
-        c->setAuthUserId(PlayerID);
-        c->setAuthSecret(IdentitySecret);
+        c->setAuthUserId(playerId);
+        c->setAuthSecret(identitySecret);
         c->connectUsingSettings();
-        c->setGameVersion(gameVersionPhoton);
-        c->setNickName(PlayerName);
+        c->setGameVersion(gameVersion);
+        c->setNickName(playerName);
         getPlayerDataRequest();
         connectToChat();
     } else {
         // The local room carries the player's name like a real one would.
-        c->setNickName(PlayerName);
+        c->setNickName(playerName);
         c->setOfflineMode(true);
         getPlayerDataRequest();
     }
 }
 
-void connectionManager::connectToChat() {
+void OnlineSession::connectToChat() {
     // The chat and presence connection comes with the friends feature; until
     // then a device is simply not visible to friends.
 }
 
-void connectionManager::getPlayerDataRequest() {
+void OnlineSession::getPlayerDataRequest() {
     GameManager& gm = GameManager::Instance();
     std::shared_ptr<StringDictionary> data = gm.myPlayerData.localData();
     std::string inMemoryOnly = gm.myPlayerData.inMemoryOnly();
@@ -157,13 +155,13 @@ void connectionManager::getPlayerDataRequest() {
     loadSceneMenu();
 }
 
-void connectionManager::loadSceneMenu() {
+void OnlineSession::loadSceneMenu() {
     // One wait at a time, however often the login ran.
     cancelInvoke("loadSceneMenu");
     invoke("loadSceneMenu", kMenuWaitStep, [this] { menuWaitStep(); });
 }
 
-void connectionManager::menuWaitStep() {
+void OnlineSession::menuWaitStep() {
     if (!deviceIsReachable()) {
         // Without network only offline mode leads on; otherwise stay put.
         if (offline()) engine().loadScene(names::kMenuScene);
@@ -175,36 +173,36 @@ void connectionManager::menuWaitStep() {
         loadSceneMenu();
 }
 
-void connectionManager::OnConnectedToMaster() {
+void OnlineSession::OnConnectedToMaster() {
     isInMaster = true;
     showReconnecting(false);
     if (deviceIsReachable())
         if (RealtimeClient* c = client()) c->joinLobby(customLobby);
 }
 
-void connectionManager::OnJoinedLobby() { isInLobby = true; }
+void OnlineSession::OnJoinedLobby() { isInLobby = true; }
 
-void connectionManager::OnLeftLobby() {
+void OnlineSession::OnLeftLobby() {
     isInMaster = false;
     isInLobby = false;
 }
 
-void connectionManager::OnDisconnected(DisconnectCause) {
+void OnlineSession::OnDisconnected(DisconnectCause) {
     if (inScene(names::kMenuScene)) {
         // The player sees why the online buttons do nothing for a while.
         showReconnecting(true);
-        MainReconnect();
+        mainReconnect();
     } else if (inScene(names::kGameScene)) {
         switchUser();
     }
 }
 
-void connectionManager::MainReconnect() {
+void OnlineSession::mainReconnect() {
     cancelInvoke("MainReconnect");
     reconnectWhenClosed();
 }
 
-void connectionManager::reconnectWhenClosed() {
+void OnlineSession::reconnectWhenClosed() {
     RealtimeClient* c = client();
     if (!c) return;
     if (!c->isDisconnected()) {  // the old connection is still closing
@@ -222,25 +220,22 @@ void connectionManager::reconnectWhenClosed() {
     if (!c->reconnectAndRejoin()) c->reconnect();
 }
 
-void connectionManager::showReconnecting(bool shown) {
+void OnlineSession::showReconnecting(bool shown) {
     if (Element* window = GameManager::Instance().reconnectingWindow) window->setActive(shown);
 }
 
-void connectionManager::DisconnecteFromPhoton() {
+void OnlineSession::disconnectFromService() {
     if (RealtimeClient* c = client()) c->disconnect();
 }
 
-void connectionManager::switchUser() {
+void OnlineSession::switchUser() {
     Device& device = Device::current();
     Engine& eng = engine();
     device.prefs().setInt(prefKey(PreferenceKeys::GameSceneDisconnect), 1);
     destroy();
-    if (Element* social = eng.find(kSocialManagerObject)) eng.destroy(*social);
-    fbManager = nullptr;
     GameManager& gm = GameManager::Instance();
     if (gm.connectionLost) gm.connectionLost->destroy();
     gm.avatarMy.clear();
-    gm.logged = false;
     gm.resetAllData();
     eng.loadScene(names::kLoginSplash);
 }

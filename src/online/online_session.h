@@ -7,9 +7,9 @@
 //   - keeps or restores the connection: reconnects in the menu, abandons the
 //     match and starts over from the start-up scene when it is lost in one,
 //   - runs random-table matchmaking with computer fill (see
-//     connection_matchmaking.cpp for the state machine), private rooms
-//     (connection_private.cpp) and the room's computer-move script
-//     (connection_room_script.cpp), and
+//     session_matchmaking.cpp for the state machine), private rooms
+//     (session_private_tables.cpp) and the room's computer-move script
+//     (session_room_script.cpp), and
 //   - handles the match messages that concern the connection rather than the
 //     board: 171, 173, 174 and 179.
 // It is the realtime client's pump: service() is called from update(), so all
@@ -31,12 +31,11 @@ namespace parvanta {
 
 class ControlAvatars;
 
-class connectionManager : public Behaviour, public RealtimeCallbacks, public LocalIdentity {
+class OnlineSession : public Behaviour, public RealtimeCallbacks, public LocalIdentity {
 public:
-    std::string matchNickName() const override { return PlayerName; }
+    std::string matchNickName() const override { return playerName; }
     void leftMatchRoom() override { roomOwner = false; }
 
-    static constexpr const char* kSocialManagerObject = "FacebookManager";
     // The room a device without network plays in when it has to create one.
     static constexpr const char* kOfflineRoomName = "parvantaQuorvelOffline";
     static constexpr double kMenuWaitStep = 0.1;
@@ -54,16 +53,16 @@ public:
     // Callbacks waiting in the service are work for the very next frame.
     double nextWakeIn() const override;
 
-    // --- login and connection (connection_login.cpp)
-    void Login();
-    void setInitNewAccountData(bool fb);
-    void connectToPhoton();
+    // --- login and connection (session_login.cpp)
+    void login();
+    void startNewRecord();
+    void connectToService();
     void getPlayerDataRequest();
     void loadSceneMenu();
-    void MainReconnect();
+    void mainReconnect();
     // The kept "Reconnecting..." window, shown while the menu reconnects.
     void showReconnecting(bool shown);
-    void DisconnecteFromPhoton();
+    void disconnectFromService();
     void switchUser();
     // Destroys the connection object at once: it stops hearing the service now,
     // its element goes at the end of the frame.
@@ -75,43 +74,43 @@ public:
     void OnDisconnected(DisconnectCause cause) override;
     void OnEvent(const RealtimeEvent& event) override;
 
-    // --- random-table matchmaking and computer fill (connection_matchmaking.cpp;
-    // the computer-move script: connection_room_script.cpp)
-    void JoinRoomAndStartGame();
-    void TryToJoinRandomRoom(const PropertyTable& expected);
+    // --- random-table matchmaking and computer fill (session_matchmaking.cpp;
+    // the computer-move script: session_room_script.cpp)
+    void joinRoomAndStartGame();
+    void tryToJoinRandomRoom(const PropertyTable& expected);
     void OnJoinRandomFailed(short code, const std::string& message) override;
-    void TryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options);
+    void tryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options);
     void OnCreatedRoom() override;
     void OnJoinedRoom() override;
     void OnPlayerEnteredRoom(const RealtimePlayer& player) override;
     void OnPlayerLeftRoom(const RealtimePlayer& player) override;
     void OnLeftRoom() override;
-    void WaitForNewPlayer();
-    void StartGameWithBots();
-    void LoadBots();
-    void AddBots();
-    void AddBot(int i);
-    int GetFirstFreeSlot() const;
-    void getOpponentData(int index, bool fbAvatar, const std::string& avatarIndex, const std::string& id);
+    void waitForNewPlayer();
+    void startGameWithBots();
+    void loadBots();
+    void addBots();
+    void addBot(int i);
+    int getFirstFreeSlot() const;
+    void fillOpponentSlot(int index, const std::string& avatarIndex, const std::string& id);
     std::string generateBotMoves();
     // Installs a script as the computer seats' dice and pauses. A malformed
     // one is refused with a log line and changes nothing; returns whether
     // `data` was taken.
     bool extractBotMoves(const std::string& data);
-    void StartGame();
+    void startGame();
     void startGameScene();
-    void LoadGameScene();
+    void loadGameScene();
 
     // The table signature "m": mode name, table kind name, fee in decimal;
     // e.g. ClassicTwoPlayer500.
     static std::string tableSignature(MyGameMode mode, MyGameType type, int fee);
 
-    // --- private rooms and the room requests' failures (connection_private.cpp)
+    // --- private rooms and the room requests' failures (session_private_tables.cpp)
     // Creates a room named by a new six-digit code (another code when that
     // one names a room already).
-    void CreatePrivateRoom();
+    void createPrivateRoom();
     // Joins an existing room by its name (the join-by-code dialog).
-    void JoinRoomByName(const std::string& name);
+    void joinRoomByName(const std::string& name);
     // Forgets every room request still waiting to be asked again: the
     // player left the lobby before the service took it.
     void cancelRoomRequests();
@@ -132,28 +131,27 @@ public:
     // before giving up.
     static constexpr int kMaxCodeRetries = 3;
 
-    // --- balances (connection_economy.cpp)
+    // --- balances (session_balances.cpp)
     void addCoinsRequest(int count);
     void addDiamondsRequest(int count);
 
     // --- fields
     std::vector<Picture> basicAvatarSprites;
     std::vector<Picture> proAvatarSprites;
-    Picture computerAvtrSprite;
-    Element* fbManager = nullptr;  // the social-login front's object, when there is one
-    std::string PlayerID;
-    std::string IdentitySecret;  // proves PlayerID to the realtime service; never shown or logged
-    std::string PlayerName;
+    Picture computerAvatarSprite;
+    std::string playerId;
+    std::string identitySecret;  // proves playerId to the realtime service; never shown or logged
+    std::string playerName;
     bool isInMaster = false;
     bool isInLobby = false;
     bool roomOwner = false;
     bool imReady = false;
     // Shown on the start-up screen after a match was lost to a disconnection.
     // Set by the scene builder before the object wakes; read only then.
-    Element* TipDisconnect = nullptr;
+    Element* tipDisconnect = nullptr;
     // The lobby players wait in between matches (a lobby of the SQL kind).
     std::string customLobby = "customLobby";
-    std::string gameVersionPhoton = "1";
+    std::string gameVersion = "1";
 
 private:
     // The last request for a room, kept so that it can be asked again when

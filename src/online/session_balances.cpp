@@ -1,6 +1,6 @@
 // Credits and debits of the two currencies. The record is the only copy of a
 // balance: each change is saved at once, then the labels that show it follow.
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "player/amount_format.h"
 #include "player/bounded_sum.h"
 #include "player/game_manager.h"
@@ -20,20 +20,20 @@ int changeBalance(const std::string& key, int balance, int count, Element* shopL
 
 }  // namespace
 
-void connectionManager::addCoinsRequest(int count) {
+void OnlineSession::addCoinsRequest(int count) {
     GameManager& gm = GameManager::Instance();
     const int coins = changeBalance(MyPlayerData::CoinsKey, gm.myPlayerData.GetCoins(), count, gm.coinsTextShop,
                                     gm.coinsTextMenu);
     reportCoinsToLeaderboard(coins);
 }
 
-void connectionManager::addDiamondsRequest(int count) {
+void OnlineSession::addDiamondsRequest(int count) {
     GameManager& gm = GameManager::Instance();
     changeBalance(MyPlayerData::DiamondsKey, gm.myPlayerData.GetDiamonds(), count, gm.diamondsTextShop,
                   gm.diamondsTextMenu);
 }
 
-void connectionManager::reportCoinsToLeaderboard(int) {
+void OnlineSession::reportCoinsToLeaderboard(int) {
     // The coin balance is the leaderboard score; the games-service client
     // that carries it arrives with the leaderboard.
 }

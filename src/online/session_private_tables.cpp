@@ -12,7 +12,7 @@
 // object takes a new guest name and asks again, a few times at most.
 #include <charconv>
 
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "online/control_avatars.h"
 #include "online/guest_identity.h"
 #include "platform/device.h"
@@ -29,13 +29,13 @@ constexpr int kPrivateCodeDigits = 6;
 
 }  // namespace
 
-std::string connectionManager::newPrivateRoomCode(RandomSource& random) {
+std::string OnlineSession::newPrivateRoomCode(RandomSource& random) {
     std::string code;
     for (int i = 0; i < kPrivateCodeDigits; ++i) code += static_cast<char>('0' + random.range(0, 10));
     return code;
 }
 
-std::optional<int> connectionManager::privateRoomFee(const RoomState& room) {
+std::optional<int> OnlineSession::privateRoomFee(const RoomState& room) {
     const PropertyValue* value = room.property("pc");
     if (!value) return std::nullopt;
     if (const auto* number = std::get_if<std::int32_t>(value)) return *number;
@@ -46,7 +46,7 @@ std::optional<int> connectionManager::privateRoomFee(const RoomState& room) {
     return fee;
 }
 
-void connectionManager::CreatePrivateRoom() {
+void OnlineSession::createPrivateRoom() {
     GameManager& gm = GameManager::Instance();
     gm.JoinedByID = false;
     RoomRequest request;
@@ -63,14 +63,14 @@ void connectionManager::CreatePrivateRoom() {
     askUntilTaken(request);
 }
 
-void connectionManager::JoinRoomByName(const std::string& name) {
+void OnlineSession::joinRoomByName(const std::string& name) {
     RoomRequest request;
     request.kind = RoomRequest::Kind::JoinByName;
     request.name = name;
     askUntilTaken(request);
 }
 
-void connectionManager::askUntilTaken(const RoomRequest& request) {
+void OnlineSession::askUntilTaken(const RoomRequest& request) {
     cancelRoomRequests();
     if (!client()) {
         logWarning("The room " + request.name + " could not be asked for");
@@ -83,13 +83,13 @@ void connectionManager::askUntilTaken(const RoomRequest& request) {
     invoke(kAskForRoomAgain, kLobbyWaitStep, [this, request] { askUntilTaken(request); });
 }
 
-void connectionManager::cancelRoomRequests() {
+void OnlineSession::cancelRoomRequests() {
     cancelInvoke("TryToJoinRandomRoom");
     cancelInvoke("TryToCreateGameAfterFailedToJoinRandom");
     cancelInvoke(kAskForRoomAgain);
 }
 
-bool connectionManager::sendRoomRequest(const RoomRequest& request, bool retry) {
+bool OnlineSession::sendRoomRequest(const RoomRequest& request, bool retry) {
     RealtimeClient* c = client();
     if (!c) return false;
     if (!retry) nickRefusals_ = 0;
@@ -104,11 +104,11 @@ bool connectionManager::sendRoomRequest(const RoomRequest& request, bool retry) 
     return false;
 }
 
-bool connectionManager::retryUnderNewName(short code) {
+bool OnlineSession::retryUnderNewName(short code) {
     lastFailureRetried_ = false;
     if (code != wire::kNickNameRefused || lastRoomRequest_.kind == RoomRequest::Kind::None) return false;
     if (nickRefusals_ >= kMaxNickRetries) {
-        logWarning("The service refused the nick name " + PlayerName + " " + std::to_string(nickRefusals_ + 1) +
+        logWarning("The service refused the nick name " + playerName + " " + std::to_string(nickRefusals_ + 1) +
                    " times in a row; the room request is given up");
         nickRefusals_ = 0;
         return false;
@@ -116,26 +116,26 @@ bool connectionManager::retryUnderNewName(short code) {
     ++nickRefusals_;
     RealtimeClient* c = client();
     if (!c) return false;
-    const std::string refused = PlayerName;
-    PlayerName = newGuestName(Device::current().random());
+    const std::string refused = playerName;
+    playerName = newGuestName(Device::current().random());
     GameManager& gm = GameManager::Instance();
-    gm.nameMy = PlayerName;
+    gm.nameMy = playerName;
     StringDictionary update;
-    update.set(MyPlayerData::PlayerName, PlayerName);
+    update.set(MyPlayerData::PlayerName, playerName);
     gm.myPlayerData.UpdateUserData_local(update);
-    c->setNickName(PlayerName);
-    logWarning("The service refused the nick name " + refused + "; the player is now " + PlayerName +
+    c->setNickName(playerName);
+    logWarning("The service refused the nick name " + refused + "; the player is now " + playerName +
                " and the room request is made again");
     const RoomRequest again = lastRoomRequest_;
     lastFailureRetried_ = sendRoomRequest(again, true);
     return lastFailureRetried_;
 }
 
-bool connectionManager::retriedRefusal(short code) const {
+bool OnlineSession::retriedRefusal(short code) const {
     return code == wire::kNickNameRefused && lastFailureRetried_;
 }
 
-bool connectionManager::retryUnderNewCode(short code) {
+bool OnlineSession::retryUnderNewCode(short code) {
     // Only a private room is created under a name of its own.
     if (lastRoomRequest_.kind != RoomRequest::Kind::Create || lastRoomRequest_.name.empty()) return false;
     if (code != wire::kGameIdAlreadyExists) return false;
@@ -155,18 +155,18 @@ bool connectionManager::retryUnderNewCode(short code) {
     return true;
 }
 
-void connectionManager::OnJoinRoomFailed(short code, const std::string& message) {
+void OnlineSession::OnJoinRoomFailed(short code, const std::string& message) {
     if (retryUnderNewName(code)) return;
     logWarning("Joining the room failed (" + std::to_string(code) + ": " + message + ")");
 }
 
-void connectionManager::OnCreateRoomFailed(short code, const std::string& message) {
+void OnlineSession::OnCreateRoomFailed(short code, const std::string& message) {
     if (retryUnderNewName(code)) return;
     if (retryUnderNewCode(code)) return;
     logWarning("Creating the room failed (" + std::to_string(code) + ": " + message + ")");
 }
 
-bool connectionManager::guestCoversPrivateFee(const RoomState& room) {
+bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
     GameManager& gm = GameManager::Instance();
     if (gm.type != MyGameType::Private || !gm.JoinedByID || roomOwner) return true;
     const std::optional<int> fee = privateRoomFee(room);
@@ -178,7 +178,7 @@ bool connectionManager::guestCoversPrivateFee(const RoomState& room) {
     if (RealtimeClient* c = client()) c->leaveRoom(true);
     if (ControlAvatars* lobby = lobbyScreen())
         if (lobby->matchPlayersCanvas) lobby->matchPlayersCanvas->setActive(false);
-    if (gm.noCoinsdialog) gm.noCoinsdialog->setActive(true);
+    if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
     return false;
 }
 

@@ -131,10 +131,6 @@ public:
     // before giving up.
     static constexpr int kMaxCodeRetries = 3;
 
-    // --- balances (session_balances.cpp)
-    void addCoinsRequest(int count);
-    void addDiamondsRequest(int count);
-
     // --- fields
     std::vector<Picture> basicAvatarSprites;
     std::vector<Picture> proAvatarSprites;
@@ -193,7 +189,6 @@ private:
     void menuWaitStep();
     void reconnectWhenClosed();
     void connectToChat();
-    void reportCoinsToLeaderboard(int coins);
 
     RoomRequest lastRoomRequest_;
     int nickRefusals_ = 0;

@@ -152,6 +152,7 @@ void OnlineSession::getPlayerDataRequest() {
     if (!data) data = std::make_shared<StringDictionary>();
     gm.myPlayerData = MyPlayerData(std::move(data), true);
     gm.myPlayerData.keepInMemoryOnly(std::move(inMemoryOnly));
+    gm.wallet.rebind(gm.myPlayerData);  // observers show the balances just read
     loadSceneMenu();
 }
 

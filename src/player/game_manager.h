@@ -13,6 +13,7 @@
 #include "platform/realtime.h"
 #include "rules/game_modes.h"
 #include "player/my_player_data.h"
+#include "player/wallet.h"
 
 namespace parvanta {
 
@@ -27,6 +28,10 @@ class InitMenuScript;
 class GameManager {
 public:
     static GameManager& Instance();
+    GameManager() = default;
+    // The wallet points into this object's record.
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
 
     // Clears the per-match state so that a new match can be set up.
     void resetAllData();
@@ -36,6 +41,8 @@ public:
 
     // --- local player and identity
     MyPlayerData myPlayerData;
+    // The record's balances, which the menu's labels observe.
+    Wallet wallet{myPlayerData};
     std::string nameMy;
     Picture avatarMy;
     PropertyTable myCustomProperties;
@@ -51,10 +58,6 @@ public:
     IMiniGame* miniGame = nullptr;
 
     // --- menu widgets shared by several menu screens
-    Element* coinsTextMenu = nullptr;
-    Element* coinsTextShop = nullptr;
-    Element* diamondsTextMenu = nullptr;
-    Element* diamondsTextShop = nullptr;
     Element* noCoinsDialog = nullptr;
 
     // --- choices for the next match

@@ -44,7 +44,8 @@ void InitMenuScript::awake() {
     for (auto [link, widget] : registrations(gm)) *link = widget;
     gm.initMenuScript = this;
 
-    showBalancesAndPlayer();
+    showPlayer();
+    walletWatch_ = gm.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
     gm.setAvatarProperty(gm.myPlayerData.GetAvatarIndex());
     logInfo("Load ad menu");
     askForRatingWhenDue();
@@ -54,26 +55,24 @@ std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations(GameMa
     return {
         {&gm.noCoinsDialog, dialogNoCoins},
         {&gm.matchPlayerObject, matchPlayer},
-        {&gm.coinsTextMenu, coinsText},
-        {&gm.diamondsTextMenu, diamondsText},
-        {&gm.coinsTextShop, coinsTextShop},
-        {&gm.diamondsTextShop, diamondsTextShop},
     };
 }
 
-void InitMenuScript::showBalancesAndPlayer() {
+void InitMenuScript::showPlayer() {
     GameManager& gm = GameManager::Instance();
     if (playerName) playerName->text = gm.nameMy;
     if (playerAvatar && !gm.avatarMy.empty()) {
         logInfo("avatarset1");
         playerAvatar->image = gm.avatarMy;
     }
-    const std::string coins = formatFull(gm.myPlayerData.GetCoins());
-    const std::string diamonds = formatFull(gm.myPlayerData.GetDiamonds());
+}
+
+void InitMenuScript::showBalances(int coins, int diamonds) {
+    // The menu bar's and the store's labels show the same balances.
     for (Element* text : {coinsText, coinsTextShop})
-        if (text) text->text = coins;
+        if (text) text->text = formatFull(coins);
     for (Element* text : {diamondsText, diamondsTextShop})
-        if (text) text->text = diamonds;
+        if (text) text->text = formatFull(diamonds);
 }
 
 void InitMenuScript::askForRatingWhenDue() {
@@ -93,6 +92,8 @@ void InitMenuScript::onDestroy() {
     for (auto [link, widget] : registrations(gm))
         if (*link == widget) *link = nullptr;
     if (gm.initMenuScript == this) gm.initMenuScript = nullptr;
+    if (walletWatch_) gm.wallet.forget(walletWatch_);
+    walletWatch_ = 0;
 }
 
 // --- every frame

@@ -2,8 +2,9 @@
 //
 // When the menu is created it applies the stored sound choice, registers the
 // menu's shared widgets in the shared game state (other screens reach the
-// balances, the no-coins dialog and the lobby through it for as long as the
-// menu exists), shows the player's name, avatar and balances and decides
+// no-coins dialog and the lobby through it for as long as the menu exists),
+// shows the player's name and avatar, shows the balances for as long as it
+// lives (it observes the wallet) and decides
 // whether to ask for a rating (every eighth return to the menu until the
 // player rates). Every frame it answers the held back key, closing at most
 // one window by a fixed priority, and after the frame it keeps the
@@ -122,11 +123,14 @@ public:
 private:
     // Each shared-state link with the menu widget it stands for.
     std::vector<std::pair<Element**, Element*>> registrations(GameManager& gm) const;
-    void showBalancesAndPlayer();
+    void showPlayer();
+    void showBalances(int coins, int diamonds);
     void askForRatingWhenDue();
     void showConnectivity();
     // Shows the no-internet message and returns true when there is no network.
     bool refusedWithoutInternet();
+
+    int walletWatch_ = 0;  // the wallet's id of the balance labels' observer
 };
 
 }  // namespace parvanta

@@ -87,7 +87,7 @@ TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
         {
             AppDevice first(deviceOptions(folder.path(), 1));
             ASSERT_TRUE(first.reachMenu());
-            first.connection().addCoinsRequest(-300);
+            first.gm().wallet.change(Currency::Coins, -300);
             id = first.connection().playerId;
             name = first.connection().playerName;
             secret = first.connection().identitySecret;
@@ -185,7 +185,7 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
         {
             AppDevice first(deviceOptions(folder.path(), 1));
             ASSERT_TRUE(first.reachMenu());
-            first.connection().addCoinsRequest(-300);
+            first.gm().wallet.change(Currency::Coins, -300);
             id = first.connection().playerId;
         }
         FolderStorage disk(folder.path());
@@ -202,7 +202,7 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
         AppDevice second(options);
         ASSERT_TRUE(second.reachMenu());
         EXPECT_EQ(second.connection().playerId, id);
-        second.connection().addCoinsRequest(-300);
+        second.gm().wallet.change(Currency::Coins, -300);
         EXPECT_EQ(second.gm().myPlayerData.GetCoins(), c.coinsInMemory);
         EXPECT_EQ(second.gm().myPlayerData.GetAvatarIndex(), "bs0");
         EXPECT_TRUE(second.device.log().contains("this session's progress stays in memory"));

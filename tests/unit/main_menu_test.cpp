@@ -37,17 +37,13 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
     GameManager& gm = phone.gm();
     ASSERT_NE(gm.initMenuScript, nullptr);
     const std::pair<Element* const*, const char*> links[] = {
-        {&gm.coinsTextMenu, menu::kCoinsText},
-        {&gm.diamondsTextMenu, menu::kDiamondsText},
-        {&gm.coinsTextShop, menu::kCoinsTextShop},
-        {&gm.diamondsTextShop, menu::kDiamondsTextShop},
         {&gm.noCoinsDialog, names::dialogs::kNoCoins},
         {&gm.matchPlayerObject, names::lobby::kController},
     };
     for (const auto& [link, name] : links) EXPECT_EQ(*link, phone.find(name)) << name;
 
-    EXPECT_EQ(gm.coinsTextMenu->text, std::to_string(gm.myPlayerData.GetCoins()));
-    EXPECT_EQ(gm.diamondsTextShop->text, std::to_string(gm.myPlayerData.GetDiamonds()));
+    EXPECT_EQ(phone.find(menu::kCoinsText)->text, std::to_string(gm.myPlayerData.GetCoins()));
+    EXPECT_EQ(phone.find(menu::kDiamondsTextShop)->text, std::to_string(gm.myPlayerData.GetDiamonds()));
     EXPECT_EQ(phone.find(menu::kPlayerName)->text, gm.nameMy);
     EXPECT_FALSE(gm.nameMy.empty());
     EXPECT_EQ(std::get<std::string>(gm.myCustomProperties.at("AvatarIndex")), gm.myPlayerData.GetAvatarIndex());

@@ -1,14 +1,15 @@
 #include "app/match_start.h"
+#include "online/online_links.h"
 
 #include <string>
 
 #include "app/menu_scene.h"
 #include "player/scene_names.h"
 #include "online/online_session.h"
-#include "online/control_avatars.h"
-#include "online/enter_private_code_dialog.h"
-#include "online/game_setup_controller.h"
-#include "online/set_my_data.h"
+#include "ui/control_avatars.h"
+#include "ui/enter_private_code_dialog.h"
+#include "ui/game_setup_controller.h"
+#include "ui/set_my_data.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
@@ -49,7 +50,7 @@ GameSetupController* openSetupScreen(MyGameType type) {
         refusal = "not in the menu";
     else if (!deviceIsReachable())
         refusal = "the device has no network";
-    else if (!GameManager::Instance().session)
+    else if (!OnlineLinks::current().session)
         refusal = "there is no connection object";
     else if (client && client->inRoom())
         refusal = "a room is already under way";
@@ -130,11 +131,11 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     if (engine.activeScene() != names::kMenuScene) return refuse("not in the menu");
     if (seats < 2 || seats > 4) return refuse(std::to_string(seats) + " seats; a table has 2 to 4");
     if (fee < 0) return refuse("a negative fee");
-    OnlineSession* connection = gm.session;
+    OnlineSession* connection = OnlineLinks::current().session;
     if (!connection) return refuse("there is no connection object");
     const Element* lobbyObject = engine.find(names::lobby::kController);
     SetMyData* opener = lobbyObject ? lobbyObject->get<SetMyData>() : nullptr;
-    if (!opener || !gm.controlAvatars) return refuse("the menu has no lobby screen");
+    if (!opener || !opener->controlAvatars) return refuse("the menu has no lobby screen");
     const RealtimeClient* client = device.find<RealtimeClient>();
     if (client && client->inRoom()) return refuse("a room is already under way");
     if (gm.myPlayerData.GetCoins() < fee) {
@@ -151,7 +152,7 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     // The lobby's reset sizes the table by its kind; a three-seat table is
     // a four-seat kind with one seat fewer.
     gm.requiredPlayers = seats;
-    gm.controlAvatars->showOpponentSeats();
+    opener->controlAvatars->showOpponentSeats();
     connection->joinRoomAndStartGame();
     return true;
 }

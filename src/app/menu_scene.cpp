@@ -1,10 +1,11 @@
 #include "app/menu_scene.h"
+#include "online/online_links.h"
 
 #include "app/menu_builder.h"
-#include "online/control_avatars.h"
-#include "online/enter_private_code_dialog.h"
-#include "online/game_setup_controller.h"
-#include "online/set_my_data.h"
+#include "ui/control_avatars.h"
+#include "ui/enter_private_code_dialog.h"
+#include "ui/game_setup_controller.h"
+#include "ui/set_my_data.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
@@ -144,9 +145,8 @@ Element& buildSharedDialogs(Engine& engine, EnterPrivateCodeDialogController& jo
         // The lobby opened while the join was under way; without a room it
         // has nothing to wait for.
         const RealtimeClient* client = Device::current().find<RealtimeClient>();
-        ControlAvatars* lobbyScreen = GameManager::Instance().controlAvatars;
-        if ((!client || !client->inRoom()) && lobbyScreen && lobbyScreen->matchPlayersCanvas)
-            lobbyScreen->matchPlayersCanvas->setActive(false);
+        LobbyView* lobbyScreen = OnlineLinks::current().lobby;
+        if ((!client || !client->inRoom()) && lobbyScreen) lobbyScreen->close();
     });
     return dialog(engine, dialogs::kNoCoins, "Not enough coins", dialogs::kNoCoinsOkButton);
 }

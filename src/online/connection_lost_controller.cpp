@@ -1,4 +1,5 @@
 #include "online/connection_lost_controller.h"
+#include "online/online_links.h"
 
 #include "online/online_session.h"
 #include "platform/engine.h"
@@ -9,7 +10,7 @@
 namespace parvanta {
 
 void ConnectionLostController::awake() {
-    GameManager::Instance().connectionLost = this;
+    OnlineLinks::current().connectionLost = this;
     // Kept from the moment it exists: a scene change may come before start.
     engine().dontDestroyOnLoad(element());
 }
@@ -19,14 +20,13 @@ void ConnectionLostController::start() {
 }
 
 void ConnectionLostController::onDestroy() {
-    GameManager& gm = GameManager::Instance();
-    if (gm.connectionLost == this) gm.connectionLost = nullptr;
+    if (OnlineLinks::current().connectionLost == this) OnlineLinks::current().connectionLost = nullptr;
 }
 
 bool ConnectionLostController::isConnected() const { return deviceIsReachable(); }
 
 void ConnectionLostController::showDialog() {
-    OnlineSession* connection = GameManager::Instance().session;
+    OnlineSession* connection = OnlineLinks::current().session;
     if (!connection) {
         logError("Connection watchdog: no network and no connection object; nobody can log in");
         return;

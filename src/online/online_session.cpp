@@ -2,7 +2,8 @@
 
 #include "player/scene_names.h"
 #include "match/player_object.h"
-#include "online/control_avatars.h"
+#include "online/lobby_view.h"
+#include "online/online_links.h"
 #include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -17,7 +18,7 @@ namespace parvanta {
 
 void OnlineSession::awake() {
     Device& device = Device::current();
-    GameManager::Instance().session = this;
+    OnlineLinks::current().session = this;
     GameManager::Instance().identity = this;
     if (RealtimeClient* c = client()) {
         c->addCallbackTarget(this);
@@ -68,7 +69,7 @@ void OnlineSession::onDestroy() {
         registered_ = false;
     }
     GameManager& gm = GameManager::Instance();
-    if (gm.session == this) gm.session = nullptr;
+    if (OnlineLinks::current().session == this) OnlineLinks::current().session = nullptr;
     if (gm.identity == this) gm.identity = nullptr;
 }
 
@@ -93,7 +94,7 @@ bool OnlineSession::offline() const {
 
 bool OnlineSession::inScene(const char* name) const { return engine().activeScene() == name; }
 
-ControlAvatars* OnlineSession::lobbyScreen() const { return GameManager::Instance().controlAvatars; }
+LobbyView* OnlineSession::lobbyScreen() const { return OnlineLinks::current().lobby; }
 
 // --- connection-level match messages
 

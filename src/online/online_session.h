@@ -29,7 +29,7 @@
 
 namespace parvanta {
 
-class ControlAvatars;
+class LobbyView;
 
 class OnlineSession : public Behaviour, public RealtimeCallbacks, public LocalIdentity {
 public:
@@ -177,7 +177,7 @@ private:
     RealtimeClient* client() const;
     bool offline() const;
     bool inScene(const char* name) const;
-    ControlAvatars* lobbyScreen() const;
+    LobbyView* lobbyScreen() const;
     void closeRoom();
     // Installs the room's computer-move script "bt" (offline: a script made
     // here). Online, a room whose script is missing or unreadable, where one

@@ -8,6 +8,7 @@
 // one during a match ends this object (switchUser) and the start-up scene
 // starts over with the disconnect hint.
 #include <memory>
+#include "online/online_links.h"
 
 #include "player/scene_names.h"
 #include "online/connection_lost_controller.h"
@@ -235,7 +236,7 @@ void OnlineSession::switchUser() {
     device.prefs().setInt(prefKey(PreferenceKeys::GameSceneDisconnect), 1);
     destroy();
     GameManager& gm = GameManager::Instance();
-    if (gm.connectionLost) gm.connectionLost->destroy();
+    if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
     gm.avatarMy.clear();
     gm.resetAllData();
     eng.loadScene(names::kLoginSplash);

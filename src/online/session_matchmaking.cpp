@@ -21,7 +21,8 @@
 
 #include "player/scene_names.h"
 #include "online/online_session.h"
-#include "online/control_avatars.h"
+#include "online/lobby_view.h"
+#include "online/online_links.h"
 #include "online/guest_identity.h"
 #include "wire/match_codes.h"
 #include "platform/device.h"
@@ -131,7 +132,7 @@ void OnlineSession::OnCreatedRoom() {
     const RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (room)
-        if (ControlAvatars* lobby = lobbyScreen()) lobby->updateRoomID(room->name);
+        if (LobbyView* lobby = lobbyScreen()) lobby->updateRoomId(room->name);
 }
 
 void OnlineSession::OnJoinedRoom() {
@@ -157,7 +158,7 @@ void OnlineSession::OnJoinedRoom() {
     }
 
     gm.currentPlayersCount = 1;
-    ControlAvatars* lobby = lobbyScreen();
+    LobbyView* lobby = lobbyScreen();
     if (!c->offlineMode() && lobby) lobby->setCancelButton();
 
     if (room->playerCount() == 1) {
@@ -182,8 +183,8 @@ void OnlineSession::OnPlayerEnteredRoom(const RealtimePlayer& player) {
     if (!room) return;
     GameManager& gm = GameManager::Instance();
     if (room->playerCount() >= gm.requiredPlayers) closeRoom();
-    ControlAvatars* lobby = lobbyScreen();
-    if (lobby && lobby->startButtonPrivate) lobby->startButtonPrivate->interactable = room->playerCount() > 1;
+    LobbyView* lobby = lobbyScreen();
+    if (lobby) lobby->allowPrivateStart(room->playerCount() > 1);
     seatOpponent(player);
 }
 
@@ -218,7 +219,7 @@ void OnlineSession::OnPlayerLeftRoom(const RealtimePlayer& player) {
     if (!player.isInactive) return;
     for (int slot = 0; slot < 3; ++slot)
         if (!gm.opponentsIDs[slot].empty() && gm.opponentsIDs[slot] == player.nickName) {
-            if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerDisconnected(slot);
+            if (LobbyView* lobby = lobbyScreen()) lobby->playerDisconnected(slot);
             return;
         }
 }
@@ -249,7 +250,7 @@ void OnlineSession::fillOpponentSlot(int index, const std::string& avatarIndex, 
     // A player who arrives without an avatar key is shown with the first
     // free avatar rather than none.
     gm.opponentsAvatars[index] = gm.myPlayerData.GetAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
-    if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerJoined(index, id);
+    if (LobbyView* lobby = lobbyScreen()) lobby->playerJoined(index, id);
 }
 
 // --- computer fill
@@ -311,7 +312,7 @@ void OnlineSession::addBot(int i) {
         state.opponentsAvatars[i] = picture;
         state.opponentsIDs[i] = id;
         state.opponentsNames[i] = newBotName(Device::current().random());
-        if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerJoined(i, id);
+        if (LobbyView* lobby = lobbyScreen()) lobby->playerJoined(i, id);
     });
 }
 

@@ -13,7 +13,8 @@
 #include <charconv>
 
 #include "online/online_session.h"
-#include "online/control_avatars.h"
+#include "online/lobby_view.h"
+#include "online/online_links.h"
 #include "online/guest_identity.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -143,7 +144,7 @@ bool OnlineSession::retryUnderNewCode(short code) {
         logWarning("Private room codes were taken " + std::to_string(codeRetries_ + 1) +
                    " times in a row; the private room is given up");
         codeRetries_ = 0;
-        if (ControlAvatars* lobby = lobbyScreen()) lobby->ShowJoinFailed("no free private room code");
+        if (LobbyView* lobby = lobbyScreen()) lobby->showJoinFailed("no free private room code");
         return false;
     }
     ++codeRetries_;
@@ -176,8 +177,7 @@ bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
     logWarning("Private room " + room.name + " asks a fee of " + std::to_string(*fee) + " and the player has " +
                std::to_string(coins) + " coins: he leaves the room");
     if (RealtimeClient* c = client()) c->leaveRoom(true);
-    if (ControlAvatars* lobby = lobbyScreen())
-        if (lobby->matchPlayersCanvas) lobby->matchPlayersCanvas->setActive(false);
+    if (LobbyView* lobby = lobbyScreen()) lobby->close();
     if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
     return false;
 }

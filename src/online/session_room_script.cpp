@@ -5,7 +5,8 @@
 #include "online/bot_script.h"
 #include "online/connection_lost_controller.h"
 #include "online/online_session.h"
-#include "online/control_avatars.h"
+#include "online/lobby_view.h"
+#include "online/online_links.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
@@ -50,9 +51,8 @@ bool OnlineSession::takeRoomScript(const RoomState& room) {
                    " cannot be played with the computer moves everybody else plays; this device leaves it");
     }
     if (RealtimeClient* c = client()) c->leaveRoom(false);
-    if (ControlAvatars* lobby = lobbyScreen())
-        if (lobby->matchPlayersCanvas) lobby->matchPlayersCanvas->setActive(false);
-    if (ConnectionLostController* lost = GameManager::Instance().connectionLost)
+    if (LobbyView* lobby = lobbyScreen()) lobby->close();
+    if (ConnectionLostController* lost = OnlineLinks::current().connectionLost)
         lost->showLostDialog();
     else
         logError("No connection watchdog shows the connection-lost dialog");

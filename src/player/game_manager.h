@@ -19,11 +19,7 @@ namespace parvanta {
 
 class PlayerObject;
 class IMiniGame;
-class OnlineSession;
 class LocalIdentity;
-class ControlAvatars;
-class ConnectionLostController;
-class InitMenuScript;
 
 class GameManager {
 public:
@@ -48,12 +44,8 @@ public:
     PropertyTable myCustomProperties;
 
     // --- links to long-lived objects (set by each object when created)
-    OnlineSession* session = nullptr;
     LocalIdentity* identity = nullptr;  // the same object, as the match sees it
-    ConnectionLostController* connectionLost = nullptr;
     Element* reconnectingWindow = nullptr;  // kept across scenes; shown while the menu reconnects
-    ControlAvatars* controlAvatars = nullptr;
-    InitMenuScript* initMenuScript = nullptr;
     Element* matchPlayerObject = nullptr;
     IMiniGame* miniGame = nullptr;
 

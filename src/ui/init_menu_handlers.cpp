@@ -1,9 +1,10 @@
 // The main menu's button handlers.
 #include <string>
+#include "online/online_links.h"
 
 #include "online/connection_lost_controller.h"
 #include "online/online_session.h"
-#include "online/game_setup_controller.h"
+#include "ui/game_setup_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
@@ -116,8 +117,8 @@ void InitMenuScript::switchUser() {
     Device& device = Device::current();
     Engine& eng = engine();
     GameManager& gm = GameManager::Instance();
-    if (gm.session) gm.session->destroy();
-    if (gm.connectionLost) gm.connectionLost->destroy();
+    if (OnlineLinks::current().session) OnlineLinks::current().session->destroy();
+    if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
     gm.avatarMy.clear();
     if (RealtimeClient* client = device.find<RealtimeClient>()) client->disconnect();
     // The login type and the device's user id go with the rest: the next

@@ -1,4 +1,5 @@
 #include "ui/init_menu_script.h"
+#include "online/online_links.h"
 
 #include <string>
 
@@ -42,7 +43,7 @@ void InitMenuScript::awake() {
     if (!StaticStrings::isFourPlayerModeEnabled) setShown(FourPlayerMenuButton, false);
 
     for (auto [link, widget] : registrations(gm)) *link = widget;
-    gm.initMenuScript = this;
+    MenuLink::current().menu = this;
 
     showPlayer();
     walletWatch_ = gm.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
@@ -91,7 +92,7 @@ void InitMenuScript::onDestroy() {
     GameManager& gm = GameManager::Instance();
     for (auto [link, widget] : registrations(gm))
         if (*link == widget) *link = nullptr;
-    if (gm.initMenuScript == this) gm.initMenuScript = nullptr;
+    if (MenuLink::current().menu == this) MenuLink::current().menu = nullptr;
     if (walletWatch_) gm.wallet.forget(walletWatch_);
     walletWatch_ = 0;
 }
@@ -128,7 +129,7 @@ void InitMenuScript::handleBackKey() {
 }
 
 bool InitMenuScript::isConnected() const {
-    const ConnectionLostController* watchdog = GameManager::Instance().connectionLost;
+    const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
     return watchdog ? watchdog->isConnected() : deviceIsReachable();
 }
 

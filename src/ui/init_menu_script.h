@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/device.h"
 #include "platform/element.h"
 
 namespace parvanta {
@@ -131,6 +132,14 @@ private:
     bool refusedWithoutInternet();
 
     int walletWatch_ = 0;  // the wallet's id of the balance labels' observer
+};
+
+// The device's menu controller while its menu scene exists (set and cleared
+// by the controller itself).
+struct MenuLink {
+    InitMenuScript* menu = nullptr;
+
+    static MenuLink& current() { return Device::current().state<MenuLink>(); }
 };
 
 }  // namespace parvanta

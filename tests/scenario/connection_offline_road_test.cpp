@@ -87,7 +87,7 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         phone.run(5);
         EXPECT_EQ(phone.gameSceneLoads, 1);
         EXPECT_TRUE(gm.gameSceneStarted);
-        EXPECT_EQ(gm.controlAvatars, nullptr) << "the lobby went with the menu";
+        EXPECT_EQ(phone.links().lobby, nullptr) << "the lobby went with the menu";
         for (float pause : gm.botDelays) EXPECT_TRUE(pause >= 2.0f && pause <= 2.5f);
         for (int value : gm.botDiceValues) EXPECT_TRUE(value >= 1 && value <= 6);
     }

@@ -96,7 +96,7 @@ TEST(OnlineMatchStart, ADisconnectionInTheMatchGoesBackToTheStartWithTheHint) {
     EXPECT_EQ(phone.device.prefs().getInt("GameSceneDisconnect"), 0) << "the hint shows once";
     EXPECT_FALSE(gm.gameSceneStarted);
     for (const auto& id : gm.opponentsIDs) EXPECT_TRUE(id.empty());
-    ASSERT_NE(gm.connectionLost, nullptr);
+    ASSERT_NE(phone.links().connectionLost, nullptr);
     EXPECT_NE(phone.find(names::kConnectionWatchdog)->id(), watchdogId) << "a new watchdog";
     EXPECT_NE(phone.find(names::kOnlineSession)->id(), connectionId) << "a new connection object";
     EXPECT_EQ(phone.find(names::kReconnectingWindow)->id(), windowId) << "the window is kept";

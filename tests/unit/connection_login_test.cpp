@@ -219,7 +219,7 @@ TEST(ConnectionLogin, StartUpWithoutAServiceReachesTheMenuOnlyOffline) {
     for (const bool reachable : {false, true}) {
         SCOPED_TRACE(reachable);
         AppDevice phone(deviceOptions(), reachable);
-        ASSERT_TRUE(phone.runUntil([&] { return phone.gm().session && !phone.connection().playerName.empty(); }, 1));
+        ASSERT_TRUE(phone.runUntil([&] { return phone.links().session && !phone.connection().playerName.empty(); }, 1));
         const double loggedInAt = phone.engine().now();
         const bool reached = phone.runUntil([&] { return phone.scene() == names::kMenuScene; }, 2);
         EXPECT_EQ(reached, !reachable);
@@ -249,10 +249,10 @@ TEST(ConnectionLogin, DisconnectHintShowsOnceAfterALostMatch) {
 TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     AppDevice phone;
     phone.frame();
-    OnlineSession* first = phone.gm().session;
+    OnlineSession* first = phone.links().session;
     first->OnDisconnected(DisconnectCause::Timeout);  // in "LoginSplash"
     phone.frame();
-    EXPECT_EQ(phone.gm().session, first);
+    EXPECT_EQ(phone.links().session, first);
     EXPECT_EQ(phone.scene(), names::kLoginSplash);
 
     ASSERT_TRUE(phone.reachMenu());
@@ -260,11 +260,11 @@ TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     phone.frame();
     phone.gm().gameSceneStarted = true;
     first->OnDisconnected(DisconnectCause::Timeout);
-    EXPECT_EQ(phone.gm().session, nullptr);
+    EXPECT_EQ(phone.links().session, nullptr);
     EXPECT_FALSE(phone.gm().gameSceneStarted);
     phone.frame();
     EXPECT_EQ(phone.scene(), names::kLoginSplash);
-    ASSERT_NE(phone.gm().session, nullptr);
+    ASSERT_NE(phone.links().session, nullptr);
     EXPECT_TRUE(phone.shown(names::kTipDisconnect));
     ASSERT_TRUE(phone.reachMenu()) << "the login runs again";
 }

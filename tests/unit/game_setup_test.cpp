@@ -1,7 +1,7 @@
 // The game setup screen in the menu of a device without network (the room of
 // a start exists on the device only).
 #include "app/menu_scene.h"
-#include "online/game_setup_controller.h"
+#include "ui/game_setup_controller.h"
 #include "unit/connection_fixture.h"
 
 namespace parvanta {

@@ -35,7 +35,7 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
     ASSERT_TRUE(phone.reachMenu());
     phone.frame();
     GameManager& gm = phone.gm();
-    ASSERT_NE(gm.initMenuScript, nullptr);
+    ASSERT_NE(MenuLink::current().menu, nullptr);
     const std::pair<Element* const*, const char*> links[] = {
         {&gm.noCoinsDialog, names::dialogs::kNoCoins},
         {&gm.matchPlayerObject, names::lobby::kController},
@@ -51,7 +51,7 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
 
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
-    EXPECT_EQ(gm.initMenuScript, nullptr);
+    EXPECT_EQ(MenuLink::current().menu, nullptr);
     for (const auto& [link, name] : links) EXPECT_EQ(*link, nullptr) << name << " would outlive its scene";
 }
 
@@ -381,7 +381,7 @@ TEST(MainMenu, TableNumberIsTakenOnlyFromADecimalText) {
     for (const Case c : {Case{"4", 4}, Case{"four", 4}, Case{"", 4}, Case{"3x", 4}, Case{"2", 2}}) {
         SCOPED_TRACE(c.text);
         field.text = c.text;
-        gm.initMenuScript->setTableNumber();
+        MenuLink::current().menu->setTableNumber();
         EXPECT_EQ(gm.tableNumber, c.tableNumber);
     }
 }

@@ -3,8 +3,9 @@
 
 #include "app/match_start.h"
 #include "app/menu_scene.h"
-#include "online/control_avatars.h"
-#include "online/enter_private_code_dialog.h"
+#include "ui/control_avatars.h"
+#include "ui/enter_private_code_dialog.h"
+#include "ui/set_my_data.h"
 #include "wire/match_codes.h"
 #include "unit/scripted_realtime.h"
 
@@ -220,7 +221,7 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
         phone.service->busy = true;
         ASSERT_TRUE(starts[i]());
         phone.run(0.2);
-        phone.gm().controlAvatars->CancelWaitingForPlayer();
+        phone.find(names::lobby::kController)->get<SetMyData>()->controlAvatars->CancelWaitingForPlayer();
         phone.service->busy = false;
         phone.run(1);
         EXPECT_TRUE(phone.service->requests.empty());

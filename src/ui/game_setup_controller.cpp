@@ -1,10 +1,11 @@
-#include "online/game_setup_controller.h"
+#include "ui/game_setup_controller.h"
+#include "online/online_links.h"
 
 #include <string>
 
 #include "player/scene_names.h"
 #include "online/online_session.h"
-#include "online/set_my_data.h"
+#include "ui/set_my_data.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
@@ -62,13 +63,11 @@ void ModeToggle::removeAllListeners() { listeners_.clear(); }
 // --- the random start
 
 void startRandomTable() {
-    GameManager& gm = GameManager::Instance();
     SetMyData* opener = lobbyOpener();
     if (!opener) return;
     opener->MatchPlayer();
     opener->setBackButton(true);
-    if (gm.session)
-        gm.session->joinRoomAndStartGame();
+    if (OnlineSession* session = OnlineLinks::current().session) session->joinRoomAndStartGame();
     else
         logError("The random table cannot start: there is no connection object");
 }
@@ -140,11 +139,11 @@ void GameSetupController::startGame() {
         return;
     }
     if (!gm.JoinedByID) {
-        if (!gm.session) {
+        if (!OnlineLinks::current().session) {
             logError("The private table cannot start: there is no connection object");
             return;
         }
-        gm.session->createPrivateRoom();
+        OnlineLinks::current().session->createPrivateRoom();
     }
     if (SetMyData* opener = lobbyOpener()) opener->MatchPlayer();
 }

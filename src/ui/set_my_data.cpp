@@ -1,6 +1,6 @@
-#include "online/set_my_data.h"
+#include "ui/set_my_data.h"
 
-#include "online/control_avatars.h"
+#include "ui/control_avatars.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
 

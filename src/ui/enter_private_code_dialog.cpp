@@ -1,7 +1,8 @@
-#include "online/enter_private_code_dialog.h"
+#include "ui/enter_private_code_dialog.h"
+#include "online/online_links.h"
 
 #include "online/online_session.h"
-#include "online/game_setup_controller.h"
+#include "ui/game_setup_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
@@ -47,13 +48,13 @@ void EnterPrivateCodeDialogController::JoinByRoomID() {
         logWarning("Join by code: the code is too short to ask for");
         return;
     }
-    if (!gm.session) {
+    if (!OnlineLinks::current().session) {
         logError("Join by code: there is no connection object");
         return;
     }
     gm.JoinedByID = true;
     gm.payoutCoins = 0;  // the room's own fee comes with the room
-    gm.session->joinRoomByName(inputField->text);
+    OnlineLinks::current().session->joinRoomByName(inputField->text);
     if (GameConfiguration)
         GameConfiguration->startGame();
     else
@@ -74,7 +75,7 @@ void EnterPrivateCodeDialogController::OnJoinedRoom() {
 }
 
 void EnterPrivateCodeDialogController::OnJoinRoomFailed(short code, const std::string& message) {
-    const OnlineSession* connection = GameManager::Instance().session;
+    const OnlineSession* connection = OnlineLinks::current().session;
     if (connection && connection->retriedRefusal(code)) return;  // asked again under a new name
     logInfo("Join by code failed (" + std::to_string(code) + ": " + message + ")");
     if (failedDialog) failedDialog->setActive(true);

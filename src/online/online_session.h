@@ -24,6 +24,7 @@
 #include "platform/element.h"
 #include "platform/random.h"
 #include "platform/realtime.h"
+#include "online/room_requests.h"
 #include "player/local_identity.h"
 #include "rules/game_modes.h"
 
@@ -105,7 +106,8 @@ public:
     // e.g. ClassicTwoPlayer500.
     static std::string tableSignature(MyGameMode mode, MyGameType type, int fee);
 
-    // --- private rooms and the room requests' failures (session_private_tables.cpp)
+    // --- private tables and the room requests' failures
+    // (session_private_tables.cpp; the requests: room_requests.h)
     // Creates a room named by a new six-digit code (another code when that
     // one names a room already).
     void createPrivateRoom();
@@ -121,15 +123,6 @@ public:
     // join failures leave that one alone. (This object hears the service
     // before any screen: it registers when the start-up scene is built.)
     bool retriedRefusal(short code) const;
-    // The entry fee of a private room, from its "pc" (a number or its text);
-    // nothing when the room has none or it is no number.
-    static std::optional<int> privateRoomFee(const RoomState& room);
-    static std::string newPrivateRoomCode(RandomSource& random);
-    // Consecutive refused nick names answered with a new one before giving up.
-    static constexpr int kMaxNickRetries = 3;
-    // Consecutive private room codes found taken answered with a new code
-    // before giving up.
-    static constexpr int kMaxCodeRetries = 3;
 
     // --- fields
     std::vector<Picture> basicAvatarSprites;
@@ -150,25 +143,8 @@ public:
     std::string gameVersion = "1";
 
 private:
-    // The last request for a room, kept so that it can be asked again when
-    // the service refuses the nick name it was made under.
-    struct RoomRequest {
-        enum class Kind { None, JoinRandom, Create, JoinByName, JoinOrCreate };
-        Kind kind = Kind::None;
-        std::string name;
-        PropertyTable expected;
-        RoomOptions options;
-    };
-    bool sendRoomRequest(const RoomRequest& request, bool retry = false);
-    // Sends a private room request, or asks again every lobby wait step
-    // while the client refuses it.
-    void askUntilTaken(const RoomRequest& request);
-    static constexpr const char* kAskForRoomAgain = "askForRoomAgain";
-    // A refused nick name: a new guest name and the same request again.
-    bool retryUnderNewName(short code);
-    // A new private room code that names somebody else's room (codes are
-    // only six digits): the creator takes another code.
-    bool retryUnderNewCode(short code);
+    // A new guest name for a refused one: saved, worn from now on; returned.
+    std::string takeNewGuestName();
     // A private-room guest whose coins do not cover the room's fee leaves
     // before the match can charge him; returns false then.
     bool guestCoversPrivateFee(const RoomState& room);
@@ -190,10 +166,8 @@ private:
     void reconnectWhenClosed();
     void connectToChat();
 
-    RoomRequest lastRoomRequest_;
-    int nickRefusals_ = 0;
-    int codeRetries_ = 0;
-    bool lastFailureRetried_ = false;
+    RoomRequests requests_{*this, {[this] { return playerName; }, [this] { return takeNewGuestName(); }},
+                           [this] { cancelRoomRequests(); }};
     bool registered_ = false;
     double lastReconnectAt_ = -1;
 };

@@ -80,13 +80,13 @@ void OnlineSession::tryToJoinRandomRoom(const PropertyTable& expected) {
         request.expected = expected;
         // A service still busy with the room just left refuses the request:
         // it is asked again, like the lobby is waited for.
-        if (sendRoomRequest(request)) return;
+        if (requests_.send(request)) return;
     }
     invoke("TryToJoinRandomRoom", kLobbyWaitStep, [this, expected] { tryToJoinRandomRoom(expected); });
 }
 
 void OnlineSession::OnJoinRandomFailed(short code, const std::string&) {
-    if (retryUnderNewName(code)) return;
+    if (requests_.retryUnderNewName(code)) return;
     GameManager& gm = GameManager::Instance();
     RoomOptions options;
     options.maxPlayers = gm.requiredPlayers;
@@ -115,7 +115,7 @@ void OnlineSession::tryToCreateGameAfterFailedToJoinRandom(const RoomOptions& op
             request.options = options;  // and no name: the service names it
         else
             request.name = kOfflineRoomName;
-        if (sendRoomRequest(request)) return;  // refused while busy: asked again below
+        if (requests_.send(request)) return;  // refused while busy: asked again below
     }
     invoke("TryToCreateGameAfterFailedToJoinRandom", kLobbyWaitStep,
            [this, options] { tryToCreateGameAfterFailedToJoinRandom(options); });
@@ -137,8 +137,7 @@ void OnlineSession::OnCreatedRoom() {
 
 void OnlineSession::OnJoinedRoom() {
     // The request was answered: a later refusal is not about it.
-    nickRefusals_ = 0;
-    lastRoomRequest_ = RoomRequest{};
+    requests_.answered();
     if (!inScene(names::kMenuScene)) return;
     RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;

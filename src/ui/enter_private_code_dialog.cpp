@@ -2,6 +2,7 @@
 #include "online/online_links.h"
 
 #include "online/online_session.h"
+#include "online/private_table.h"
 #include "ui/game_setup_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -65,7 +66,7 @@ void EnterPrivateCodeDialogController::OnJoinedRoom() {
     const RealtimeClient* c = realtime();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (room && room->property("pc")) {
-        if (const std::optional<int> fee = OnlineSession::privateRoomFee(*room))
+        if (const std::optional<int> fee = privateRoomFee(*room))
             GameManager::Instance().payoutCoins = *fee;
         else
             logWarning("Room " + room->name + ": its fee \"pc\" is no number; the fee stays 0");

@@ -3,6 +3,7 @@
 
 #include "app/match_start.h"
 #include "app/menu_scene.h"
+#include "online/private_table.h"
 #include "ui/control_avatars.h"
 #include "ui/enter_private_code_dialog.h"
 #include "ui/set_my_data.h"
@@ -50,7 +51,7 @@ TEST(PrivateRoomCode, SixDigitsAndALeadingZeroNowAndThen) {
     RandomSource random(99);
     int leadingZeros = 0;
     for (int i = 0; i < 500; ++i) {
-        const std::string code = OnlineSession::newPrivateRoomCode(random);
+        const std::string code = newPrivateRoomCode(random);
         ASSERT_TRUE(std::regex_match(code, std::regex("[0-9]{6}"))) << code;
         leadingZeros += code[0] == '0';
     }
@@ -67,9 +68,9 @@ TEST(PrivateRoomFee, ANumberOrItsTextAndNothingElse) {
     for (const auto& c : cases) {
         RoomState room;
         room.properties["pc"] = c.value;
-        EXPECT_EQ(OnlineSession::privateRoomFee(room), c.fee) << ::testing::PrintToString(c.value);
+        EXPECT_EQ(privateRoomFee(room), c.fee) << ::testing::PrintToString(c.value);
     }
-    EXPECT_EQ(OnlineSession::privateRoomFee(RoomState{}), std::nullopt);
+    EXPECT_EQ(privateRoomFee(RoomState{}), std::nullopt);
 }
 
 TEST_F(PrivateRoomTest, ACodeOfFewerThanSixCharactersCannotBeSubmitted) {
@@ -300,11 +301,11 @@ TEST_F(PrivateRoomTest, ACreatorWhoseCodeNamesAnExistingRoomTakesAnother) {
     phone.frame();
 
     phone.service->requests.clear();
-    for (int i = 0; i <= OnlineSession::kMaxCodeRetries; ++i)
+    for (int i = 0; i <= RoomRequests::kMaxCodeRetries; ++i)
         phone.service->refusals.push_back(wire::kGameIdAlreadyExists);
     ASSERT_TRUE(createPrivateTable(MyGameMode::Classic, 300));
     phone.run(0.5);
-    EXPECT_EQ(requests.size(), 1u + OnlineSession::kMaxCodeRetries);
+    EXPECT_EQ(requests.size(), 1u + RoomRequests::kMaxCodeRetries);
     for (const auto& request : requests) EXPECT_EQ(request.op, "create");
     EXPECT_TRUE(phone.device.log().contains("the private room is given up"));
     EXPECT_FALSE(phone.service->inRoom());
@@ -313,11 +314,11 @@ TEST_F(PrivateRoomTest, ACreatorWhoseCodeNamesAnExistingRoomTakesAnother) {
 
 TEST_F(PrivateRoomTest, ANickNameRefusedAgainAndAgainGivesUp) {
     friendsRoom("482913", std::int32_t{300});
-    for (int i = 0; i <= OnlineSession::kMaxNickRetries; ++i)
+    for (int i = 0; i <= RoomRequests::kMaxNickRetries; ++i)
         phone.service->refusals.push_back(wire::kNickNameRefused);
     ASSERT_TRUE(joinPrivateTable("482913"));
     phone.run(0.5);
-    EXPECT_EQ(phone.service->requests.size(), 1u + OnlineSession::kMaxNickRetries);
+    EXPECT_EQ(phone.service->requests.size(), 1u + RoomRequests::kMaxNickRetries);
     EXPECT_TRUE(phone.device.log().contains("the room request is given up"));
     EXPECT_TRUE(phone.shown(joinCode::kFailedDialog));
     EXPECT_FALSE(phone.service->inRoom());

@@ -24,6 +24,7 @@
 #include "platform/element.h"
 #include "platform/random.h"
 #include "platform/realtime.h"
+#include "online/guest_login.h"
 #include "online/room_requests.h"
 #include "player/local_identity.h"
 #include "rules/game_modes.h"
@@ -34,7 +35,7 @@ class LobbyView;
 
 class OnlineSession : public Behaviour, public RealtimeCallbacks, public LocalIdentity {
 public:
-    std::string matchNickName() const override { return playerName; }
+    std::string matchNickName() const override { return guest.playerName; }
     void leftMatchRoom() override { roomOwner = false; }
 
     // The room a device without network plays in when it has to create one.
@@ -54,9 +55,8 @@ public:
     // Callbacks waiting in the service are work for the very next frame.
     double nextWakeIn() const override;
 
-    // --- login and connection (session_login.cpp)
+    // --- login and connection (session_connection.cpp; the login itself: guest_login.h)
     void login();
-    void startNewRecord();
     void connectToService();
     void getPlayerDataRequest();
     void loadSceneMenu();
@@ -128,9 +128,7 @@ public:
     std::vector<Picture> basicAvatarSprites;
     std::vector<Picture> proAvatarSprites;
     Picture computerAvatarSprite;
-    std::string playerId;
-    std::string identitySecret;  // proves playerId to the realtime service; never shown or logged
-    std::string playerName;
+    GuestIdentity guest;  // known once logged in (guest_login.h)
     bool isInMaster = false;
     bool isInLobby = false;
     bool roomOwner = false;
@@ -166,7 +164,7 @@ private:
     void reconnectWhenClosed();
     void connectToChat();
 
-    RoomRequests requests_{*this, {[this] { return playerName; }, [this] { return takeNewGuestName(); }},
+    RoomRequests requests_{*this, {[this] { return guest.playerName; }, [this] { return takeNewGuestName(); }},
                            [this] { cancelRoomRequests(); }};
     bool registered_ = false;
     double lastReconnectAt_ = -1;

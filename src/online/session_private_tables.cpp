@@ -36,14 +36,14 @@ void OnlineSession::cancelRoomRequests() {
 bool OnlineSession::retriedRefusal(short code) const { return requests_.retriedRefusal(code); }
 
 std::string OnlineSession::takeNewGuestName() {
-    playerName = newGuestName(Device::current().random());
+    guest.playerName = newGuestName(Device::current().random());
     GameManager& gm = GameManager::Instance();
-    gm.nameMy = playerName;
+    gm.nameMy = guest.playerName;
     StringDictionary update;
-    update.set(MyPlayerData::PlayerName, playerName);
+    update.set(MyPlayerData::PlayerName, guest.playerName);
     gm.myPlayerData.UpdateUserData_local(update);
-    if (RealtimeClient* c = client()) c->setNickName(playerName);
-    return playerName;
+    if (RealtimeClient* c = client()) c->setNickName(guest.playerName);
+    return guest.playerName;
 }
 
 void OnlineSession::OnJoinRoomFailed(short code, const std::string& message) {

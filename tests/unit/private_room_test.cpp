@@ -234,7 +234,7 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
 // a new guest name and the same request goes again.
 TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
     GameManager& gm = phone.gm();
-    const std::string firstName = phone.connection().playerName;
+    const std::string firstName = phone.connection().guest.playerName;
     friendsRoom("482913", std::int32_t{300});
     phone.service->refusals.push_back(wire::kNickNameRefused);
     ASSERT_TRUE(joinPrivateTable("482913"));
@@ -248,7 +248,7 @@ TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
     EXPECT_EQ(again.name, "482913");
     EXPECT_NE(again.nickName, firstName);
     EXPECT_TRUE(std::regex_match(again.nickName, kGuestName)) << again.nickName;
-    EXPECT_EQ(phone.connection().playerName, again.nickName);
+    EXPECT_EQ(phone.connection().guest.playerName, again.nickName);
     EXPECT_EQ(gm.nameMy, again.nickName);
     EXPECT_EQ(gm.myPlayerData.GetPlayerName(), again.nickName) << "the record keeps the new name";
     EXPECT_TRUE(phone.device.log().contains("refused the nick name " + firstName));

@@ -54,9 +54,9 @@ public:
     Element* SecondPrizeObject = nullptr;
     Element* firstPrizeText = nullptr;
     Element* secondPrizeText = nullptr;
-    Sound WinSound{"win"};
-    Sound myTurnSource{"my-turn"};
-    Sound oppoTurnSource{"opponent-turn"};
+    Sound WinSound{sounds::kWin};
+    Sound myTurnSource{sounds::kMyTurn};
+    Sound oppoTurnSource{sounds::kOpponentTurn};
     bool AllPlayersReady = false;
     std::vector<ElementList> PlayersPawns;
     std::vector<Element*> PlayersDices;

@@ -88,7 +88,7 @@ void GameGUIController::runSetup() {
     }
 
     const bool master = client && client->isMasterClient();
-    raiseToOthers(code(EnumPhoton::ReadyToPlay), master ? static_cast<std::int32_t>(gm.mode) : 10);
+    raiseToOthers(code(RoomEventCode::ReadyToPlay), master ? static_cast<std::int32_t>(gm.mode) : 10);
 
     // The opponents in slot order; names and avatars of the same slots.
     PlayersIDs.clear();
@@ -223,7 +223,7 @@ void GameGUIController::chooseRotation() {
         const int value = opponents.size() == 1 ? (rotationSyncVal + 2) % 4 : (rotationSyncVal + static_cast<int>(i) + 1) % 4;
         payload += opponents[i] + ";" + std::to_string(value) + ";";
     }
-    raiseToOthers(code(EnumPhoton::boardSet), payload);
+    raiseToOthers(code(RoomEventCode::boardSet), payload);
 }
 
 void GameGUIController::applyBoardSet(const std::string& payload) {

@@ -27,8 +27,9 @@ struct Kinds;
 template <>
 struct Kinds<ClientMessage> {
     static constexpr const char* tagKey = "op";
-    static constexpr std::string_view names[] = {"hello",  "joinLobby", "joinRandom", "create",    "join",  "joinOrCreate",
-                                                 "rejoin", "leave",     "setRoom",    "setPlayer", "raise", "ping"};
+    static constexpr std::string_view names[] = {"hello",  "joinLobby", "joinRandom", "create",
+                                                 "join",   "joinOrCreate", "rejoin", "leave",
+                                                 "setRoom", "setPlayer", "raise", "ping"};
     static_assert(std::size(names) == std::variant_size_v<ClientMessage>);
 };
 

@@ -46,6 +46,19 @@ RealtimePlayer samplePlayer(bool inactive) {
     return p;
 }
 
+RoomState sampleRoom() {
+    RoomState room;
+    room.name = "ABCD";
+    room.maxPlayers = 4;
+    room.isOpen = false;
+    room.isVisible = true;
+    room.masterActor = 1;
+    room.properties = {{"m", 2}};
+    room.players = {samplePlayer(false), samplePlayer(true)};
+    room.players[0].actorNumber = 1;
+    return room;
+}
+
 TEST(RealtimeWire, EveryClientMessageRoundTrips) {
     const std::string options = kOptionsText;
     const std::vector<ClientCase> cases = {
@@ -85,15 +98,7 @@ TEST(RealtimeWire, EveryClientMessageRoundTrips) {
 }
 
 TEST(RealtimeWire, EveryServerMessageRoundTrips) {
-    RoomState room;
-    room.name = "ABCD";
-    room.maxPlayers = 4;
-    room.isOpen = false;
-    room.isVisible = true;
-    room.masterActor = 1;
-    room.properties = {{"m", 2}};
-    room.players = {samplePlayer(false), samplePlayer(true)};
-    room.players[0].actorNumber = 1;
+    const RoomState room = sampleRoom();
 
     const std::vector<ServerMessage> cases = {
         Welcome{1},
@@ -140,15 +145,7 @@ TEST(RealtimeWire, EveryServerMessageRoundTrips) {
 // set (both ways), as the protocol has always sent them: the round trips
 // above would pass with fields renamed or reordered on both ends at once.
 TEST(RealtimeWire, FramesKeepTheirExactText) {
-    RoomState room;
-    room.name = "ABCD";
-    room.maxPlayers = 4;
-    room.isOpen = false;
-    room.isVisible = true;
-    room.masterActor = 1;
-    room.properties = {{"m", 2}};
-    room.players = {samplePlayer(false), samplePlayer(true)};
-    room.players[0].actorNumber = 1;
+    const RoomState room = sampleRoom();
 
     const ClientCase clientCases[] = {
         {Hello{1, "u-1", "Ana", "1.0.3", {}, 30000, "s3cret"},

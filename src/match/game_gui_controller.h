@@ -36,11 +36,6 @@ struct ElementList {
     std::vector<Element*> objectsArray;
 };
 
-// The one order of seat ids on every device: byte order, except that "_"
-// sorts below every other character, so computer seats ("_BOT" + digit) come
-// before the players.
-bool seatIdLess(const std::string& a, const std::string& b);
-
 class GameGUIController : public Behaviour, public RealtimeCallbacks {
 public:
     // --- screen
@@ -54,9 +49,9 @@ public:
     Element* SecondPrizeObject = nullptr;
     Element* firstPrizeText = nullptr;
     Element* secondPrizeText = nullptr;
-    Sound WinSound{"win"};
-    Sound myTurnSource{"my-turn"};
-    Sound oppoTurnSource{"opponent-turn"};
+    Sound WinSound{sounds::kWin};
+    Sound myTurnSource{sounds::kMyTurn};
+    Sound oppoTurnSource{sounds::kOpponentTurn};
     bool AllPlayersReady = false;
     std::vector<ElementList> PlayersPawns;
     std::vector<Element*> PlayersDices;

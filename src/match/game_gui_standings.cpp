@@ -72,7 +72,7 @@ void GameGUIController::showPlaced(const MatchFact& fact) {
     if (p == myIndex) {
         keepAlive(StaticStrings::photonDisconnectTimeoutLong);
         iFinished = true;
-        if (ActivePlayersInRoom >= 0) raiseToOthers(code(EnumPhoton::FinishedGame), myId);
+        if (ActivePlayersInRoom >= 0) raiseToOthers(code(RoomEventCode::FinishedGame), myId);
         payPrize(place);
     }
     if (panel) panel->setPositionSprite(place);

@@ -90,7 +90,7 @@ void GameGUIController::TurnTimedOut() {
 void GameGUIController::endLocalTurn(InputKind kind) {
     const bool online = !isOfflineMatch();
     const bool applied = applyLocal({kind, myIndex}, [this, online] {
-        raiseToOthers(code(EnumPhoton::NextPlayerTurn), static_cast<std::int32_t>(myIndex));
+        raiseToOthers(code(RoomEventCode::NextPlayerTurn), static_cast<std::int32_t>(myIndex));
         // The state after this turn, for the others to compare with theirs.
         const int turn = lockstep_.state().turn;
         if (online)
@@ -184,7 +184,7 @@ void GameGUIController::receiveDigest(const RealtimeEvent& event) {
 
 void GameGUIController::OnEvent(const RealtimeEvent& event) {
     switch (event.code) {
-        case code(EnumPhoton::NextPlayerTurn): {
+        case code(RoomEventCode::NextPlayerTurn): {
             const auto* seat = std::get_if<std::int32_t>(&event.payload);
             if (!seat) {
                 logWarning("NextPlayerTurn ignored: no seat number");
@@ -193,7 +193,7 @@ void GameGUIController::OnEvent(const RealtimeEvent& event) {
             receiveRemote(event, {InputKind::EndTurn, *seat});
             return;
         }
-        case code(EnumPhoton::FinishedGame): {
+        case code(RoomEventCode::FinishedGame): {
             const auto* id = std::get_if<std::string>(&event.payload);
             const int seat = id ? GetPlayerPosition(*id) : -1;
             if (seat < 0) {
@@ -204,7 +204,7 @@ void GameGUIController::OnEvent(const RealtimeEvent& event) {
             return;
         }
         case kTurnDigest: receiveDigest(event); return;
-        case code(EnumPhoton::boardSet): {
+        case code(RoomEventCode::boardSet): {
             if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
             return;
         }

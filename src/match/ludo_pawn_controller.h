@@ -20,8 +20,8 @@ class LudoPathObjectController;
 class LudoPawnController : public Behaviour {
 public:
     LudoPawnController() { skipFrames(); }
-    Sound killedPawnSound{"pawn-captured"};
-    Sound inHomeSound{"pawn-home"};
+    Sound killedPawnSound{sounds::kPawnCaptured};
+    Sound inHomeSound{sounds::kPawnHome};
     Element* pawnTop = nullptr;
     Element* pawnTopMultiple = nullptr;
     Element* dice = nullptr;
@@ -41,7 +41,7 @@ public:
     int index = 0;
     bool myTurn = false;
     int playerIndex = 0;
-    std::vector<Sound> sound{{"step-1"}, {"step-2"}, {"step-3"}};
+    std::vector<Sound> sound{{sounds::kPawnStep1}, {sounds::kPawnStep2}, {sounds::kPawnStep3}};
     Vec2 initPosition;
     bool canMakeJoint = false;
     int currentAudioSource = 0;

@@ -36,11 +36,6 @@ struct ElementList {
     std::vector<Element*> objectsArray;
 };
 
-// The one order of seat ids on every device: byte order, except that "_"
-// sorts below every other character, so computer seats ("_BOT" + digit) come
-// before the players.
-bool seatIdLess(const std::string& a, const std::string& b);
-
 class GameGUIController : public Behaviour, public RealtimeCallbacks {
 public:
     // --- screen

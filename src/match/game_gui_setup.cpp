@@ -21,6 +21,8 @@
 #include "player/static_strings.h"
 #include "rules/board_layout.h"
 #include "rules/match_state.h"
+#include "rules/prizes.h"
+#include "rules/seat_ids.h"
 #include "match/game_dice_controller.h"
 #include "match/ludo_path_object_controller.h"
 #include "match/ludo_pawn_controller.h"
@@ -29,17 +31,6 @@
 #include "match/mini_game.h"
 
 namespace parvanta {
-
-bool seatIdLess(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] == b[i]) continue;
-        if (a[i] == '_') return true;
-        if (b[i] == '_') return false;
-        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    }
-    return a.size() < b.size();
-}
 
 void GameGUIController::awake() {
     if (auto* client = Device::current().find<RealtimeClient>()) client->addCallbackTarget(this);
@@ -141,12 +132,12 @@ void GameGUIController::runSetup() {
 
     workOutPrizes();
 
-    gm.needToKillOpponentToEnterHome = gm.mode == MyGameMode::Master || gm.mode == MyGameMode::Quick;
+    gm.needToKillOpponentToEnterHome = modeLocksHome(gm.mode);
     for (const auto& seat : playerObjects)
         if (seat->homeLockObjects) seat->homeLockObjects->setActive(gm.needToKillOpponentToEnterHome);
 
     for (const auto& seat : playerObjects)
-        if (seat->id.find("_BOT") != std::string::npos) ++gm.readyPlayersCount;
+        if (seat->isBot) ++gm.readyPlayersCount;
 
     createMatchState(offline);
     announceMatch();
@@ -332,13 +323,9 @@ void GameGUIController::seatPlayers() {
 }
 
 void GameGUIController::workOutPrizes() {
-    const float fee = static_cast<float>(GameManager::Instance().payoutCoins);
-    switch (ActivePlayersInRoom) {
-        case 2: firstPlacePrize = 2 * fee, secondPlacePrize = 0; break;
-        case 3: firstPlacePrize = 2 * fee, secondPlacePrize = fee; break;
-        case 4: firstPlacePrize = 2.5f * fee, secondPlacePrize = 1.5f * fee; break;
-        default: firstPlacePrize = fee, secondPlacePrize = 0; break;
-    }
+    const Prizes prizes = prizesFor(GameManager::Instance().payoutCoins, ActivePlayersInRoom);
+    firstPlacePrize = prizes.first;
+    secondPlacePrize = prizes.second;
     if (firstPrizeText) firstPrizeText->text = formatGeneral(firstPlacePrize);
     if (secondPrizeText) secondPrizeText->text = formatGeneral(secondPlacePrize);
     if (secondPlacePrize == 0 && SecondPrizeObject) {

@@ -1,12 +1,13 @@
 #include "match/player_object.h"
 
 #include "platform/device.h"
+#include "rules/seat_ids.h"
 
 namespace parvanta {
 
 PlayerObject::PlayerObject(std::string name_, std::string id_, Picture avatar_)
     : name(std::move(name_)), avatar(std::move(avatar_)), id(std::move(id_)) {
-    isBot = id.find("_BOT") != std::string::npos;
+    isBot = isComputerSeatId(id);
     RandomSource& random = Device::current().random();
     auto& stats = *data.localData();
     stats.set(MyPlayerData::GamesPlayedKey, std::to_string(random.range(500, 1000)));

@@ -13,7 +13,7 @@ class LudoPawnController;
 
 class PlayerObject {
 public:
-    // Computer seats are those whose id contains "_BOT". Every seat gets
+    // Computer seats are those with a computer seat id. Every seat gets
     // made-up statistics for its player-info window.
     PlayerObject(std::string name, std::string id, Picture avatar);
 

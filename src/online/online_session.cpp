@@ -123,7 +123,7 @@ void OnlineSession::OnEvent(const RealtimeEvent& event) {
                 gm.mode = static_cast<MyGameMode>(*value);
                 gm.masterModeKnown = true;
             }
-            gm.needToKillOpponentToEnterHome = gm.mode == MyGameMode::Master || gm.mode == MyGameMode::Quick;
+            gm.needToKillOpponentToEnterHome = modeLocksHome(gm.mode);
             if (gm.needToKillOpponentToEnterHome)
                 for (const auto& seat : gm.playerObjects)
                     if (seat && seat->homeLockObjects) seat->homeLockObjects->setActive(true);

@@ -31,11 +31,11 @@
 #include "match/match_inbox.h"
 #include "wire/number_text.h"
 #include "player/static_strings.h"
+#include "rules/seat_ids.h"
 
 namespace parvanta {
 namespace {
 
-const char* const kBotIdPrefix = "_BOT";
 const char* const kDefaultAvatar = "bs0";
 
 std::string avatarIndexOf(const RealtimePlayer& player) {
@@ -307,7 +307,7 @@ void OnlineSession::addBot(int i) {
             logWarning("Slot " + std::to_string(i) + " was taken before its computer player arrived");
             return;
         }
-        const std::string id = kBotIdPrefix + std::to_string(i);
+        const std::string id = computerSeatId(i);
         state.opponentsAvatars[i] = picture;
         state.opponentsIDs[i] = id;
         state.opponentsNames[i] = newBotName(Device::current().random());

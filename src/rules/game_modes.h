@@ -18,6 +18,9 @@ inline const char* modeName(MyGameMode mode) {
     return "Classic";
 }
 
+// Master and Quick lock each seat's home stretch until it has captured.
+inline bool modeLocksHome(MyGameMode mode) { return mode == MyGameMode::Master || mode == MyGameMode::Quick; }
+
 inline const char* typeName(MyGameType type) {
     switch (type) {
         case MyGameType::TwoPlayer: return "TwoPlayer";

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "rules/fnv1a.h"
+
 namespace parvanta {
 namespace {
 
@@ -114,20 +116,15 @@ public:
     void count(const char*, const std::vector<T>& values, std::size_t) {
         number(static_cast<long long>(values.size()));
     }
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    std::uint64_t hash() const { return fnv_.value(); }
 
 private:
     void number(long long value) {
         auto u = static_cast<std::uint64_t>(value);
-        for (int i = 0; i < 8; ++i, u >>= 8) mix(static_cast<unsigned char>(u & 0xff));
+        for (int i = 0; i < 8; ++i, u >>= 8) fnv_.mix(static_cast<unsigned char>(u & 0xff));
     }
-    void bytes(const char* data, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) mix(static_cast<unsigned char>(data[i]));
-    }
-    void mix(unsigned char c) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
+    void bytes(const char* data, std::size_t size) { fnv_.mix(std::string_view(data, size)); }
+    Fnv1a fnv_;
 };
 
 // Reads the text form back, token by token, in the order the writer wrote.
@@ -263,13 +260,7 @@ std::string matchStateText(const MatchState& state) {
 std::uint64_t matchStateDigest(const MatchState& state) {
     Hasher hasher;
     visitMatch(hasher, state);
-    return hasher.hash;
-}
-
-std::string digestHex(std::uint64_t digest) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
-    return text;
+    return hasher.hash();
 }
 
 std::optional<MatchState> restoreMatchState(const std::string& text, std::string* why) {

@@ -13,15 +13,16 @@
 #include <optional>
 #include <string>
 
+#include "rules/fnv1a.h"
 #include "rules/match_state.h"
 
 namespace parvanta {
 
 std::string matchStateText(const MatchState& state);
 
-// FNV-1a 64 over the same fields, without building the text.
+// FNV-1a 64 over the same fields, without building the text; digestHex
+// (rules/fnv1a.h) writes it as it is sent.
 std::uint64_t matchStateDigest(const MatchState& state);
-std::string digestHex(std::uint64_t digest);
 
 // The state a text holds, or nothing (with the reason) when it is not one
 // this build writes: malformed, out of bounds, or inconsistent (two pawns

@@ -18,7 +18,7 @@ MatchState newMatchState(MyGameMode mode, int fee, const std::vector<std::string
                          const std::vector<bool>& computer, int firstSeat, ComputerScript script) {
     MatchState state;
     state.mode = mode;
-    state.homeLock = mode == MyGameMode::Master || mode == MyGameMode::Quick;
+    state.homeLock = modeLocksHome(mode);
     state.fee = fee;
     const std::vector<int> quarters = seatQuarters(static_cast<int>(std::min<std::size_t>(ids.size(), kMaxSeats)));
     // The board has four quarters and a square list room for 16 pawns.

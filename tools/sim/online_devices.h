@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "lockstep_clock.h"
-#include "match/board_digest.h"
+#include "rules/board_digest.h"
+#include "rules/fnv1a.h"
 #include "match/game_gui_controller.h"
 #include "match_stats.h"
 #include "match_watch.h"
@@ -89,7 +90,7 @@ public:
     bool atResults() const { return results_.has_value(); }
     // The board and places on the frame the results window opened.
     const std::string& resultsBoard() const { return resultsText_; }
-    std::string resultsDigest() const { return results_ ? boardDigestHex(boardDigest(*results_)) : "none"; }
+    std::string resultsDigest() const { return results_ ? digestHex(boardDigest(*results_)) : "none"; }
     // The rules the match was played by, as this device's state held them.
     int resultsMode() const { return resultsMode_; }
     // The room of the match under way or just played ("" before one began).

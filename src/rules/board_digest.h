@@ -29,11 +29,8 @@ BoardSnapshot snapshotBoard(const MatchState& state);
 // "A:-1,3,57,57@1|B_BOT1:0,-1,-1,-1@2", the same on every device that agrees.
 std::string canonicalBoardText(const BoardSnapshot& snapshot);
 
-// FNV-1a of the canonical text, for short reports; compare the texts when
-// the cost does not matter.
+// FNV-1a of the canonical text, for short reports (digestHex writes it);
+// compare the texts when the cost does not matter.
 std::uint64_t boardDigest(const BoardSnapshot& snapshot);
-
-// The digest as 16 hex digits.
-std::string boardDigestHex(std::uint64_t digest);
 
 }  // namespace parvanta

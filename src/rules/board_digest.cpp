@@ -1,7 +1,6 @@
-#include "match/board_digest.h"
+#include "rules/board_digest.h"
 
-#include <cstdio>
-
+#include "rules/fnv1a.h"
 #include "rules/match_state.h"
 
 namespace parvanta {
@@ -37,18 +36,9 @@ std::string canonicalBoardText(const BoardSnapshot& snapshot) {
 }
 
 std::uint64_t boardDigest(const BoardSnapshot& snapshot) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char c : canonicalBoardText(snapshot)) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
-
-std::string boardDigestHex(std::uint64_t digest) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
-    return text;
+    Fnv1a fnv;
+    fnv.mix(canonicalBoardText(snapshot));
+    return fnv.value();
 }
 
 }  // namespace parvanta

@@ -1,5 +1,6 @@
 #include "app/game_scene.h"
 #include "app/match_windows.h"
+#include "app/match_setup_from_lobby.h"
 
 #include <string>
 
@@ -176,6 +177,7 @@ void buildGameScene(Engine& engine) {
 
     guiElement.add<GameInitScript>();
     auto& gui = guiElement.add<GameGUIController>();
+    gui.setUp(matchSetupFromGameManager(), lobbyWallet(), lobbyRecord());
     gui.ludoBoard = &board;
     gui.PlayersPawns = pawnsBySlot;
     gui.playersPawnsColors = coloursBySlot;

@@ -21,11 +21,14 @@
 #include "platform/element.h"
 #include "platform/media.h"
 #include "match/match_lockstep.h"
+#include "match/match_setup.h"
 #include "platform/realtime.h"
 
 namespace parvanta {
 
 class PlayerObject;
+class MyPlayerData;
+class Wallet;
 class GameFinishScrpt;
 class GameDiceController;
 class LudoGameController;
@@ -97,6 +100,11 @@ public:
     float secondPlacePrize = 0;
     int requiredToStart = 0;
     int rotationSyncVal = 10;
+
+    // What the match is, and the balance its fee and prizes change: given by
+    // the scene's builder before the first frame, and read by nothing else.
+    // `record` is read for the statistics a fee or a prize adds to.
+    void setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record);
 
     // --- lifecycle
     void awake() override;
@@ -204,6 +212,9 @@ private:
     bool behindByATurn(const MatchFact& shown) const;
     LudoGameController* rulesController() const;
 
+    MatchSetup setup_;
+    Wallet* wallet_ = nullptr;
+    const MyPlayerData* record_ = nullptr;
     MatchLockstep lockstep_;
     bool hasMatch_ = false;
     std::deque<MatchFact> facts_;

@@ -6,14 +6,15 @@
 #include "match/game_finish_scrpt.h"
 #include "match/ludo_game_controller.h"
 #include "match/game_gui_controller.h"
-#include "match/local_identity.h"
 #include "match/match_journal.h"
 #include "match/player_avatar_controller.h"
 #include "match/player_object.h"
+#include "match/update_player_timer.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/analytics_log.h"
 #include "player/bounded_sum.h"
+#include "player/wallet.h"
 #include "player/game_manager.h"
 #include "match/match_inbox.h"
 #include "wire/number_text.h"
@@ -31,6 +32,12 @@
 #include "match/mini_game.h"
 
 namespace parvanta {
+
+void GameGUIController::setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record) {
+    setup_ = std::move(setup);
+    wallet_ = &wallet;
+    record_ = &record;
+}
 
 void GameGUIController::awake() {
     if (auto* client = Device::current().find<RealtimeClient>()) client->addCallbackTarget(this);
@@ -51,45 +58,48 @@ void GameGUIController::update(double) {
 }
 
 bool GameGUIController::isOfflineMatch() const {
-    auto* client = Device::current().find<RealtimeClient>();
-    return (client && client->offlineMode()) || GameManager::Instance().offLineActive;
+    return setup_.offline;
 }
 
 void GameGUIController::runSetup() {
     GameManager& gm = GameManager::Instance();
     auto* client = Device::current().find<RealtimeClient>();
     if (client) client->setKeepAliveInBackground(StaticStrings::photonDisconnectGameSceneTimeout);
-    requiredToStart = gm.requiredPlayers;
+    requiredToStart = setup_.requiredPlayers;
+    for (Element* ring : PlayersTimers)
+        if (auto* timer = ring ? ring->get<UpdatePlayerTimer>() : nullptr) {
+            timer->playerTime = setup_.turnSeconds;
+            timer->timeoutEndsTurn = setup_.timeoutEndsTurn;
+        }
 
     auto& analytics = Device::current().state<AnalyticsLog>();
     const bool offline = isOfflineMatch();
     if (offline) {
         if (chatBtn) chatBtn->setActive(false);
         analytics.logEvent("offlineGameStart");
-    } else if (gm.type == MyGameType::TwoPlayer) {
+    } else if (setup_.type == MyGameType::TwoPlayer) {
         analytics.logEvent("online2PlayerGameStart");
-    } else if (gm.type == MyGameType::FourPlayer) {
+    } else if (setup_.type == MyGameType::FourPlayer) {
         analytics.logEvent("online4PlayerGameStart");
     } else {
         analytics.logEvent("onlinePrivateGameStart");
     }
-    if (gm.type == MyGameType::Private) {
+    if (setup_.type == MyGameType::Private) {
         analytics.logEvent("privateGameStart");
         requiredToStart = 2;
     }
 
     const bool master = client && client->isMasterClient();
-    raiseToOthers(code(EnumPhoton::ReadyToPlay), master ? static_cast<std::int32_t>(gm.mode) : 10);
+    raiseToOthers(code(EnumPhoton::ReadyToPlay), master ? static_cast<std::int32_t>(setup_.mode) : 10);
 
-    // The opponents in slot order; names and avatars of the same slots.
+    // The local seat first, then the opponents in slot order.
     PlayersIDs.clear();
     names.clear();
     avatars.clear();
-    for (std::size_t i = 0; i < gm.opponentsIDs.size(); ++i) {
-        if (gm.opponentsIDs[i].empty()) continue;
-        PlayersIDs.push_back(gm.opponentsIDs[i]);
-        names.push_back(i < gm.opponentsNames.size() ? gm.opponentsNames[i] : "");
-        avatars.push_back(i < gm.opponentsAvatars.size() ? gm.opponentsAvatars[i] : "");
+    for (const SeatSetup& seat : setup_.seats) {
+        PlayersIDs.push_back(seat.id);
+        names.push_back(seat.name);
+        avatars.push_back(seat.avatar);
     }
 
     chooseRotation();
@@ -100,11 +110,8 @@ void GameGUIController::runSetup() {
         emojiSprites = pictures->emoji;
         memeSprites = pictures->meme;
     }
-    myId = localNickName();
+    myId = PlayersIDs.empty() ? std::string() : PlayersIDs.front();
 
-    PlayersIDs.insert(PlayersIDs.begin(), myId);
-    names.insert(names.begin(), gm.nameMy);
-    avatars.insert(avatars.begin(), gm.avatarMy);
     playerObjects.clear();
     for (std::size_t i = 0; i < PlayersIDs.size(); ++i)
         playerObjects.push_back(std::make_shared<PlayerObject>(names[i], PlayersIDs[i], avatars[i]));
@@ -122,7 +129,7 @@ void GameGUIController::runSetup() {
     seatPlayers();
 
     const int seats = static_cast<int>(playerObjects.size());
-    currentPlayerIndex = gm.firstPlayerInGame;
+    currentPlayerIndex = setup_.firstSeat;
     if (currentPlayerIndex < 0 || currentPlayerIndex >= seats) {
         logWarning("First seat " + std::to_string(currentPlayerIndex) + " is no seat of this match; seat 0 begins");
         currentPlayerIndex = 0;
@@ -132,9 +139,8 @@ void GameGUIController::runSetup() {
 
     workOutPrizes();
 
-    gm.needToKillOpponentToEnterHome = modeLocksHome(gm.mode);
     for (const auto& seat : playerObjects)
-        if (seat->homeLockObjects) seat->homeLockObjects->setActive(gm.needToKillOpponentToEnterHome);
+        if (seat->homeLockObjects) seat->homeLockObjects->setActive(modeLocksHome(setup_.mode));
 
     for (const auto& seat : playerObjects)
         if (seat->isBot) ++gm.readyPlayersCount;
@@ -165,15 +171,13 @@ void GameGUIController::takeEarlyMessages() {
 }
 
 void GameGUIController::createMatchState(bool offline) {
-    const GameManager& gm = GameManager::Instance();
     std::vector<std::string> ids;
     std::vector<bool> computer;
     for (const auto& seat : playerObjects) {
         ids.push_back(seat->id);
         computer.push_back(seat->isBot);
     }
-    MatchState state = newMatchState(gm.mode, gm.payoutCoins, ids, computer, currentPlayerIndex,
-                                     ComputerScript{gm.botDiceValues, gm.botDelays});
+    MatchState state = newMatchState(setup_.mode, setup_.fee, ids, computer, currentPlayerIndex, setup_.computerScript);
     // The rules see the board from seat 0; this screen turns it so that its
     // own player sits at the bottom. The two must be the same board turned.
     const int mine = state.seats[static_cast<std::size_t>(myIndex)].quarter;
@@ -195,7 +199,6 @@ void GameGUIController::createMatchState(bool offline) {
 }
 
 void GameGUIController::chooseRotation() {
-    GameManager& gm = GameManager::Instance();
     auto* client = Device::current().find<RealtimeClient>();
     RandomSource& random = Device::current().random();
     if (isOfflineMatch()) {
@@ -207,8 +210,7 @@ void GameGUIController::chooseRotation() {
     rotationSyncVal = random.range(0, 4);
     boardRotationSet();
     std::vector<std::string> opponents;
-    for (const auto& id : gm.opponentsIDs)
-        if (!id.empty()) opponents.push_back(id);
+    for (std::size_t i = 1; i < setup_.seats.size(); ++i) opponents.push_back(setup_.seats[i].id);
     std::string payload;
     for (std::size_t i = 0; i < opponents.size(); ++i) {
         const int value = opponents.size() == 1 ? (rotationSyncVal + 2) % 4 : (rotationSyncVal + static_cast<int>(i) + 1) % 4;
@@ -223,7 +225,7 @@ void GameGUIController::applyBoardSet(const std::string& payload) {
     for (std::size_t cut; (cut = payload.find(';', start)) != std::string::npos; start = cut + 1)
         tokens.push_back(payload.substr(start, cut - start));
     tokens.push_back(payload.substr(start));
-    const std::string me = localNickName();
+    const std::string& me = myId;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i] != me) continue;
         const auto value = i + 1 < tokens.size() ? parseInt(tokens[i + 1]) : std::nullopt;
@@ -250,14 +252,14 @@ void GameGUIController::boardRotationSet() {
 }
 
 void GameGUIController::chargeEntryFee() {
-    GameManager& gm = GameManager::Instance();
-    MyPlayerData& record = gm.myPlayerData;
-    StringDictionary charge;
-    charge.set(MyPlayerData::CoinsKey,
-               formatInt(boundedSum(record.GetCoins(), -static_cast<long long>(gm.payoutCoins), MyPlayerData::CoinsKey)));
-    charge.set(MyPlayerData::GamesPlayedKey,
-               formatInt(boundedSum(record.GetPlayedGamesCount(), 1, MyPlayerData::GamesPlayedKey)));
-    record.UpdateUserData_local(charge);
+    if (!wallet_ || !record_) {
+        logError("The match was given no wallet: no fee is charged");
+        return;
+    }
+    StringDictionary played;
+    played.set(MyPlayerData::GamesPlayedKey,
+               formatInt(boundedSum(record_->GetPlayedGamesCount(), 1, MyPlayerData::GamesPlayedKey)));
+    wallet_->change(Currency::Coins, -static_cast<long long>(setup_.fee), played);
 }
 
 void GameGUIController::seatPlayers() {
@@ -323,7 +325,7 @@ void GameGUIController::seatPlayers() {
 }
 
 void GameGUIController::workOutPrizes() {
-    const Prizes prizes = prizesFor(GameManager::Instance().payoutCoins, ActivePlayersInRoom);
+    const Prizes prizes = prizesFor(setup_.fee, ActivePlayersInRoom);
     firstPlacePrize = prizes.first;
     secondPlacePrize = prizes.second;
     if (firstPrizeText) firstPrizeText->text = formatGeneral(firstPlacePrize);
@@ -338,7 +340,7 @@ void GameGUIController::waitForPlayersToStart() {
     GameManager& gm = GameManager::Instance();
     if (gm.readyPlayersCount >= requiredToStart && modeSettled()) {
         AllPlayersReady = true;
-        lockstep_.adoptMode(gm.mode);
+        lockstep_.adoptMode(setup_.mode);
         applyLocal({InputKind::Begin});
         return;
     }
@@ -348,15 +350,14 @@ void GameGUIController::waitForPlayersToStart() {
 bool GameGUIController::modeSettled() {
     // A guest of a private room learns the mode from the master's
     // ReadyToPlay; every device must play the same rules from the first roll.
-    const GameManager& gm = GameManager::Instance();
     auto* client = Device::current().find<RealtimeClient>();
-    if (isOfflineMatch() || gm.type != MyGameType::Private || !client || client->isMasterClient()) return true;
-    if (gm.masterModeKnown) return true;
+    if (isOfflineMatch() || setup_.type != MyGameType::Private || !client || client->isMasterClient()) return true;
+    if (setup_.modeKnown) return true;
     // A master who left before his scene started never says it: after a
     // while the match goes ahead with the mode this device has.
     if (modeWaitSince_ < 0) modeWaitSince_ = engine().now();
     if (engine().now() - modeWaitSince_ < kModeWait) return false;
-    logWarning(std::string("No mode came from the master; the match is played as ") + modeName(gm.mode));
+    logWarning(std::string("No mode came from the master; the match is played as ") + modeName(setup_.mode));
     return true;
 }
 
@@ -374,7 +375,7 @@ void GameGUIController::announceMatch() {
     const MatchState& state = lockstep_.state();
     MatchStart start;
     start.mode = static_cast<int>(state.mode);
-    start.type = static_cast<int>(GameManager::Instance().type);
+    start.type = static_cast<int>(setup_.type);
     start.fee = state.fee;
     start.firstSeat = state.current;
     start.mySeat = myIndex;

@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/bounded_sum.h"
+#include "player/wallet.h"
 #include "player/game_manager.h"
 #include "wire/number_text.h"
 #include "player/static_strings.h"
@@ -80,25 +81,26 @@ void GameGUIController::showPlaced(const MatchFact& fact) {
 }
 
 void GameGUIController::payPrize(int place) {
-    GameManager& gm = GameManager::Instance();
-    MyPlayerData& record = gm.myPlayerData;
     // Prizes are whole coins, stored as plain decimal integers.
     long long prize = 0;
     if (place == 1) prize = static_cast<long long>(firstPlacePrize);
     else if (place == 2) prize = static_cast<long long>(secondPlacePrize);
     else return;
     if (place == 1) engine().playSound(WinSound);
-    StringDictionary update;
-    const auto add = [&update](const std::string& key, int value, long long change) {
-        update.set(key, formatInt(boundedSum(value, change, key)));
+    if (!wallet_ || !record_) {
+        logError("The match was given no wallet: the prize of place " + std::to_string(place) + " is not paid");
+        return;
+    }
+    StringDictionary statistics;
+    const auto add = [&statistics](const std::string& key, int value, long long change) {
+        statistics.set(key, formatInt(boundedSum(value, change, key)));
     };
-    add(MyPlayerData::CoinsKey, record.GetCoins(), prize);
-    add(MyPlayerData::TotalEarningsKey, record.GetTotalEarnings(), prize);
-    if (place == 1 && gm.type == MyGameType::TwoPlayer)
-        add(MyPlayerData::TwoPlayerWinsKey, record.GetTwoPlayerWins(), 1);
-    if (place == 1 && gm.type == MyGameType::FourPlayer)
-        add(MyPlayerData::FourPlayerWinsKey, record.GetFourPlayerWins(), 1);
-    record.UpdateUserData_local(update);
+    add(MyPlayerData::TotalEarningsKey, record_->GetTotalEarnings(), prize);
+    if (place == 1 && setup_.type == MyGameType::TwoPlayer)
+        add(MyPlayerData::TwoPlayerWinsKey, record_->GetTwoPlayerWins(), 1);
+    if (place == 1 && setup_.type == MyGameType::FourPlayer)
+        add(MyPlayerData::FourPlayerWinsKey, record_->GetFourPlayerWins(), 1);
+    wallet_->change(Currency::Coins, prize, statistics);
 }
 
 // What only this device decides about the end: its own player placed as
@@ -240,7 +242,7 @@ void GameGUIController::TIPButton() {
 }
 
 void GameGUIController::gameInfoClick() {
-    switch (GameManager::Instance().mode) {
+    switch (setup_.mode) {
         case MyGameMode::Classic:
             if (gameInfoClassic) gameInfoClassic->setActive(true);
             break;

@@ -204,6 +204,15 @@ void GameGUIController::OnEvent(const RealtimeEvent& event) {
             return;
         }
         case kTurnDigest: receiveDigest(event); return;
+        case code(EnumPhoton::ReadyToPlay): {
+            // Only the master sends a mode (0..2); everybody else sends 10.
+            const auto* value = std::get_if<std::int32_t>(&event.payload);
+            if (value && *value >= 0 && *value <= 2) {
+                setup_.mode = static_cast<MyGameMode>(*value);
+                setup_.modeKnown = true;
+            }
+            return;
+        }
         case code(EnumPhoton::boardSet): {
             if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
             return;

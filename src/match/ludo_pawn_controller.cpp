@@ -17,7 +17,6 @@ void LudoPawnController::awake() {
     if (!rect) rect = &element();
     initScale = rect->scale;
     initPosition = rect->position;
-    canMakeJoint = GameManager::Instance().mode == MyGameMode::Master;
 }
 
 void LudoPawnController::Highlight(bool active) {

@@ -43,7 +43,6 @@ public:
     int playerIndex = 0;
     std::vector<Sound> sound{{"step-1"}, {"step-2"}, {"step-3"}};
     Vec2 initPosition;
-    bool canMakeJoint = false;
     int currentAudioSource = 0;
 
     void awake() override;

@@ -5,7 +5,6 @@
 #include "match/game_gui_controller.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
 
 namespace parvanta {
 
@@ -16,8 +15,6 @@ void UpdatePlayerTimer::awake() {
 
 void UpdatePlayerTimer::update(double dt) {
     if (paused || expired_) return;
-    const GameManager& gm = GameManager::Instance();
-    playerTime = gm.playerTime;
     if (remaining_ < 0) remaining_ = static_cast<double>(timer->fill) * playerTime;
     remaining_ = std::max(0.0, remaining_ - dt);
     if (remaining_ < 1e-9) remaining_ = 0;
@@ -29,7 +26,7 @@ void UpdatePlayerTimer::update(double dt) {
     if (remaining_ > 0) return;
     expired_ = true;
     stopWarning();
-    if (myTimer && !gm.offlineMode) {
+    if (myTimer && timeoutEndsTurn) {
         logInfo("Timer call finish turn");
         if (GUIController)
             if (auto* gui = GUIController->get<GameGUIController>()) gui->TurnTimedOut();

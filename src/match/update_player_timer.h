@@ -12,7 +12,8 @@ namespace parvanta {
 
 class UpdatePlayerTimer : public Behaviour {
 public:
-    float playerTime = 20;
+    float playerTime = 20;        // seconds of a turn: the match's setup
+    bool timeoutEndsTurn = true;  // the local ring running out ends the turn
     Element* timerObject = nullptr;
     Element* timer = nullptr;  // the fill: 1 = all the time left, 0 = none
     bool timeSoundsStarted = false;

@@ -9,7 +9,7 @@
 
 using namespace parvanta;
 using parvanta::test::MatchFixture;
-using parvanta::test::MatchSetup;
+using parvanta::test::FixtureTable;
 
 namespace {
 
@@ -66,7 +66,7 @@ Outcome playToResults(MatchFixture& f) {
 TEST(OfflineMatch, EveryModeAndTableSizePlaysToTheResults) {
     for (MyGameMode mode : {MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick})
         for (int computers = 1; computers <= 3; ++computers) {
-            MatchSetup setup;
+            FixtureTable setup;
             setup.mode = mode;
             setup.computerSeats = computers;
             setup.fee = 500;
@@ -88,7 +88,7 @@ TEST(OfflineMatch, EveryModeAndTableSizePlaysToTheResults) {
 }
 
 TEST(OfflineMatch, ThirdSixInARowForfeitsTheTurn) {
-    MatchSetup setup;
+    FixtureTable setup;
     setup.botDice = std::vector<int>(100, 6);
     setup.firstSeat = 0;  // the computer seat begins
     MatchFixture f(setup);
@@ -108,7 +108,7 @@ TEST(OfflineMatch, ThirdSixInARowForfeitsTheTurn) {
 }
 
 TEST(OfflineMatch, LocalTurnTimesOutAndPasses) {
-    MatchSetup setup;
+    FixtureTable setup;
     setup.firstSeat = 1;
     MatchFixture f(setup);
     EXPECT_EQ(f.gui().currentPlayerIndex, 1);
@@ -126,7 +126,7 @@ TEST(OfflineMatch, SeatingPutsTheLocalPlayerAtTheBottom) {
     // once and the empty slot is the one after the local player.
     const Case cases[] = {{1, {1, 3}}, {2, {1}}, {3, {}}};
     for (const Case& c : cases) {
-        MatchSetup setup;
+        FixtureTable setup;
         setup.computerSeats = c.computers;
         MatchFixture f(setup);
         EXPECT_EQ(f.seat(f.mySeat()).slot, 0);
@@ -142,7 +142,7 @@ TEST(OfflineMatch, SeatingPutsTheLocalPlayerAtTheBottom) {
 TEST(RemoteMoves, WaitUntilThisDeviceHasPlayedUpToTheSender) {
     // Seats: "_BOT0" 0, "Me" 1, "Zed" 2 (another device). The computer seat
     // begins; Zed's device is ahead and its roll and move arrive early.
-    MatchSetup setup;
+    FixtureTable setup;
     setup.humans = {"Zed"};
     setup.firstSeat = 0;
     MatchFixture f(setup);

@@ -8,14 +8,14 @@
 
 using namespace parvanta;
 using parvanta::test::MatchFixture;
-using parvanta::test::MatchSetup;
+using parvanta::test::FixtureTable;
 
 namespace {
 
 constexpr int kLast = kPathLength - 1;
 
-MatchSetup table(int computers, MyGameMode mode = MyGameMode::Classic) {
-    MatchSetup setup;
+FixtureTable table(int computers, MyGameMode mode = MyGameMode::Classic) {
+    FixtureTable setup;
     setup.mode = mode;
     setup.computerSeats = computers;
     setup.fee = 300;
@@ -72,7 +72,7 @@ TEST(Standings, FeePrizeAndStatisticsStopAtThe32BitLimits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MatchSetup setup = table(1);
+        FixtureTable setup = table(1);
         setup.coins = c.coinsAtStart;
         setup.gamesPlayed = c.gamesPlayed;
         MatchFixture f(setup);
@@ -90,7 +90,7 @@ TEST(Standings, FeePrizeAndStatisticsStopAtThe32BitLimits) {
 }
 
 TEST(Standings, ComputerWinPlacesTheLocalPlayerSecondWithoutPrize) {
-    MatchSetup setup = table(1);
+    FixtureTable setup = table(1);
     setup.firstSeat = 0;
     MatchFixture f(setup);
     finishSeat(f, 0, 4);

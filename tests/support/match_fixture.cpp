@@ -8,7 +8,7 @@
 
 namespace parvanta::test {
 
-MatchFixture::MatchFixture(const MatchSetup& setup) {
+MatchFixture::MatchFixture(const FixtureTable& setup) {
     DeviceOptions options;
     options.name = "test";
     options.seed = 42;

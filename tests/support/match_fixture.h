@@ -19,7 +19,7 @@
 
 namespace parvanta::test {
 
-struct MatchSetup {
+struct FixtureTable {
     MyGameMode mode = MyGameMode::Classic;
     int computerSeats = 1;
     int fee = 300;
@@ -33,7 +33,7 @@ struct MatchSetup {
 
 class MatchFixture {
 public:
-    explicit MatchFixture(const MatchSetup& setup);
+    explicit MatchFixture(const FixtureTable& setup);
 
     Device& device() { return *device_; }
     GameManager& gm() { return GameManager::Instance(); }

@@ -7,15 +7,15 @@
 
 using namespace parvanta;
 using parvanta::test::MatchFixture;
-using parvanta::test::MatchSetup;
+using parvanta::test::FixtureTable;
 
 namespace {
 
 constexpr int kMe = 1;
 constexpr int kPlain = 15;
 
-MatchSetup myTurn() {
-    MatchSetup setup;
+FixtureTable myTurn() {
+    FixtureTable setup;
     setup.firstSeat = kMe;
     return setup;
 }
@@ -51,7 +51,7 @@ TEST(PawnView, RemovingAPawnThatIsNotThereChangesNothing) {
 }
 
 TEST(PawnView, ATappedMoveWalksAndLandsAsTheMatchSays) {
-    MatchSetup setup = myTurn();
+    FixtureTable setup = myTurn();
     setup.mode = MyGameMode::Master;
     MatchFixture f(setup);
     f.place(kMe, 0, kPlain);

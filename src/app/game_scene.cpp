@@ -177,7 +177,7 @@ void buildGameScene(Engine& engine) {
 
     guiElement.add<GameInitScript>();
     auto& gui = guiElement.add<GameGUIController>();
-    gui.setUp(matchSetupFromGameManager(), lobbyWallet(), lobbyRecord());
+    gui.setUp(matchSetupFromGameManager(), lobbyWallet(), lobbyRecord(), rules);
     gui.ludoBoard = &board;
     gui.PlayersPawns = pawnsBySlot;
     gui.playersPawnsColors = coloursBySlot;

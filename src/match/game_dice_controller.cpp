@@ -26,7 +26,7 @@ void GameDiceController::start() {
 void GameDiceController::EnableShot() {
     GameManager& gm = GameManager::Instance();
     if (gm.currentPlayer && gm.currentPlayer->isBot) {
-        if (controller) controller->BotTurn(false);
+        if (controller) controller->computerTurn();
         button->interactable = true;
         return;
     }
@@ -51,7 +51,6 @@ void GameDiceController::RollDice() {
         DisableShot();
         return;
     }
-    controller->nextShotPossible = false;
     gui.PauseTimers();
     DisableShot();
     const int value = Device::current().random().range(1, 7);
@@ -61,7 +60,6 @@ void GameDiceController::RollDice() {
 }
 
 void GameDiceController::RollDiceBot(int value) {
-    if (controller) controller->nextShotPossible = false;
     if (controller && controller->gUIController) controller->gUIController->PauseTimers();
     RollDiceStart(value);
 }

@@ -104,7 +104,8 @@ public:
     // What the match is, and the balance its fee and prizes change: given by
     // the scene's builder before the first frame, and read by nothing else.
     // `record` is read for the statistics a fee or a prize adds to.
-    void setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record);
+    // `rules` is the scene's rules controller, which this one drives.
+    void setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record, LudoGameController& rules);
 
     // --- lifecycle
     void awake() override;
@@ -221,7 +222,7 @@ private:
     MatchFacts scratch_;
     static constexpr double kModeWait = 10.0;  // seconds a guest waits for the master's mode
     double modeWaitSince_ = -1;
-    mutable LudoGameController* rules_ = nullptr;
+    LudoGameController* rules_ = nullptr;
     enum class Showing { Nothing, Roll, Walk } showing_ = Showing::Nothing;
     int walkers_ = 0;
     LudoPawnController* lander_ = nullptr;  // the pawn whose landing is being shown

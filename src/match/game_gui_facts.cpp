@@ -36,11 +36,7 @@ bool isLandingFact(FactKind kind) {
 
 }  // namespace
 
-LudoGameController* GameGUIController::rulesController() const {
-    // Found once: the rules controller lives as long as this scene.
-    if (!rules_) rules_ = dynamic_cast<LudoGameController*>(GameManager::Instance().miniGame);
-    return rules_;
-}
+LudoGameController* GameGUIController::rulesController() const { return rules_; }
 
 bool GameGUIController::applyLocal(const MatchInput& input, const std::function<void()>& announce) {
     if (!hasMatch_) return false;
@@ -126,7 +122,6 @@ void GameGUIController::showFact(const MatchFact& fact) {
             LudoPawnController& pawn = *seat.pawns[static_cast<std::size_t>(fact.pawn)];
             engine().playSound(pawn.inHomeSound);
             record({.kind = MatchEventKind::PawnHome, .time = engine().now(), .seat = fact.seat, .pawn = fact.pawn});
-            seat.finishedPawns = fact.value;
             if (fact.seat == myIndex || seat.isBot)
                 if (Element* celebration = rules ? rules->homeFinishCelebrtn : nullptr) {
                     celebration->setActive(false);
@@ -136,7 +131,6 @@ void GameGUIController::showFact(const MatchFact& fact) {
             return;
         }
         case FactKind::ExtraRoll: {
-            if (rules) rules->nextShotPossible = true;
             PlayerObject& seat = *playerObjects[static_cast<std::size_t>(fact.seat)];
             if (fact.seat != myIndex && !seat.isBot) return;  // that player's device rolls again
             if (auto* dice = seat.dice ? seat.dice->get<GameDiceController>() : nullptr) dice->EnableShot();
@@ -153,7 +147,6 @@ void GameGUIController::showFact(const MatchFact& fact) {
 }
 
 void GameGUIController::showMoved(const MatchFact& fact) {
-    GameManager& gm = GameManager::Instance();
     LudoGameController* rules = rulesController();
     PlayerObject& seat = *playerObjects[static_cast<std::size_t>(fact.seat)];
     LudoPawnController& pawn = *seat.pawns[static_cast<std::size_t>(fact.pawn)];
@@ -172,7 +165,6 @@ void GameGUIController::showMoved(const MatchFact& fact) {
             .fromSquare = squareAt(fact.from),
             .toSquare = squareAt(fact.to),
             .otherPawn = fact.otherPawn});
-    pawn.myTurn = fact.seat == myIndex && gm.diceShot;
     PauseTimers();
     lander_ = partner && partner->mainInJoint ? partner : &pawn;
     showing_ = Showing::Walk;
@@ -228,7 +220,6 @@ void GameGUIController::showLanding(const MatchFact& fact) {
             return;
         }
         case FactKind::Captured: {
-            if (LudoGameController* rules = rulesController()) rules->nextShotPossible = true;
             seat.canEnterHome = true;
             if (seat.homeLockObjects) seat.homeLockObjects->setActive(false);
             record({.kind = MatchEventKind::Capture, .time = engine().now(), .seat = fact.seat, .pawn = fact.pawn,
@@ -257,16 +248,11 @@ void GameGUIController::settleLanding() {
 void GameGUIController::driveIdle() {
     if (!hasMatch_ || FinishWindowActive) return;
     const MatchState& state = lockstep_.state();
-    if (LudoGameController* rules = rulesController()) {
-        rules->botCounter = state.botCounter;
-        rules->SixStepsCount = state.sixes;
-        rules->nextShotPossible = state.extraRoll;
-        rules->walkPace = 1.0f;
-    }
+    if (LudoGameController* rules = rulesController()) rules->walkPace = 1.0f;
     if (state.phase == TurnPhase::Waiting || state.phase == TurnPhase::Finished) return;
     const SeatState& seat = state.seats[static_cast<std::size_t>(state.current)];
     if (seat.computer) {
-        if (LudoGameController* rules = rulesController()) rules->BotTurn(false);
+        if (LudoGameController* rules = rulesController()) rules->computerTurn();
         return;
     }
     if (state.current != myIndex) return;  // that player's device plays him

@@ -38,7 +38,6 @@ bool GameGUIController::resumeMatch(MatchState state) {
         PlayerObject& seat = *playerObjects[i];
         const SeatState& kept = s.seats[i];
         seat.canEnterHome = kept.canEnterHome;
-        seat.finishedPawns = kept.finishedPawns;
         if (seat.homeLockObjects) seat.homeLockObjects->setActive(s.homeLock && !kept.canEnterHome);
         for (std::size_t p = 0; p < seat.pawns.size() && p < kept.pawns.size(); ++p) {
             LudoPawnController& pawn = *seat.pawns[p];

@@ -29,11 +29,11 @@
 #include "match/ludo_pawn_controller.h"
 #include "platform/raise_event.h"
 #include "wire/match_codes.h"
-#include "match/mini_game.h"
 
 namespace parvanta {
 
-void GameGUIController::setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record) {
+void GameGUIController::setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record, LudoGameController& rules) {
+    rules_ = &rules;
     setup_ = std::move(setup);
     wallet_ = &wallet;
     record_ = &record;
@@ -125,7 +125,6 @@ void GameGUIController::runSetup() {
             myIndex = static_cast<int>(i);
             break;
         }
-    gm.myPlayerIndex = myIndex;
     seatPlayers();
 
     const int seats = static_cast<int>(playerObjects.size());

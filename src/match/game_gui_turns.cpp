@@ -14,7 +14,6 @@
 #include "platform/raise_event.h"
 #include "wire/match_codes.h"
 #include "rules/match_serial.h"
-#include "match/mini_game.h"
 
 namespace parvanta {
 namespace {
@@ -39,14 +38,14 @@ void GameGUIController::SetTurn() {
 }
 
 void GameGUIController::SetMyTurn() {
-    if (auto* rules = GameManager::Instance().miniGame) rules->setMyTurn();
+    if (auto* rules = rulesController()) rules->setMyTurn();
     StartTimer();
 }
 
 void GameGUIController::BotTurn() {
     engine().playSound(oppoTurnSource);
     StartTimer();
-    if (auto* rules = GameManager::Instance().miniGame) rules->BotTurn(true);
+    if (auto* rules = rulesController()) rules->computerTurn();
 }
 
 void GameGUIController::SetOpponentTurn() {
@@ -98,7 +97,7 @@ void GameGUIController::endLocalTurn(InputKind kind) {
                                            digestHex(lockstep_.digestAfter(turn)));
     });
     if (!applied) return;
-    if (auto* rules = GameManager::Instance().miniGame) rules->setOpponentTurn();
+    if (auto* rules = rulesController()) rules->setOpponentTurn();
 }
 
 void GameGUIController::BotDelay() {

@@ -13,7 +13,6 @@
 namespace parvanta {
 
 void LudoGameController::awake() {
-    GameManager::Instance().miniGame = this;
     if (auto* client = Device::current().find<RealtimeClient>()) client->addCallbackTarget(this);
 }
 
@@ -23,8 +22,6 @@ void LudoGameController::start() {
 
 void LudoGameController::onDestroy() {
     if (auto* client = Device::current().find<RealtimeClient>()) client->removeCallbackTarget(this);
-    GameManager& gm = GameManager::Instance();
-    if (gm.miniGame == this) gm.miniGame = nullptr;
 }
 
 void LudoGameController::HighlightPawnsToMove(int /*player*/, int rolled, std::uint8_t movable) {
@@ -45,28 +42,21 @@ void LudoGameController::Unhighlight() {
 }
 
 void LudoGameController::setMyTurn() {
-    SixStepsCount = 0;
-    GameManager::Instance().diceShot = false;
     if (!dice.empty() && dice[0])
         if (auto* mine = dice[0]->get<GameDiceController>()) mine->EnableShot();
 }
 
 void LudoGameController::setOpponentTurn() {
-    SixStepsCount = 0;
-    GameManager::Instance().diceShot = false;
     if (!dice.empty() && dice[0])
         if (auto* mine = dice[0]->get<GameDiceController>()) mine->DisableShot();
     Unhighlight();
 }
 
-void LudoGameController::CheckShot() { logError("CheckShot is not supported"); }
-
 bool LudoGameController::stepStillDue() const {
     return gUIController && gUIController->hasMatch() && gUIController->matchState().inputs == stepFor_;
 }
 
-void LudoGameController::BotTurn(bool first) {
-    if (first) SixStepsCount = 0;
+void LudoGameController::computerTurn() {
     if (!gUIController || !gUIController->hasMatch() || !gUIController->caughtUp()) return;
     const MatchState& state = gUIController->matchState();
     ComputerStep step;

@@ -12,14 +12,13 @@
 
 #include "platform/behaviour.h"
 #include "platform/realtime.h"
-#include "match/mini_game.h"
 
 namespace parvanta {
 
 class GameGUIController;
 class LudoPawnController;
 
-class LudoGameController : public Behaviour, public RealtimeCallbacks, public IMiniGame {
+class LudoGameController : public Behaviour, public RealtimeCallbacks {
 public:
     LudoGameController() { skipFrames(); }
     std::vector<Element*> dice;
@@ -29,12 +28,8 @@ public:
     Element* gameBoard = nullptr;
     Element* gameBoardScaler = nullptr;
     Element* homeFinishCelebrtn = nullptr;
-    // What the screen shows of the match state (mirrors, not the rules).
+    // The roll being shown (the match state holds the rules' own).
     int steps = 5;
-    bool nextShotPossible = false;
-    int SixStepsCount = 0;
-    int finishedPawns = 0;
-    int botCounter = 0;
     std::vector<LudoPawnController*> botPawns;
     // Walks and rolls take this share of their time; less than 1 while the
     // screen catches up with the match.
@@ -48,12 +43,12 @@ public:
     // pawn p), highlighted for the local player.
     void HighlightPawnsToMove(int player, int steps, std::uint8_t movable);
     void Unhighlight();
-    void setMyTurn() override;
-    void setOpponentTurn() override;
-    void CheckShot() override;
+    // The local player's turn begins (his dice armed) or ends (disarmed).
+    void setMyTurn();
+    void setOpponentTurn();
     // Makes sure the computer seat whose turn it is takes its next step, after
     // its scripted thinking time (at once for a move without a choice).
-    void BotTurn(bool first) override;
+    void computerTurn();
     void RollDiceWithDelay();
     void movePawn(LudoPawnController* pawn, bool delay);
     void sendFinishTurnWithDelay();

@@ -60,12 +60,7 @@ void LudoPawnController::makeMove(bool announce) {
         return;
     }
     const int rolled = state.roll;
-    GameManager& gm = GameManager::Instance();
-    if (announce) {
-        gm.diceShot = true;
-        ludoController->Unhighlight();
-    }
-    myTurn = announce;
+    if (announce) ludoController->Unhighlight();
     gui->PauseTimers();
     // A computer seat moves as its script says, through the same choice on
     // every device.
@@ -174,7 +169,9 @@ void LudoPawnController::MoveFinished() {
 }
 
 void layOutSquare(LudoPathObjectController& square) {
-    const int mine = GameManager::Instance().myPlayerIndex;
+    // The local seat's pawns are laid out on top.
+    const LudoGameController* rules = square.pawns.empty() ? nullptr : square.pawns.front()->ludoController;
+    const int mine = rules && rules->gUIController ? rules->gUIController->myIndex : 0;
     std::vector<LudoPawnController*> order;
     for (auto it = square.pawns.rbegin(); it != square.pawns.rend(); ++it)
         if ((*it)->playerIndex != mine) order.push_back(*it);

@@ -39,7 +39,6 @@ public:
     Vec3 initScale;
     bool isMinePawn = false;
     int index = 0;
-    bool myTurn = false;
     int playerIndex = 0;
     std::vector<Sound> sound{{"step-1"}, {"step-2"}, {"step-3"}};
     Vec2 initPosition;

@@ -17,7 +17,6 @@
 namespace parvanta {
 
 class PlayerObject;
-class IMiniGame;
 class connectionManager;
 class LocalIdentity;
 class ControlAvatars;
@@ -55,7 +54,6 @@ public:
     InitMenuScript* initMenuScript = nullptr;
     Element* matchPlayerObject = nullptr;
     Element* invitationDialog = nullptr;
-    IMiniGame* miniGame = nullptr;
 
     // --- menu widgets shared by several menu screens
     Element* coinsTextMenu = nullptr;
@@ -109,8 +107,6 @@ public:
     // --- the running match (set up when the match scene starts)
     std::vector<std::shared_ptr<PlayerObject>> playerObjects;
     std::shared_ptr<PlayerObject> currentPlayer;
-    int myPlayerIndex = 0;
-    bool diceShot = false;
     bool needToKillOpponentToEnterHome = false;
     float playerTime = 20.0f;
 };

@@ -41,7 +41,7 @@ public:
     LudoGameController& rules();
     PlayerObject& seat(int index) { return *gm().playerObjects.at(index); }
     LudoPawnController& pawn(int seatIndex, int pawnIndex) { return *seat(seatIndex).pawns.at(pawnIndex); }
-    int mySeat() const { return GameManager::Instance().myPlayerIndex; }
+    int mySeat() { return gui().myIndex; }
 
     // Changes the match state and shows it, as a saved match resumed.
     void edit(const std::function<void(MatchState&)>& change);

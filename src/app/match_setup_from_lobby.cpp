@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "match/local_identity.h"
+#include "match/local_nick_name.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"

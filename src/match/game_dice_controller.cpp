@@ -1,12 +1,11 @@
 #include "match/game_dice_controller.h"
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/ludo_game_controller.h"
 #include "match/match_journal.h"
 #include "match/player_object.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
 #include "player/static_strings.h"
 #include "platform/raise_event.h"
 #include "wire/match_codes.h"
@@ -24,14 +23,14 @@ void GameDiceController::start() {
 }
 
 void GameDiceController::EnableShot() {
-    GameManager& gm = GameManager::Instance();
-    if (gm.currentPlayer && gm.currentPlayer->isBot) {
+    const PlayerObject* current = controller && controller->matchController ? controller->matchController->shownPlayer() : nullptr;
+    if (current && current->isBot) {
         if (controller) controller->computerTurn();
         button->interactable = true;
         return;
     }
     if (Device::current().prefs().getInt(std::string(StaticStrings::VibrationsKey), 0) == 0) engine().vibrate();
-    if (controller && controller->gUIController) engine().playSound(controller->gUIController->myTurnSource);
+    if (controller && controller->matchController) engine().playSound(controller->matchController->myTurnSound);
     button->interactable = true;
     if (arrowObject) arrowObject->setActive(true);
 }
@@ -42,25 +41,25 @@ void GameDiceController::DisableShot() {
 }
 
 void GameDiceController::RollDice() {
-    if (!isMyDice || !controller || !controller->gUIController) return;
-    GameGUIController& gui = *controller->gUIController;
+    if (!isMyDice || !controller || !controller->matchController) return;
+    MatchController& gui = *controller->matchController;
     if (!gui.hasMatch()) return;
     const MatchState& state = gui.matchState();
-    if (state.phase != TurnPhase::Roll || state.current != gui.myIndex) {
+    if (state.phase != TurnPhase::Roll || state.current != gui.myIndex()) {
         logWarning("The dice was tapped while this device's player may not roll");
         DisableShot();
         return;
     }
-    gui.PauseTimers();
+    gui.pauseTimers();
     DisableShot();
     const int value = Device::current().random().range(1, 7);
-    const int seat = gui.myIndex;
+    const int seat = gui.myIndex();
     gui.applyLocal({InputKind::Roll, seat, -1, value},
                    [&] { raiseToOthers(code(EnumGame::DiceRoll), std::to_string(value) + ";" + std::to_string(seat)); });
 }
 
 void GameDiceController::RollDiceBot(int value) {
-    if (controller && controller->gUIController) controller->gUIController->PauseTimers();
+    if (controller && controller->matchController) controller->matchController->pauseTimers();
     RollDiceStart(value);
 }
 
@@ -93,9 +92,9 @@ void GameDiceController::SetDiceValue() {
         diceValueObject->setActive(true);
     }
     if (diceAnim) diceAnim->setActive(false);
-    if (!controller || !controller->gUIController) return;
-    controller->gUIController->restartTimer();
-    controller->gUIController->rollShown(*this);
+    if (!controller || !controller->matchController) return;
+    controller->matchController->restartTimer();
+    controller->matchController->rollShown(*this);
 }
 
 void DiceController2::FinishAnim() {

@@ -15,7 +15,7 @@
 
 namespace parvanta {
 
-class GameGUIController;
+class MatchController;
 class LudoPawnController;
 
 class LudoGameController : public Behaviour, public RealtimeCallbacks {
@@ -23,11 +23,11 @@ public:
     LudoGameController() { skipFrames(); }
     std::vector<Element*> dice;
     Element* GameGui = nullptr;
-    GameGUIController* gUIController = nullptr;
+    MatchController* matchController = nullptr;
     std::vector<LudoPawnController*> Pawns1, Pawns2, Pawns3, Pawns4;
     Element* gameBoard = nullptr;
     Element* gameBoardScaler = nullptr;
-    Element* homeFinishCelebrtn = nullptr;
+    Element* homeCelebration = nullptr;
     // The roll being shown (the match state holds the rules' own).
     int steps = 5;
     std::vector<LudoPawnController*> botPawns;

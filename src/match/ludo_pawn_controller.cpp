@@ -1,12 +1,11 @@
 #include "match/ludo_pawn_controller.h"
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/ludo_game_controller.h"
 #include "match/ludo_path_object_controller.h"
 #include "match/player_object.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
 #include "platform/raise_event.h"
 #include "wire/match_codes.h"
 #include "rules/match_rules.h"
@@ -20,7 +19,7 @@ void LudoPawnController::awake() {
 }
 
 void LudoPawnController::Highlight(bool active) {
-    const auto& current = GameManager::Instance().currentPlayer;
+    const PlayerObject* current = ludoController && ludoController->matchController ? ludoController->matchController->shownPlayer() : nullptr;
     if (active && current && !current->isBot) {
         rect->interactable = true;
         if (highlight) highlight->setActive(true);
@@ -32,7 +31,7 @@ void LudoPawnController::Highlight(bool active) {
 }
 
 bool LudoPawnController::CheckIfCanMove(int steps) {
-    const GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    const MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return false;
     if (!canMove(gui->matchState(), playerIndex, index, steps)) return false;
     Highlight(true);
@@ -40,7 +39,7 @@ bool LudoPawnController::CheckIfCanMove(int steps) {
 }
 
 int LudoPawnController::GetMoveScore(int steps) const {
-    const GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    const MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return 0;
     return moveScore(gui->matchState(), playerIndex, index, steps);
 }
@@ -50,7 +49,7 @@ void LudoPawnController::MakeMove() { makeMove(true); }
 void LudoPawnController::MakeMovePC() { makeMove(false); }
 
 void LudoPawnController::makeMove(bool announce) {
-    GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return;
     const MatchState& state = gui->matchState();
     // A tap that reaches a pawn the match would not move (a stale highlight,
@@ -61,7 +60,7 @@ void LudoPawnController::makeMove(bool announce) {
     }
     const int rolled = state.roll;
     if (announce) ludoController->Unhighlight();
-    gui->PauseTimers();
+    gui->pauseTimers();
     // A computer seat moves as its script says, through the same choice on
     // every device.
     const bool computer = state.seats[static_cast<std::size_t>(playerIndex)].computer;
@@ -165,13 +164,13 @@ void LudoPawnController::MoveFinished() {
     rect->scale = initScale;
     if (currentPosition == -1) return;
     path[static_cast<std::size_t>(currentPosition)]->AddPawn(this);
-    if (ludoController && ludoController->gUIController) ludoController->gUIController->pawnArrived(*this);
+    if (ludoController && ludoController->matchController) ludoController->matchController->pawnArrived(*this);
 }
 
 void layOutSquare(LudoPathObjectController& square) {
     // The local seat's pawns are laid out on top.
     const LudoGameController* rules = square.pawns.empty() ? nullptr : square.pawns.front()->ludoController;
-    const int mine = rules && rules->gUIController ? rules->gUIController->myIndex : 0;
+    const int mine = rules && rules->matchController ? rules->matchController->myIndex() : 0;
     std::vector<LudoPawnController*> order;
     for (auto it = square.pawns.rbegin(); it != square.pawns.rend(); ++it)
         if ((*it)->playerIndex != mine) order.push_back(*it);

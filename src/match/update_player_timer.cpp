@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -28,8 +28,8 @@ void UpdatePlayerTimer::update(double dt) {
     stopWarning();
     if (myTimer && timeoutEndsTurn) {
         logInfo("Timer call finish turn");
-        if (GUIController)
-            if (auto* gui = GUIController->get<GameGUIController>()) gui->TurnTimedOut();
+        if (matchController)
+            if (auto* gui = matchController->get<MatchController>()) gui->turnTimedOut();
     }
 }
 

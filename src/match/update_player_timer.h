@@ -18,7 +18,7 @@ public:
     Element* timer = nullptr;  // the fill: 1 = all the time left, 0 = none
     bool timeSoundsStarted = false;
     std::vector<Sound> audioSources{{"timer-warning"}};
-    Element* GUIController = nullptr;
+    Element* matchController = nullptr;  // the element of the match controller
     bool myTimer = false;
     bool paused = false;
 

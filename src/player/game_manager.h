@@ -106,7 +106,6 @@ public:
 
     // --- the running match (set up when the match scene starts)
     std::vector<std::shared_ptr<PlayerObject>> playerObjects;
-    std::shared_ptr<PlayerObject> currentPlayer;
     bool needToKillOpponentToEnterHome = false;
     float playerTime = 20.0f;
 };

@@ -50,15 +50,15 @@ struct Outcome {
 
 Outcome playToResults(MatchFixture& f) {
     Engine& engine = f.device().engine();
-    for (int frames = 0; frames < 200000 && !f.gui().FinishWindowActive; ++frames) {
+    for (int frames = 0; frames < 200000 && !f.gui().standings().resultsShown(); ++frames) {
         if (tapLikeAPlayer(f)) continue;
         const double next = engine.nextEventIn();
         engine.tick(next == kNever ? 0.5 : std::min(next, 0.5));
     }
     int place = 0;
-    for (std::size_t i = 0; i < f.gui().playersFinished.size(); ++i)
-        if (f.gui().playersFinished[i]->id == "Me") place = static_cast<int>(i) + 1;
-    return {f.gui().FinishWindowActive, place, f.gm().myPlayerData.GetCoins()};
+    for (std::size_t i = 0; i < f.gui().standings().finished().size(); ++i)
+        if (f.gui().standings().finished()[i]->id == "Me") place = static_cast<int>(i) + 1;
+    return {f.gui().standings().resultsShown(), place, f.gm().myPlayerData.GetCoins()};
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ TEST(OfflineMatch, ThirdSixInARowForfeitsTheTurn) {
     }
     EXPECT_EQ(rolls, 3);
     EXPECT_EQ(moves, 2);
-    EXPECT_EQ(f.gui().currentPlayerIndex, 1) << "the turn passed to the local player";
+    EXPECT_EQ(f.gui().shownSeat(), 1) << "the turn passed to the local player";
     f.device().state<MatchJournal>().removeListener(&recorder);
 }
 
@@ -111,10 +111,10 @@ TEST(OfflineMatch, LocalTurnTimesOutAndPasses) {
     FixtureTable setup;
     setup.firstSeat = 1;
     MatchFixture f(setup);
-    EXPECT_EQ(f.gui().currentPlayerIndex, 1);
+    EXPECT_EQ(f.gui().shownSeat(), 1);
     f.run(20.5);
     EXPECT_TRUE(f.device().log().contains("Timer call finish turn"));
-    EXPECT_EQ(f.gui().currentPlayerIndex, 0);
+    EXPECT_EQ(f.gui().shownSeat(), 0);
 }
 
 TEST(OfflineMatch, SeatingPutsTheLocalPlayerAtTheBottom) {

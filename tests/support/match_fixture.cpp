@@ -70,8 +70,8 @@ MatchFixture::MatchFixture(const FixtureTable& setup) {
     engine.tick(0);  // starts it: seating, fee, first turn
 }
 
-GameGUIController& MatchFixture::gui() {
-    return *device_->engine().find(names::kMatchController)->get<GameGUIController>();
+MatchController& MatchFixture::gui() {
+    return *device_->engine().find(names::kMatchController)->get<MatchController>();
 }
 
 LudoGameController& MatchFixture::rules() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/player_object.h"
 #include "platform/device.h"
 #include "platform/offline_realtime.h"
@@ -37,11 +37,11 @@ public:
 
     Device& device() { return *device_; }
     GameManager& gm() { return GameManager::Instance(); }
-    GameGUIController& gui();
+    MatchController& gui();
     LudoGameController& rules();
     PlayerObject& seat(int index) { return *gm().playerObjects.at(index); }
     LudoPawnController& pawn(int seatIndex, int pawnIndex) { return *seat(seatIndex).pawns.at(pawnIndex); }
-    int mySeat() { return gui().myIndex; }
+    int mySeat() { return gui().myIndex(); }
 
     // Changes the match state and shows it, as a saved match resumed.
     void edit(const std::function<void(MatchState&)>& change);

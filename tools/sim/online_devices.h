@@ -17,7 +17,7 @@
 #include "lockstep_clock.h"
 #include "rules/board_digest.h"
 #include "rules/fnv1a.h"
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match_stats.h"
 #include "match_watch.h"
 #include "platform/realtime.h"
@@ -77,7 +77,7 @@ public:
         if (problem_.empty()) problem_ = watch_.afterFrame(GameManager::Instance().playerObjects);
         if (!results_ && sim_.resultsShown()) {
             Element* gui = sim_.engine().find(names::kMatchController);
-            const GameGUIController* controller = gui ? gui->get<GameGUIController>() : nullptr;
+            const MatchController* controller = gui ? gui->get<MatchController>() : nullptr;
             if (!controller || !controller->hasMatch()) return;
             results_ = snapshotBoard(controller->matchState());
             resultsMode_ = static_cast<int>(controller->matchState().mode);

@@ -8,7 +8,7 @@
 
 #include "player/scene_names.h"
 #include "course.h"
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/match_journal.h"
 #include "match_stats.h"
 #include "match_watch.h"
@@ -157,12 +157,12 @@ private:
         }
 
         Element* gui = sim_.engine().find(names::kMatchController);
-        const GameGUIController* controller = gui ? gui->get<GameGUIController>() : nullptr;
+        const MatchController* controller = gui ? gui->get<MatchController>() : nullptr;
         if (!controller) return "no match controller at the results window";
         long long first = 0, second = 0;
         tablePrizes(static_cast<int>(start.seats.size()), options_.fee, first, second);
-        const auto shownFirst = static_cast<long long>(controller->firstPlacePrize);
-        const auto shownSecond = static_cast<long long>(controller->secondPlacePrize);
+        const auto shownFirst = static_cast<long long>(controller->standings().prizes().first);
+        const auto shownSecond = static_cast<long long>(controller->standings().prizes().second);
         if (shownFirst != first || shownSecond != second)
             return "prizes " + std::to_string(shownFirst) + "/" + std::to_string(shownSecond) + " for " +
                    std::to_string(start.seats.size()) + " seats at fee " + std::to_string(options_.fee) +

@@ -30,7 +30,7 @@ public:
     Element* button = nullptr;
     int steps = 0;
     int aa = 0, bb = 0;
-    Sound rollSound{"dice-roll"};
+    Sound rollSound{sounds::kDiceRoll};
     int seatIndex = -1;  // the seat sitting at this slot, for replays
 
     void awake() override;

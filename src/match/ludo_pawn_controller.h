@@ -20,8 +20,8 @@ class LudoPathObjectController;
 class LudoPawnController : public Behaviour {
 public:
     LudoPawnController() { skipFrames(); }
-    Sound killedPawnSound{"pawn-captured"};
-    Sound inHomeSound{"pawn-home"};
+    Sound killedPawnSound{sounds::kPawnCaptured};
+    Sound inHomeSound{sounds::kPawnHome};
     Element* pawnTop = nullptr;
     Element* pawnTopMultiple = nullptr;
     Element* dice = nullptr;
@@ -40,7 +40,7 @@ public:
     bool isMinePawn = false;
     int index = 0;
     int playerIndex = 0;
-    std::vector<Sound> sound{{"step-1"}, {"step-2"}, {"step-3"}};
+    std::vector<Sound> sound{{sounds::kPawnStep1}, {sounds::kPawnStep2}, {sounds::kPawnStep3}};
     Vec2 initPosition;
     int currentAudioSource = 0;
 

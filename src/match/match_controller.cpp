@@ -86,7 +86,7 @@ void MatchController::OnPlayerLeftRoom(const RealtimePlayer& player) {
 
 void MatchController::OnEvent(const RealtimeEvent& event) {
     switch (event.code) {
-        case code(EnumPhoton::NextPlayerTurn): {
+        case code(RoomEventCode::NextPlayerTurn): {
             const auto* seat = std::get_if<std::int32_t>(&event.payload);
             if (!seat) {
                 logWarning("NextPlayerTurn ignored: no seat number");
@@ -95,7 +95,7 @@ void MatchController::OnEvent(const RealtimeEvent& event) {
             receiveRemote(event, {InputKind::EndTurn, *seat});
             return;
         }
-        case code(EnumPhoton::FinishedGame): {
+        case code(RoomEventCode::FinishedGame): {
             const auto* id = std::get_if<std::string>(&event.payload);
             const int seat = id ? seatOf(*id) : -1;
             if (seat < 0) {
@@ -111,11 +111,11 @@ void MatchController::OnEvent(const RealtimeEvent& event) {
             takeFacts(facts);
             return;
         }
-        case code(EnumPhoton::boardSet): {
+        case code(RoomEventCode::boardSet): {
             if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
             return;
         }
-        case code(EnumPhoton::ReadyToPlay): {
+        case code(RoomEventCode::ReadyToPlay): {
             // Only the master sends a mode (0..2); everybody else sends 10.
             const auto* value = std::get_if<std::int32_t>(&event.payload);
             if (value && *value >= 0 && *value <= 2) {

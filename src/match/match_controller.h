@@ -68,8 +68,8 @@ public:
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
     Element* chatButton = nullptr;
-    Sound myTurnSound{"my-turn"};
-    Sound opponentTurnSound{"opponent-turn"};
+    Sound myTurnSound{sounds::kMyTurn};
+    Sound opponentTurnSound{sounds::kOpponentTurn};
 
     // What the match is, the balance its fee and prizes change (and the
     // record its statistics are read from), and the scene's rules controller

@@ -39,8 +39,8 @@ struct MatchInbox {
     // Rolls, moves, turn ends, placings, the board's rotation, turn digests.
     static bool isMatchCode(std::uint8_t code) {
         return code == parvanta::code(EnumGame::DiceRoll) || code == parvanta::code(EnumGame::PawnMove) ||
-               code == parvanta::code(EnumGame::PawnRemove) || code == parvanta::code(EnumPhoton::NextPlayerTurn) ||
-               code == parvanta::code(EnumPhoton::FinishedGame) || code == parvanta::code(EnumPhoton::boardSet) || code == kTurnDigest;
+               code == parvanta::code(EnumGame::PawnRemove) || code == parvanta::code(RoomEventCode::NextPlayerTurn) ||
+               code == parvanta::code(RoomEventCode::FinishedGame) || code == parvanta::code(RoomEventCode::boardSet) || code == kTurnDigest;
     }
 };
 

@@ -98,7 +98,7 @@ void MatchLink::receiveDeparture(int seat, MatchFacts& facts) {
 }
 
 void MatchLink::announceTurnEnd(int seat) const {
-    raiseToOthers(code(EnumPhoton::NextPlayerTurn), static_cast<std::int32_t>(seat));
+    raiseToOthers(code(RoomEventCode::NextPlayerTurn), static_cast<std::int32_t>(seat));
     // The state after this turn, for the others to compare with theirs.
     const int turn = lockstep_.state().turn;
     if (online_)

@@ -32,7 +32,7 @@ void MatchController::runSetup() {
     logMatchStart();
 
     const bool master = client && client->isMasterClient();
-    raiseToOthers(code(EnumPhoton::ReadyToPlay), master ? static_cast<std::int32_t>(setup_.mode) : 10);
+    raiseToOthers(code(RoomEventCode::ReadyToPlay), master ? static_cast<std::int32_t>(setup_.mode) : 10);
 
     chooseRotation();
     standings_.chargeEntryFee();
@@ -146,7 +146,7 @@ void MatchController::chooseRotation() {
         const int value = opponents == 1 ? (boardRotation_ + 2) % 4 : (boardRotation_ + static_cast<int>(i) + 1) % 4;
         payload += setup_.seats[i + 1].id + ";" + std::to_string(value) + ";";
     }
-    raiseToOthers(code(EnumPhoton::boardSet), payload);
+    raiseToOthers(code(RoomEventCode::boardSet), payload);
 }
 
 void MatchController::applyBoardSet(const std::string& payload) {

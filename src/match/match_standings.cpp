@@ -114,7 +114,7 @@ void MatchStandings::showPlaced(const MatchFact& fact) {
     if (p == mySeat_) {
         keepAlive(StaticStrings::photonDisconnectTimeoutLong);
         iFinished_ = true;
-        if (playing_ >= 0) raiseToOthers(code(EnumPhoton::FinishedGame), myId_);
+        if (playing_ >= 0) raiseToOthers(code(RoomEventCode::FinishedGame), myId_);
         payPrize(place);
     }
     if (panel) panel->setPositionSprite(place);

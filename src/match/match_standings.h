@@ -36,7 +36,7 @@ public:
     Element* resultsPanel = nullptr;
     ResultsWindow* resultsWindow = nullptr;
     Element* leaveWindow = nullptr;
-    Sound winSound{"win"};
+    Sound winSound{sounds::kWin};
 
     struct Hooks {
         std::function<void()> finishMe;  // the local seat gives up: placed now

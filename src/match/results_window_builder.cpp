@@ -115,7 +115,7 @@ PlayerAvatarController& buildAvatarPanel(Engine& engine, Element& parent, int sl
     controller.Crown->image = "avatar/crown";
     controller.Position = &make(engine, "Position", ElementKind::Image, panel, {80, -90}, false);
     for (int place = 1; place <= kPlaces; ++place) controller.PositionSprites.push_back(placeBadge(place));
-    controller.PlayerLeftRoomAudio = Sound{"player_left"};
+    controller.PlayerLeftRoomAudio = Sound{sounds::kMatchPlayerLeft};
     return controller;
 }
 

@@ -17,7 +17,7 @@ public:
     Element* timerObject = nullptr;
     Element* timer = nullptr;  // the fill: 1 = all the time left, 0 = none
     bool timeSoundsStarted = false;
-    std::vector<Sound> audioSources{{"timer-warning"}};
+    std::vector<Sound> audioSources{{sounds::kTimerWarning}};
     Element* matchController = nullptr;  // the element of the match controller
     bool myTimer = false;
     bool paused = false;

@@ -102,16 +102,16 @@ void connectionManager::OnEvent(const RealtimeEvent& event) {
     GameManager& gm = GameManager::Instance();
     if (Device::current().state<MatchInbox>().keep(event)) return;  // the match, once set up, takes it
     switch (event.code) {
-        case code(EnumPhoton::StartWithBots): {
+        case code(RoomEventCode::StartWithBots): {
             const RealtimeClient* c = client();
             if (c && event.senderActor != c->localActorNumber()) LoadBots();
             return;
         }
-        case code(EnumPhoton::BeginPrivateGame):
-        case code(EnumPhoton::StartGame):
+        case code(RoomEventCode::BeginPrivateGame):
+        case code(RoomEventCode::StartGame):
             LoadGameScene();
             return;
-        case code(EnumPhoton::ReadyToPlay): {
+        case code(RoomEventCode::ReadyToPlay): {
             const auto* value = std::get_if<std::int32_t>(&event.payload);
             if (!value) {
                 logWarning("ReadyToPlay without an integer payload from actor " + std::to_string(event.senderActor) +

@@ -285,7 +285,7 @@ void connectionManager::AddBots() {
     const RoomState* room = c ? c->currentRoom() : nullptr;
     const GameManager& gm = GameManager::Instance();
     if (!room || room->playerCount() >= gm.requiredPlayers) return;
-    if (c->isMasterClient()) c->raiseEvent(code(EnumPhoton::StartWithBots), {}, true);
+    if (c->isMasterClient()) c->raiseEvent(code(RoomEventCode::StartWithBots), {}, true);
     for (int i = 0; i <= gm.requiredPlayers - 2 && i < 3; ++i)
         if (gm.opponentsIDs[i].empty()) AddBot(i);
 }
@@ -331,7 +331,7 @@ void connectionManager::startGameScene() {
     const bool privateTable = gm.type == MyGameType::Private;
     if (gm.currentPlayersCount >= gm.requiredPlayers || privateTable) {
         LoadGameScene();
-        if (c) c->raiseEvent(code(privateTable ? EnumPhoton::BeginPrivateGame : EnumPhoton::StartGame), {}, true);
+        if (c) c->raiseEvent(code(privateTable ? RoomEventCode::BeginPrivateGame : RoomEventCode::StartGame), {}, true);
     } else if (c && c->isMasterClient()) {
         WaitForNewPlayer();  // somebody left during the count-down
     }

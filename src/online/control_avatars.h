@@ -43,8 +43,8 @@ public:
     // The invitation text ShareCode hands to the share sheet.
     std::string shareText() const;
 
-    Sound playerJoin{"playerJoin"};
-    Sound playerLeft{"playerLeft"};
+    Sound playerJoin{sounds::kLobbyPlayerJoined};
+    Sound playerLeft{sounds::kLobbyPlayerLeft};
     Element* FailedToJoinRoomWindow = nullptr;
     Element* CancelButton = nullptr;
     Element* startButtonPrivate = nullptr;

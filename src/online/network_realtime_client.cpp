@@ -228,26 +228,22 @@ bool NetworkRealtimeClient::raiseEvent(std::uint8_t code, const EventPayload& pa
 // --- callbacks
 
 void NetworkRealtimeClient::addCallbackTarget(RealtimeCallbacks* target) {
-    if (std::find(targets_.begin(), targets_.end(), target) == targets_.end()) targets_.push_back(target);
+    callbacks_.addTarget(target);
     offline_.addCallbackTarget(target);
 }
 
 void NetworkRealtimeClient::removeCallbackTarget(RealtimeCallbacks* target) {
-    targets_.erase(std::remove(targets_.begin(), targets_.end(), target), targets_.end());
+    callbacks_.removeTarget(target);
     offline_.removeCallbackTarget(target);
 }
 
-void NetworkRealtimeClient::post(std::function<void(RealtimeCallbacks&)> callback) {
-    pending_.push_back(std::move(callback));
-}
-
 bool NetworkRealtimeClient::hasPendingCallbacks() const {
-    return !pending_.empty() || !unhandled_.empty() || offline_.hasPendingCallbacks();
+    return !callbacks_.empty() || !unhandled_.empty() || offline_.hasPendingCallbacks();
 }
 
 void NetworkRealtimeClient::service() {
     keepAliveTick();  // a host that keeps servicing while paused needs no timer
-    deliverPending();
+    callbacks_.deliver();
     for (TransportEvent& event : transport_->poll()) unhandled_.push_back(std::move(event));
     // Each frame's callbacks are delivered before the next frame is handled:
     // a callback must see the room as its own frame left it, not with the
@@ -261,7 +257,7 @@ void NetworkRealtimeClient::service() {
         const TransportEvent event = std::move(unhandled_.front());
         unhandled_.pop_front();
         onTransportEvent(event);
-        deliverPending();
+        callbacks_.deliver();
     }
     offline_.service();
 }
@@ -269,17 +265,6 @@ void NetworkRealtimeClient::service() {
 bool NetworkRealtimeClient::sceneChangeUnderWay() {
     Device* device = Device::currentOrNull();
     return device && device->engine().sceneChangePending();
-}
-
-void NetworkRealtimeClient::deliverPending() {
-    // Callbacks posted while delivering wait for the next call.
-    for (std::size_t n = pending_.size(); n > 0 && !pending_.empty(); --n) {
-        auto callback = std::move(pending_.front());
-        pending_.pop_front();
-        const auto targets = targets_;
-        for (RealtimeCallbacks* target : targets)
-            if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) callback(*target);
-    }
 }
 
 }  // namespace parvanta

@@ -29,6 +29,7 @@
 
 #include "platform/offline_realtime.h"
 #include "platform/realtime.h"
+#include "platform/realtime_callback_queue.h"
 #include "platform/realtime_transport.h"
 #include "wire/realtime_codec.h"
 
@@ -125,8 +126,7 @@ private:
     bool canEnterRoom() const;
     bool enterRoom(wire::ClientMessage request);
     void closeTransport(CloseReason reason);
-    void post(std::function<void(RealtimeCallbacks&)> callback);
-    void deliverPending();
+    void post(RealtimeCallbackQueue::Callback callback) { callbacks_.post(std::move(callback)); }
     // The current device's engine will load another scene at the end of
     // this frame.
     static bool sceneChangeUnderWay();
@@ -180,8 +180,7 @@ private:
     std::string lastRoom_;
     std::string lastSeatToken_;
 
-    std::vector<RealtimeCallbacks*> targets_;
-    std::deque<std::function<void(RealtimeCallbacks&)>> pending_;
+    RealtimeCallbackQueue callbacks_;
     // Polled and not yet handled: held while a scene change is under way.
     std::deque<TransportEvent> unhandled_;
 

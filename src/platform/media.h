@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound_names.h"
+
 namespace parvanta {
 
-// A sound asset, by name.
+// A sound asset, by name: one of sound_names.h.
 struct Sound {
     std::string name;
 };

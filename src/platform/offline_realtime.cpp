@@ -1,7 +1,5 @@
 #include "platform/offline_realtime.h"
 
-#include <algorithm>
-
 #include "platform/log.h"
 
 namespace parvanta {
@@ -91,29 +89,6 @@ bool OfflineRealtimeClient::raiseEvent(std::uint8_t, const EventPayload&, bool) 
     if (!room_) return false;
     ++eventsRaised_;  // nobody else is in the room
     return true;
-}
-
-void OfflineRealtimeClient::addCallbackTarget(RealtimeCallbacks* target) {
-    if (std::find(targets_.begin(), targets_.end(), target) == targets_.end()) targets_.push_back(target);
-}
-
-void OfflineRealtimeClient::removeCallbackTarget(RealtimeCallbacks* target) {
-    targets_.erase(std::remove(targets_.begin(), targets_.end(), target), targets_.end());
-}
-
-void OfflineRealtimeClient::post(std::function<void(RealtimeCallbacks&)> callback) {
-    pending_.push_back(std::move(callback));
-}
-
-void OfflineRealtimeClient::service() {
-    // Callbacks posted while delivering wait for the next frame.
-    for (std::size_t n = pending_.size(); n > 0 && !pending_.empty(); --n) {
-        auto callback = std::move(pending_.front());
-        pending_.pop_front();
-        const auto targets = targets_;
-        for (RealtimeCallbacks* target : targets)
-            if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) callback(*target);
-    }
 }
 
 }  // namespace parvanta

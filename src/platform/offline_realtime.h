@@ -4,11 +4,10 @@
 // attempt fails as it would on a device without network.
 #pragma once
 
-#include <deque>
-#include <functional>
 #include <optional>
 
 #include "platform/realtime.h"
+#include "platform/realtime_callback_queue.h"
 
 namespace parvanta {
 
@@ -50,13 +49,13 @@ public:
     bool raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) override;
     int eventsRaised() const { return eventsRaised_; }
 
-    void addCallbackTarget(RealtimeCallbacks* target) override;
-    void removeCallbackTarget(RealtimeCallbacks* target) override;
-    void service() override;
-    bool hasPendingCallbacks() const override { return !pending_.empty(); }
+    void addCallbackTarget(RealtimeCallbacks* target) override { callbacks_.addTarget(target); }
+    void removeCallbackTarget(RealtimeCallbacks* target) override { callbacks_.removeTarget(target); }
+    void service() override { callbacks_.deliver(); }
+    bool hasPendingCallbacks() const override { return !callbacks_.empty(); }
 
 private:
-    void post(std::function<void(RealtimeCallbacks&)> callback);
+    void post(RealtimeCallbackQueue::Callback callback) { callbacks_.post(std::move(callback)); }
     void enterLocalRoom(const std::string& name, const RoomOptions& options);
 
     bool offline_ = false;
@@ -66,8 +65,7 @@ private:
     std::string nickName_;
     PropertyTable properties_;
     std::optional<RoomState> room_;
-    std::vector<RealtimeCallbacks*> targets_;
-    std::deque<std::function<void(RealtimeCallbacks&)>> pending_;
+    RealtimeCallbackQueue callbacks_;
 };
 
 }  // namespace parvanta

@@ -1,12 +1,14 @@
 // The parts of the MS-NRBF record format that the save-file reader and writer
 // share: record and type codes, the type names of a string dictionary, and
-// the UTF-8 rule both sides hold strings to.
+// the UTF-8 rule both sides hold strings to (wire/utf8.h's walk).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "wire/utf8.h"
 
 namespace parvanta::nrbf {
 
@@ -78,43 +80,6 @@ inline bool isGenericOfStrings(std::string_view name, std::string_view base, int
     return name.substr(at) == suffix;
 }
 
-// Length of the valid UTF-8 sequence at text[at], or 0 when it is not one
-// (overlong forms, surrogates and values past U+10FFFF are not).
-inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
-// Where the first byte that is not part of valid UTF-8 lies, or npos.
-inline std::size_t firstInvalidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t step = utf8SequenceLength(text, at);
-        if (step == 0) return at;
-        at += step;
-    }
-    return std::string_view::npos;
-}
-
 // A text from a record or a file, made safe for a one-line message: quoted,
 // control characters as '?', bytes that are not UTF-8 as \xNN, cut after
 // 200 bytes (enough to tell generic type names apart).
@@ -123,9 +88,10 @@ inline std::string quoted(std::string_view text) {
     constexpr char kHex[] = "0123456789abcdef";
     std::string out = "'";
     for (std::size_t at = 0; at < text.size() && at < kShown;) {
-        const std::size_t step = utf8SequenceLength(text, at);
+        const CodePoint point = nextCodePoint(text, at);
+        const std::size_t step = point.bytes.size();
         const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (step == 0) {
+        if (!point.valid) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 0xF];

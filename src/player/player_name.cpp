@@ -1,6 +1,6 @@
 #include "player/player_name.h"
 
-#include "player/nrbf_dictionary_format.h"
+#include "wire/utf8.h"
 
 namespace parvanta {
 
@@ -9,8 +9,7 @@ std::string boundedPlayerName(std::string_view name) {
     std::size_t end = 0;
     while (end < name.size()) {
         // A byte that is not UTF-8 counts as a character of its own.
-        std::size_t step = nrbf::utf8SequenceLength(name, end);
-        if (step == 0) step = 1;
+        const std::size_t step = nextCodePoint(name, end).bytes.size();
         if (end + step > kMaxPlayerNameBytes) break;
         end += step;
     }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "wire/utf8.h"
+
 namespace parvanta::json {
 
 const Value* Value::find(std::string_view key) const {
@@ -25,30 +27,6 @@ Value& Value::set(std::string_view key, Value value) {
 }
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence `text` starts with (no
-// overlongs, no surrogates, nothing above U+10FFFF), or 0.
-std::size_t utf8SequenceLength(std::string_view text) {
-    if (text.empty()) return 0;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07;
-    else return 0;
-    if (length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(i);
-        if ((next & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-    return length;
-}
 
 class Parser {
 public:
@@ -264,10 +242,10 @@ private:
     }
 
     bool copyUtf8(std::string& out) {
-        const std::size_t length = utf8SequenceLength(text_.substr(pos_));
-        if (length == 0) return fail("invalid UTF-8"), false;
-        out.append(text_.substr(pos_, length));
-        pos_ += length;
+        const CodePoint c = nextCodePoint(text_, pos_);
+        if (!c.valid) return fail("invalid UTF-8"), false;
+        out.append(c.bytes);
+        pos_ += c.bytes.size();
         return true;
     }
 
@@ -346,14 +324,10 @@ void writeString(std::string_view text, std::string& out) {
         if (c >= 0x80) {
             // Bytes that are not UTF-8 (a damaged name, say) become U+FFFD,
             // so what is written is always text the other end accepts.
-            const std::size_t length = utf8SequenceLength(text.substr(i));
-            if (length == 0) {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            } else {
-                out.append(text.substr(i, length));
-                i += length;
-            }
+            const CodePoint cp = nextCodePoint(text, i);
+            if (cp.valid) out.append(cp.bytes);
+            else out += "\xEF\xBF\xBD";
+            i += cp.bytes.size();
             continue;
         }
         ++i;

@@ -20,7 +20,7 @@ enum class EnumGame : std::uint8_t {
     PawnRemove = 52,
 };
 
-enum class EnumPhoton : std::uint8_t {
+enum class RoomEventCode : std::uint8_t {
     BeginPrivateGame = 171,
     NextPlayerTurn = 172,
     StartWithBots = 173,
@@ -43,7 +43,7 @@ inline constexpr std::uint8_t kRoomCreatorHello = 198;
 inline constexpr std::uint8_t kTurnDigest = 190;
 
 constexpr std::uint8_t code(EnumGame c) { return static_cast<std::uint8_t>(c); }
-constexpr std::uint8_t code(EnumPhoton c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t code(RoomEventCode c) { return static_cast<std::uint8_t>(c); }
 
 
 // The decimal fields of a text payload ("4;2"), or nothing when the payload

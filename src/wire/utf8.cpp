@@ -24,4 +24,13 @@ CodePoint nextCodePoint(std::string_view text, std::size_t at) {
     return {cp, text.substr(at, length), true};
 }
 
+std::size_t firstInvalidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const CodePoint c = nextCodePoint(text, at);
+        if (!c.valid) return at;
+        at += c.bytes.size();
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace parvanta

@@ -31,7 +31,7 @@ TEST(OnlineMatchStart, ARandomTableCreatedHereGreetsTheRoomAtTheMatchStart) {
     EXPECT_EQ(std::get<std::string>(requests[0].expected.at("m")), "MasterTwoPlayer500");
     EXPECT_EQ(requests[1].op, "create");
     EXPECT_EQ(requests[1].options.maxPlayers, 2);
-    EXPECT_EQ(raisedCount(*phone.service, code(EnumPhoton::StartGame)), 1);
+    EXPECT_EQ(raisedCount(*phone.service, code(RoomEventCode::StartGame)), 1);
     EXPECT_EQ(raisedCount(*phone.service, kRoomCreatorHello), 0) << "the match scene has not started yet";
     phone.run(0.5);
     ASSERT_EQ(raisedCount(*phone.service, kRoomCreatorHello), 1);
@@ -67,7 +67,7 @@ TEST(OnlineMatchStart, AGuestOfAPrivateRoomSendsNoGreeting) {
     ASSERT_TRUE(joinPrivateTable("305718"));
     phone.run(1);
     ASSERT_TRUE(phone.service->inRoom());
-    phone.service->receive(code(EnumPhoton::BeginPrivateGame));
+    phone.service->receive(code(RoomEventCode::BeginPrivateGame));
     ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 2));
     phone.run(0.5);
     EXPECT_FALSE(phone.gm().roomOwner);

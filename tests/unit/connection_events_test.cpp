@@ -7,7 +7,7 @@ namespace {
 
 using appdev::AppDevice;
 
-RealtimeEvent event(EnumPhoton code, EventPayload payload = {}, int senderActor = 2) {
+RealtimeEvent event(RoomEventCode code, EventPayload payload = {}, int senderActor = 2) {
     return RealtimeEvent{parvanta::code(code), std::move(payload), senderActor, "sender"};
 }
 
@@ -44,7 +44,7 @@ TEST(ConnectionEvents, ReadyToPlayTakesTheMastersModeAndCountsEverySeat) {
         gm.needToKillOpponentToEnterHome = false;
         gm.readyPlayersCount = 1;
 
-        phone.connection().OnEvent(event(EnumPhoton::ReadyToPlay, c.payload));
+        phone.connection().OnEvent(event(RoomEventCode::ReadyToPlay, c.payload));
 
         EXPECT_EQ(gm.mode, c.after);
         EXPECT_EQ(gm.readyPlayersCount, 1 + c.counted);
@@ -62,11 +62,11 @@ TEST(ConnectionEvents, StartWithBotsFromThisDeviceIsIgnored) {
     ASSERT_TRUE(phone.realtime->inRoom());
     connectionManager& connection = phone.connection();
 
-    connection.OnEvent(event(EnumPhoton::StartWithBots, {}, phone.realtime->localActorNumber()));
+    connection.OnEvent(event(RoomEventCode::StartWithBots, {}, phone.realtime->localActorNumber()));
     EXPECT_TRUE(phone.realtime->currentRoom()->isOpen);
     EXPECT_FALSE(connection.isInvoking("AddBots"));
 
-    connection.OnEvent(event(EnumPhoton::StartWithBots, {}, 2));
+    connection.OnEvent(event(RoomEventCode::StartWithBots, {}, 2));
     EXPECT_FALSE(phone.realtime->currentRoom()->isOpen);
     EXPECT_FALSE(phone.realtime->currentRoom()->isVisible);
     EXPECT_TRUE(connection.isInvoking("AddBots"));
@@ -75,10 +75,10 @@ TEST(ConnectionEvents, StartWithBotsFromThisDeviceIsIgnored) {
 TEST(ConnectionEvents, StartMessagesLoadTheMatchOnce) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    phone.connection().OnEvent(event(EnumPhoton::StartGame));
-    phone.connection().OnEvent(event(EnumPhoton::StartGame));
+    phone.connection().OnEvent(event(RoomEventCode::StartGame));
+    phone.connection().OnEvent(event(RoomEventCode::StartGame));
     phone.frame();
-    phone.connection().OnEvent(event(EnumPhoton::BeginPrivateGame));
+    phone.connection().OnEvent(event(RoomEventCode::BeginPrivateGame));
     phone.connection().LoadGameScene();
     phone.run(0.5);
     EXPECT_EQ(phone.scene(), names::kGameScene);

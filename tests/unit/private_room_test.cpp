@@ -166,7 +166,7 @@ TEST_F(PrivateRoomTest, ACreatorsRoomShowsItsCodeAndStartsWithASecondPlayer) {
     phone.frame();
     ASSERT_TRUE(startPrivateMatchNow());
     ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 5));
-    EXPECT_TRUE(phone.service->raisedCode(code(EnumPhoton::BeginPrivateGame)));
+    EXPECT_TRUE(phone.service->raisedCode(code(RoomEventCode::BeginPrivateGame)));
     EXPECT_TRUE(gm.opponentsIDs[1].empty()) << "no computer player at a private table";
 }
 

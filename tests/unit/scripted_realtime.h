@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/realtime.h"
+#include "platform/realtime_callback_queue.h"
 #include "wire/realtime_codec.h"
 #include "unit/connection_fixture.h"
 
@@ -169,22 +169,10 @@ public:
     }
 
     // --- callbacks
-    void addCallbackTarget(RealtimeCallbacks* target) override {
-        if (std::find(targets_.begin(), targets_.end(), target) == targets_.end()) targets_.push_back(target);
-    }
-    void removeCallbackTarget(RealtimeCallbacks* target) override {
-        targets_.erase(std::remove(targets_.begin(), targets_.end(), target), targets_.end());
-    }
-    void service() override {
-        for (std::size_t n = pending_.size(); n > 0 && !pending_.empty(); --n) {
-            auto callback = std::move(pending_.front());
-            pending_.pop_front();
-            const auto targets = targets_;
-            for (RealtimeCallbacks* target : targets)
-                if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) callback(*target);
-        }
-    }
-    bool hasPendingCallbacks() const override { return !pending_.empty(); }
+    void addCallbackTarget(RealtimeCallbacks* target) override { callbacks_.addTarget(target); }
+    void removeCallbackTarget(RealtimeCallbacks* target) override { callbacks_.removeTarget(target); }
+    void service() override { callbacks_.deliver(); }
+    bool hasPendingCallbacks() const override { return !callbacks_.empty(); }
 
 private:
     Request& record(const char* op, const std::string& name = {}) {
@@ -195,7 +183,7 @@ private:
         return request;
     }
     bool ready() const { return (connected_ || offline_) && !room_ && !busy; }
-    void post(std::function<void(RealtimeCallbacks&)> callback) { pending_.push_back(std::move(callback)); }
+    void post(RealtimeCallbackQueue::Callback callback) { callbacks_.post(std::move(callback)); }
     bool refuse(void (*fail)(RealtimeCallbacks&, short)) {
         if (refusals.empty()) return false;
         const short code = refusals.front();
@@ -240,8 +228,7 @@ private:
     std::string nickName_;
     PropertyTable properties_;
     std::optional<RoomState> room_;
-    std::vector<RealtimeCallbacks*> targets_;
-    std::deque<std::function<void(RealtimeCallbacks&)>> pending_;
+    RealtimeCallbackQueue callbacks_;
 };
 
 // A phone with the whole app on the scripted service and a network.

@@ -6,36 +6,9 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
-namespace parvanta::load {
+#include "cli/option_table.h"
 
-const char* const kLoadUsage =
-    "usage: parvanta-load --server ws://HOST:PORT|nats://HOST:PORT [--rooms N] [--offered MSG_PER_S]\n"
-    "                     [--seconds S] [--procs K] [--server-pid PID] [--sources N]\n"
-    "                     [--flood KIND [--flood-clients N] [--flood-rate R] [--flood-from ADDR]]\n"
-    "       parvanta-load --server ... --idle N [--procs K] [--server-pid PID]\n"
-    "  Fills N rooms (default 1000) of 4 connected clients; together they raise\n"
-    "  MSG_PER_S DiceRoll-sized events a second (default 30000), spread evenly over\n"
-    "  the clients, for S seconds (default 10). Every message reaches the three\n"
-    "  other members of its room: each of those receipts is one delivery, so a\n"
-    "  relay that keeps up delivers 3 x MSG_PER_S a second. ws:// speaks\n"
-    "  parvanta-server's protocol, nats:// the same traffic through nats-server\n"
-    "  (one subject per room). The clients are split by room over K processes\n"
-    "  (default min(4, cores/2)) whose figures are merged.\n"
-    "  --idle N  opens N connections that say hello and then stay silent\n"
-    "            (answering pings), and reports the relay's memory per client.\n"
-    "  --server-pid  the relay's process, for its CPU seconds and memory (VmRSS)\n"
-    "  --sources N  the measured clients come from N loopback addresses,\n"
-    "            127.0.0.2 on (default 16), so the server's per-address caps\n"
-    "            (64 connections, 64 rooms) hold clients/N of them each.\n"
-    "  --flood KIND  hostile clients in a process of their own, for the\n"
-    "            measuring window, from ADDR (default 127.0.0.200): silent,\n"
-    "            random-joins, rooms, unknown-keys, bad-names or big-frames.\n"
-    "            N connections (default 64; silent also holds N half-sent HTTP\n"
-    "            requests) send R frames a second each (default 250) and\n"
-    "            reconnect at once when the server closes them; their counts\n"
-    "            of what was sent and how it was answered are flood_* figures.\n"
-    "  Prints one line of key=value figures; latencies are send to receive on\n"
-    "  CLOCK_MONOTONIC in ms.\n";
+namespace parvanta::load {
 
 namespace {
 
@@ -50,6 +23,7 @@ bool whole(const std::string& text, double& value, double limit) {
 }
 
 bool splitAddress(const std::string& url, LoadOptions& options, std::string& error) {
+    error.clear();
     std::string rest;
     if (url.rfind("ws://", 0) == 0) {
         options.relay = LoadOptions::Relay::Parvanta;
@@ -69,6 +43,7 @@ bool splitAddress(const std::string& url, LoadOptions& options, std::string& err
     }
     options.host = rest.substr(0, colon);
     options.port = rest.substr(colon + 1);
+    error.clear();
     return true;
 }
 
@@ -78,53 +53,111 @@ bool validAddress(const std::string& text) {
     return !error;
 }
 
+// A whole number from 1 to `limit`, read as a decimal (so 1e3 is 1000).
+template <class Int>
+cli::Option wholeOption(std::string name, std::string valueName, Int& target, double limit, std::string help) {
+    return cli::Option{std::move(name), {}, std::move(valueName), std::move(help), {},
+                       [&target, limit](const std::string& value) {
+                           double number = 0;
+                           if (!whole(value, number, limit)) return false;
+                           target = static_cast<Int>(number);
+                           return true;
+                       }};
+}
+
+// A number above 0 and up to `limit`.
+cli::Option positiveOption(std::string name, std::string valueName, double& target, double limit, std::string help) {
+    return cli::Option{std::move(name), {}, std::move(valueName), std::move(help), {},
+                       [&target, limit](const std::string& value) {
+                           double number = 0;
+                           if (!positive(value, number) || number > limit) return false;
+                           target = number;
+                           return true;
+                       }};
+}
+
+cli::OptionTable loadTable(LoadOptions& o, bool& haveServer, std::string& serverProblem) {
+    return {
+        cli::Option{"--server", {}, "ws://HOST:PORT|nats://HOST:PORT", "the relay: parvanta-server or nats-server", {},
+                    [&](const std::string& value) { return haveServer = splitAddress(value, o, serverProblem); }},
+        wholeOption("--rooms", "N", o.rooms, 1'000'000, "rooms of 4 clients (default 1000)"),
+        positiveOption("--offered", "MSG_PER_S", o.offeredPerSecond, 100'000'000,
+                       "events raised a second by all clients (default 30000)"),
+        positiveOption("--seconds", "S", o.seconds, 3600, "the measuring window (default 10)"),
+        wholeOption("--idle", "N", o.idleClients, 10'000'000, "the idle run: N silent connections"),
+        wholeOption("--procs", "K", o.procs, 256, "load processes (default min(4, cores/2))"),
+        wholeOption("--server-pid", "PID", o.serverPid, 1e12, "the relay's process, for its CPU and memory"),
+        wholeOption("--sources", "N", o.sources, 250, "loopback addresses of the measured clients (default 16)"),
+        cli::Option{"--flood", {}, "KIND", "hostile clients beside the measured ones", {},
+                    [&o](const std::string& value) { return (o.flood = floodKindOf(value)).has_value(); }},
+        wholeOption("--flood-clients", "N", o.floodClients, 10'000, "flooding connections (default 64)"),
+        positiveOption("--flood-rate", "R", o.floodRate, 100'000, "frames a second per flooder (default 250)"),
+        cli::Option{"--flood-from", {}, "ADDR", "the flooders' source address (default 127.0.0.200)", {},
+                    [&o](const std::string& value) {
+                        if (!validAddress(value)) return false;
+                        o.floodFrom = value;
+                        return true;
+                    }},
+        cli::helpSwitch(o.help, true),
+    };
+}
+
+std::string errorLine(const cli::ParseError& error, const std::string& serverProblem) {
+    switch (error.kind) {
+        case cli::ParseError::Kind::MissingValue: return "unknown argument or missing value: '" + error.argument + "'";
+        case cli::ParseError::Kind::BadValue:
+            if (!serverProblem.empty()) return serverProblem;
+            return "bad argument '" + error.option->name + " " + error.value + "' (see parvanta-load --help)";
+        default: return "unknown argument '" + error.argument + "' (see parvanta-load --help)";
+    }
+}
+
 }  // namespace
+
+std::string loadUsage() {
+    LoadOptions scratch;
+    bool haveServer = false;
+    std::string serverProblem;
+    return "usage: parvanta-load --server ws://HOST:PORT|nats://HOST:PORT [--rooms N] [--offered MSG_PER_S]\n"
+           "                     [--seconds S] [--procs K] [--server-pid PID] [--sources N]\n"
+           "                     [--flood KIND [--flood-clients N] [--flood-rate R] [--flood-from ADDR]]\n"
+           "       parvanta-load --server ... --idle N [--procs K] [--server-pid PID]\n" +
+           cli::optionList(loadTable(scratch, haveServer, serverProblem)) +
+           "  Fills N rooms (default 1000) of 4 connected clients; together they raise\n"
+           "  MSG_PER_S DiceRoll-sized events a second (default 30000), spread evenly over\n"
+           "  the clients, for S seconds (default 10). Every message reaches the three\n"
+           "  other members of its room: each of those receipts is one delivery, so a\n"
+           "  relay that keeps up delivers 3 x MSG_PER_S a second. ws:// speaks\n"
+           "  parvanta-server's protocol, nats:// the same traffic through nats-server\n"
+           "  (one subject per room). The clients are split by room over K processes\n"
+           "  (default min(4, cores/2)) whose figures are merged.\n"
+           "  --idle N  opens N connections that say hello and then stay silent\n"
+           "            (answering pings), and reports the relay's memory per client.\n"
+           "  --server-pid  the relay's process, for its CPU seconds and memory (VmRSS)\n"
+           "  --sources N  the measured clients come from N loopback addresses,\n"
+           "            127.0.0.2 on (default 16), so the server's per-address caps\n"
+           "            (64 connections, 64 rooms) hold clients/N of them each.\n"
+           "  --flood KIND  hostile clients in a process of their own, for the\n"
+           "            measuring window, from ADDR (default 127.0.0.200): silent,\n"
+           "            random-joins, rooms, unknown-keys, bad-names or big-frames.\n"
+           "            N connections (default 64; silent also holds N half-sent HTTP\n"
+           "            requests) send R frames a second each (default 250) and\n"
+           "            reconnect at once when the server closes them; their counts\n"
+           "            of what was sent and how it was answered are flood_* figures.\n"
+           "  Prints one line of key=value figures; latencies are send to receive on\n"
+           "  CLOCK_MONOTONIC in ms.\n";
+}
 
 bool parseLoadOptions(const std::vector<std::string>& args, int availableCores, LoadOptions& options,
                       std::string& error) {
     bool haveServer = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            return true;
-        }
-        if (i + 1 >= args.size()) {
-            error = "unknown argument or missing value: '" + name + "'";
-            return false;
-        }
-        const std::string value = args[++i];
-        double number = 0;
-        if (name == "--server") {
-            if (!splitAddress(value, options, error)) return false;
-            haveServer = true;
-        } else if (name == "--rooms" && whole(value, number, 1'000'000)) {
-            options.rooms = static_cast<int>(number);
-        } else if (name == "--offered" && positive(value, number) && number <= 100'000'000) {
-            options.offeredPerSecond = number;
-        } else if (name == "--seconds" && positive(value, number) && number <= 3600) {
-            options.seconds = number;
-        } else if (name == "--idle" && whole(value, number, 10'000'000)) {
-            options.idleClients = static_cast<int>(number);
-        } else if (name == "--procs" && whole(value, number, 256)) {
-            options.procs = static_cast<int>(number);
-        } else if (name == "--server-pid" && whole(value, number, 1e12)) {
-            options.serverPid = static_cast<long>(number);
-        } else if (name == "--sources" && whole(value, number, 250)) {
-            options.sources = static_cast<int>(number);
-        } else if (name == "--flood" && floodKindOf(value)) {
-            options.flood = floodKindOf(value);
-        } else if (name == "--flood-clients" && whole(value, number, 10'000)) {
-            options.floodClients = static_cast<int>(number);
-        } else if (name == "--flood-rate" && positive(value, number) && number <= 100'000) {
-            options.floodRate = number;
-        } else if (name == "--flood-from" && validAddress(value)) {
-            options.floodFrom = value;
-        } else {
-            error = "bad argument '" + name + " " + value + "' (see parvanta-load --help)";
-            return false;
-        }
+    std::string serverProblem;
+    const cli::OptionTable table = loadTable(options, haveServer, serverProblem);
+    if (const cli::ParseOutcome outcome = cli::parseArguments(args, table); outcome.error) {
+        error = errorLine(*outcome.error, serverProblem);
+        return false;
     }
+    if (options.help) return true;
     if (!haveServer) {
         error = "--server is required (see parvanta-load --help)";
         return false;

@@ -34,7 +34,8 @@ struct LoadOptions {
     double setupSeconds() const { return 20 + clients() / 1000.0; }
 };
 
-extern const char* const kLoadUsage;
+// The text of --help, with the option list made from the option table.
+std::string loadUsage();
 
 // ws://HOST:PORT speaks the game's protocol, nats://HOST:PORT the NATS text
 // protocol. availableCores picks the default --procs. False with a one-line

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::cout << kLoadUsage;
+        std::cout << loadUsage();
         return 0;
     }
     // A flood process holds two sockets a flooder at most (silent: a

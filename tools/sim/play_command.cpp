@@ -220,7 +220,7 @@ int runPlayCommand(const std::vector<std::string>& args) {
         return 2;
     }
     if (options.help) {
-        std::cout << kPlayUsage;
+        std::cout << playUsage();
         return 0;
     }
     if (!options.online.empty()) return runOnlinePlay(options);

@@ -2,48 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstdlib>
+#include <optional>
 
+#include "cli/option_table.h"
 #include "player/static_strings.h"
 
 namespace parvanta::sim {
 
-const char* const kPlayUsage =
-    "usage: parvanta-sim play [--seats 2|3|4] [--mode classic|master|quick] [--fee N]\n"
-    "                         [--seed N] [--matches N] [--trace FILE] [--course]\n"
-    "  Plays offline matches against computer seats at compressed time. The local\n"
-    "  seat taps its dice and a random highlighted pawn after a short pause.\n"
-    "  --seats N     seats at the table, 2 to 4 (default 4)\n"
-    "  --mode M      classic, master or quick (default classic)\n"
-    "  --fee N       entry fee, one of the game's fees (default 300)\n"
-    "  --seed N      seed of the device and of the local seat's choices (default 1)\n"
-    "  --matches N   matches to play one after another (default 1)\n"
-    "  --trace FILE  write every match fact as JSON lines (format: docs/trace.md)\n"
-    "  --course      print every fact as a readable line\n"
-    "online: parvanta-sim play --online ws://HOST:PORT [--tables two|four|private]\n"
-    "                         [--humans N] [--parallel N] [--speed X] [--mode ...] [--fee N]\n"
-    "                         [--seed N] [--matches N]\n"
-    "  Every table has N headless devices that log in through the server, meet\n"
-    "  there (a random table, or a private room the first device creates and the\n"
-    "  others join by its code), play with computer players in the empty seats\n"
-    "  and compare their boards and places at the results window. All devices\n"
-    "  share one clock, X times faster than real time (default 50). Random tables\n"
-    "  played side by side each take the next mode and fee after the chosen ones,\n"
-    "  so that they do not meet each other. --trace PREFIX writes one trace per\n"
-    "  device, PREFIX.<device>.jsonl (t0d1: table 0, device 1).\n"
-    "  Ends with the line 'matches=N failures=K mean_ms=X'; exits 1 when a match\n"
-    "  broke an invariant, 2 on a bad argument.\n";
-
 namespace {
-
-template <class Int>
-bool parseWhole(const std::string& text, Int& value) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 std::string feeList() {
     std::string list;
@@ -51,7 +17,100 @@ std::string feeList() {
     return list;
 }
 
+// Offline options first: the usage lists them under the offline synopsis.
+cli::OptionTable offlineTable(PlayOptions& o) {
+    return {
+        cli::whole("--seats", o.seats, 2, 4, "seats at the table, 2 to 4 (default 4)", "must be 2, 3 or 4"),
+        cli::Option{"--mode", {}, "M", "classic, master or quick (default classic)",
+                    "must be classic, master or quick",
+                    [&o](const std::string& value) { return parseModeName(value, o.mode); }},
+        cli::Option{"--fee", {}, "N", "entry fee, one of the game's fees (default 300)", "must be one of " + feeList(),
+                    [&o](const std::string& value) {
+                        const std::optional<long long> fee = cli::readWhole(value, 0, 1'000'000'000);
+                        const auto& fees = StaticStrings::bidValues;
+                        if (!fee || std::find(fees.begin(), fees.end(), *fee) == fees.end()) return false;
+                        o.fee = static_cast<int>(*fee);
+                        return true;
+                    }},
+        cli::unsignedWhole("--seed", o.seed, "seed of the device and of the local seat's choices (default 1)"),
+        cli::whole("--matches", o.matches, 1, 2147483647, "matches to play one after another (default 1)"),
+        cli::text("--trace", "FILE", o.traceFile, "write every match fact as JSON lines (format: docs/trace.md)",
+                  false, "needs a file name"),
+        cli::toggle("--course", o.course, "print every fact as a readable line"),
+    };
+}
+
+cli::OptionTable onlineTable(PlayOptions& o) {
+    return {
+        cli::Option{"--online", {}, "ws://HOST:PORT", "play through parvanta-server at that address",
+                    "needs ws://HOST:PORT",
+                    [&o](const std::string& value) {
+                        if (value.rfind("ws://", 0) != 0 || value.size() <= 5) return false;
+                        o.online = value;
+                        return true;
+                    }},
+        cli::Option{"--tables", {}, "T", "two, four or private (default two)", "must be two, four or private",
+                    [&o](const std::string& value) {
+                        if (value != "two" && value != "four" && value != "private") return false;
+                        o.tables = value;
+                        return true;
+                    }},
+        cli::whole("--humans", o.humans, 1, 4, "devices at each table (default: every seat; private: 2)",
+                   "must be 1 to 4"),
+        cli::whole("--parallel", o.parallel, 1, 256, "tables played at a time (default 1)", "must be 1 to 256"),
+        cli::realNumber("--speed", o.speed, 1, 1000, "virtual seconds per real second (default 50)",
+                        "must be a number from 1 to 1000"),
+    };
+}
+
+cli::OptionTable playTable(PlayOptions& o) {
+    cli::OptionTable table = offlineTable(o);
+    for (cli::Option& option : onlineTable(o)) table.push_back(std::move(option));
+    table.push_back(cli::helpSwitch(o.help, false));
+    return table;
+}
+
+std::string makeUsage() {
+    PlayOptions scratch;
+    const cli::OptionTable offline = offlineTable(scratch);
+    const cli::OptionTable online = onlineTable(scratch);
+    return "usage: parvanta-sim play " + cli::synopsis(offline, 25, 86) +
+           "\n"
+           "  Plays offline matches against computer seats at compressed time. The local\n"
+           "  seat taps its dice and a random highlighted pawn after a short pause.\n" +
+           cli::optionList(offline) +
+           "online: parvanta-sim play --online ws://HOST:PORT [--tables two|four|private]\n"
+           "                         [--humans N] [--parallel N] [--speed X] [--mode ...] [--fee N]\n"
+           "                         [--seed N] [--matches N]\n" +
+           cli::optionList(online) +
+           "  Every table has N headless devices that log in through the server, meet\n"
+           "  there (a random table, or a private room the first device creates and the\n"
+           "  others join by its code), play with computer players in the empty seats\n"
+           "  and compare their boards and places at the results window. All devices\n"
+           "  share one clock, X times faster than real time (default 50). Random tables\n"
+           "  played side by side each take the next mode and fee after the chosen ones,\n"
+           "  so that they do not meet each other. --trace PREFIX writes one trace per\n"
+           "  device, PREFIX.<device>.jsonl (t0d1: table 0, device 1).\n"
+           "  Ends with the line 'matches=N failures=K mean_ms=X'; exits 1 when a match\n"
+           "  broke an invariant, 2 on a bad argument.\n";
+}
+
+std::string errorLine(const cli::ParseError& error) {
+    if (error.kind == cli::ParseError::Kind::UnknownOption || error.kind == cli::ParseError::Kind::Unexpected)
+        return "unknown argument '" + error.argument + "' (see parvanta-sim play --help)";
+    if (error.kind == cli::ParseError::Kind::BadValue && error.option->name == "--trace")
+        return "--trace needs a file name";
+    if (error.kind == cli::ParseError::Kind::BadValue)
+        return error.option->name + " " + error.option->accepts + ", not '" + error.value + "'";
+    return cli::describe(error);
+}
+
 }  // namespace
+
+const std::string& playUsage() {
+    static const std::string usage = makeUsage();
+    return usage;
+}
 
 bool parseModeName(const std::string& text, MyGameMode& mode) {
     std::string lower = text;
@@ -64,105 +123,10 @@ bool parseModeName(const std::string& text, MyGameMode& mode) {
 }
 
 bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& options, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        bool hasValue = false;
-        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-            hasValue = true;
-        }
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (name == "--course") {
-            if (hasValue) {
-                error = "--course takes no value";
-                return false;
-            }
-            options.course = true;
-            continue;
-        }
-        const bool known = name == "--seats" || name == "--mode" || name == "--fee" || name == "--seed" ||
-                           name == "--matches" || name == "--trace" || name == "--online" ||
-                           name == "--tables" || name == "--humans" || name == "--parallel" || name == "--speed";
-        if (!known) {
-            error = "unknown argument '" + args[i] + "' (see parvanta-sim play --help)";
-            return false;
-        }
-        if (!hasValue) {
-            if (i + 1 >= args.size()) {
-                error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (name == "--seats") {
-            if (!parseWhole(value, options.seats) || options.seats < 2 || options.seats > 4) {
-                error = "--seats must be 2, 3 or 4, not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--mode") {
-            if (!parseModeName(value, options.mode)) {
-                error = "--mode must be classic, master or quick, not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--fee") {
-            const bool listed = parseWhole(value, options.fee) &&
-                                std::find(StaticStrings::bidValues.begin(), StaticStrings::bidValues.end(),
-                                          options.fee) != StaticStrings::bidValues.end();
-            if (!listed) {
-                error = "--fee must be one of " + feeList() + ", not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--seed") {
-            if (!parseWhole(value, options.seed)) {
-                error = "--seed must be a whole number from 0 to 18446744073709551615, not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--matches") {
-            if (!parseWhole(value, options.matches) || options.matches < 1) {
-                error = "--matches must be a whole number from 1 to 2147483647, not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--online") {
-            if (value.rfind("ws://", 0) != 0 || value.size() <= 5) {
-                error = "--online needs ws://HOST:PORT, not '" + value + "'";
-                return false;
-            }
-            options.online = value;
-        } else if (name == "--tables") {
-            if (value != "two" && value != "four" && value != "private") {
-                error = "--tables must be two, four or private, not '" + value + "'";
-                return false;
-            }
-            options.tables = value;
-        } else if (name == "--humans") {
-            if (!parseWhole(value, options.humans) || options.humans < 1 || options.humans > 4) {
-                error = "--humans must be 1 to 4, not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--parallel") {
-            if (!parseWhole(value, options.parallel) || options.parallel < 1 || options.parallel > 256) {
-                error = "--parallel must be 1 to 256, not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--speed") {
-            char* end = nullptr;
-            options.speed = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(options.speed >= 1 && options.speed <= 1000)) {
-                error = "--speed must be a number from 1 to 1000, not '" + value + "'";
-                return false;
-            }
-        } else {  // --trace
-            if (value.empty()) {
-                error = "--trace needs a file name";
-                return false;
-            }
-            options.traceFile = value;
-        }
+    const cli::OptionTable table = playTable(options);
+    if (const cli::ParseOutcome outcome = cli::parseArguments(args, table); outcome.error) {
+        error = errorLine(*outcome.error);
+        return false;
     }
     if (!options.online.empty()) {
         const int seats = options.tables == "two" ? 2 : 4;

@@ -26,7 +26,8 @@ struct PlayOptions {
     double speed = 50;      // virtual seconds per real second
 };
 
-extern const char* const kPlayUsage;
+// The text of `parvanta-sim play --help`, made from the option table.
+const std::string& playUsage();
 
 // Reads the arguments after "play". On a bad argument returns false with a
 // one-line reason in `error`; `options` is then unspecified.

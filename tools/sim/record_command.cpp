@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/option_table.h"
 #include "platform/device.h"
 #include "platform/storage.h"
 #include "player/nrbf_dictionary.h"
@@ -40,23 +41,29 @@ int fileError(const std::string& message) {
     return 1;
 }
 
+cli::OptionTable recordTable(Options& options) {
+    return {cli::Option{"--set", {}, "KEY=VALUE", "merge this entry into the record", "needs KEY=VALUE",
+                        [&options](const std::string& pair) {
+                            const std::size_t equals = pair.find('=');
+                            if (equals == std::string::npos || equals == 0) return false;
+                            options.changes.set(pair.substr(0, equals), pair.substr(equals + 1));
+                            options.set = true;
+                            return true;
+                        }}};
+}
+
 std::optional<std::string> parse(const std::vector<std::string>& args, Options& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--set") {
-            if (i + 1 >= args.size()) return "--set needs KEY=VALUE";
-            const std::string& pair = args[++i];
-            const std::size_t equals = pair.find('=');
-            if (equals == std::string::npos || equals == 0) return "--set needs KEY=VALUE, got '" + pair + "'";
-            options.changes.set(pair.substr(0, equals), pair.substr(equals + 1));
-            options.set = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
-        } else if (!options.file.empty()) {
-            return "more than one FILE";
-        } else {
-            options.file = arg;
-        }
+    const cli::ParseOutcome outcome =
+        cli::parseArguments(args, recordTable(options), [&options](const std::string& file) -> std::optional<std::string> {
+            if (!options.file.empty()) return "more than one FILE";
+            options.file = file;
+            return std::nullopt;
+        });
+    if (outcome.positionalProblem) return outcome.positionalProblem;
+    if (const std::optional<cli::ParseError>& error = outcome.error) {
+        if (error->kind == cli::ParseError::Kind::BadValue) return "--set needs KEY=VALUE, got '" + error->value + "'";
+        if (error->kind == cli::ParseError::Kind::MissingValue) return std::string("--set needs KEY=VALUE");
+        return "unknown option '" + error->argument + "'";
     }
     if (options.file.empty()) return std::string("no FILE given");
     return std::nullopt;

@@ -101,7 +101,7 @@ private:
 
 // One turn's move selection for a computer seat: every pawn asked whether it
 // may move the roll and each movable one scored, the highest kept — what
-// LudoGameController::HighlightPawnsToMove does before it moves a pawn,
+// LudoGameController::highlightPawnsToMove does before it moves a pawn,
 // without the move (the board stays as it is between iterations). The roll
 // cycles through 1..6. Argument: mode. Items are selections.
 void BM_MoveSelection(benchmark::State& state) {

@@ -151,7 +151,7 @@ void buildGameScene(Engine& engine) {
             pawn.index = i;
             pawn.isMinePawn = s == 0;
             for (int square : slotPath(s)) pawn.path.push_back(squares[square]);
-            pawnElement.onClick = [&pawn] { pawn.MakeMove(); };
+            pawnElement.onClick = [&pawn] { pawn.makeMove(); };
             pawnsBySlot[s].objectsArray.push_back(&pawnElement);
             coloursBySlot[s].objectsArray.push_back(&colour);
             rulesSets[s]->push_back(&pawn);

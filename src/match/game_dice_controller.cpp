@@ -14,7 +14,7 @@ namespace parvanta {
 
 void GameDiceController::awake() {
     if (!button) button = &element();
-    button->onClick = [this] { RollDice(); };
+    button->onClick = [this] { tapped(); };
 }
 
 void GameDiceController::start() {
@@ -22,7 +22,7 @@ void GameDiceController::start() {
     button->interactable = false;
 }
 
-void GameDiceController::EnableShot() {
+void GameDiceController::enableShot() {
     const PlayerObject* current = controller && controller->matchController ? controller->matchController->shownPlayer() : nullptr;
     if (current && current->isBot) {
         if (controller) controller->computerTurn();
@@ -35,35 +35,35 @@ void GameDiceController::EnableShot() {
     if (arrowObject) arrowObject->setActive(true);
 }
 
-void GameDiceController::DisableShot() {
+void GameDiceController::disableShot() {
     button->interactable = false;
     if (arrowObject) arrowObject->setActive(false);
 }
 
-void GameDiceController::RollDice() {
+void GameDiceController::tapped() {
     if (!isMyDice || !controller || !controller->matchController) return;
     MatchController& gui = *controller->matchController;
     if (!gui.hasMatch()) return;
     const MatchState& state = gui.matchState();
     if (state.phase != TurnPhase::Roll || state.current != gui.myIndex()) {
         logWarning("The dice was tapped while this device's player may not roll");
-        DisableShot();
+        disableShot();
         return;
     }
     gui.pauseTimers();
-    DisableShot();
+    disableShot();
     const int value = Device::current().random().range(1, 7);
     const int seat = gui.myIndex();
     gui.applyLocal({InputKind::Roll, seat, -1, value},
                    [&] { raiseToOthers(code(EnumGame::DiceRoll), std::to_string(value) + ";" + std::to_string(seat)); });
 }
 
-void GameDiceController::RollDiceBot(int value) {
+void GameDiceController::rollComputerDice(int value) {
     if (controller && controller->matchController) controller->matchController->pauseTimers();
-    RollDiceStart(value);
+    rollDice(value);
 }
 
-void GameDiceController::RollDiceStart(int value) {
+void GameDiceController::rollDice(int value) {
     engine().playSound(rollSound);
     steps = value;
     if (diceValueObject) diceValueObject->setActive(false);
@@ -71,7 +71,7 @@ void GameDiceController::RollDiceStart(int value) {
     if (journal.listening())
         journal.record({.kind = MatchEventKind::Roll, .time = engine().now(), .seat = seatIndex, .value = value});
     if (!diceAnim || (controller && controller->walkPace < 1.0f)) {
-        SetDiceValue();
+        showRolledValue();
         return;
     }
     diceAnim->setActive(true);
@@ -81,11 +81,11 @@ void GameDiceController::RollDiceStart(int value) {
     rolling_ = engine().playAnimation(this, *diceAnim, "RollDiceAnimation", [this, anim] {
         rolling_ = 0;
         if (anim) anim->FinishAnim();
-        else SetDiceValue();
+        else showRolledValue();
     });
 }
 
-void GameDiceController::SetDiceValue() {
+void GameDiceController::showRolledValue() {
     if (steps < 1 || steps > 6) return;
     if (diceValueObject) {
         diceValueObject->image = diceValueSprites[static_cast<std::size_t>(steps - 1)];
@@ -99,7 +99,7 @@ void GameDiceController::SetDiceValue() {
 
 void DiceController2::FinishAnim() {
     if (!mainDice) return;
-    if (auto* dice = mainDice->get<GameDiceController>()) dice->SetDiceValue();
+    if (auto* dice = mainDice->get<GameDiceController>()) dice->showRolledValue();
 }
 
 }  // namespace parvanta

@@ -23,7 +23,7 @@ void LudoGameController::onDestroy() {
     if (auto* client = Device::current().find<RealtimeClient>()) client->removeCallbackTarget(this);
 }
 
-void LudoGameController::HighlightPawnsToMove(int /*player*/, int rolled, std::uint8_t movable) {
+void LudoGameController::highlightPawnsToMove(int /*player*/, int rolled, std::uint8_t movable) {
     botPawns.clear();
     steps = rolled;
     const PlayerObject* current = matchController ? matchController->shownPlayer() : nullptr;
@@ -32,23 +32,23 @@ void LudoGameController::HighlightPawnsToMove(int /*player*/, int rolled, std::u
         if (movable & (1u << pawn->index)) botPawns.push_back(pawn);
     // Only the local player taps: nobody else's pawns light up here.
     if (matchController && matchController->shownSeat() == matchController->myIndex())
-        for (LudoPawnController* pawn : botPawns) pawn->Highlight(true);
+        for (LudoPawnController* pawn : botPawns) pawn->showHighlight(true);
 }
 
-void LudoGameController::Unhighlight() {
+void LudoGameController::unhighlight() {
     for (const auto* set : {&Pawns1, &Pawns2, &Pawns3, &Pawns4})
-        for (LudoPawnController* pawn : *set) pawn->Highlight(false);
+        for (LudoPawnController* pawn : *set) pawn->showHighlight(false);
 }
 
 void LudoGameController::setMyTurn() {
     if (!dice.empty() && dice[0])
-        if (auto* mine = dice[0]->get<GameDiceController>()) mine->EnableShot();
+        if (auto* mine = dice[0]->get<GameDiceController>()) mine->enableShot();
 }
 
 void LudoGameController::setOpponentTurn() {
     if (!dice.empty() && dice[0])
-        if (auto* mine = dice[0]->get<GameDiceController>()) mine->DisableShot();
-    Unhighlight();
+        if (auto* mine = dice[0]->get<GameDiceController>()) mine->disableShot();
+    unhighlight();
 }
 
 bool LudoGameController::stepStillDue() const {
@@ -65,7 +65,7 @@ void LudoGameController::computerTurn() {
     stepFor_ = state.inputs;
     switch (step.input.kind) {
         case InputKind::ComputerRoll:
-            after(step.delay, [this] { RollDiceWithDelay(); });
+            after(step.delay, [this] { rollDiceWithDelay(); });
             return;
         case InputKind::ComputerMove:
             // The match state makes the computer's choice when the move is applied.
@@ -78,7 +78,7 @@ void LudoGameController::computerTurn() {
     }
 }
 
-void LudoGameController::RollDiceWithDelay() {
+void LudoGameController::rollDiceWithDelay() {
     if (!stepStillDue()) return;  // the match went on without waiting for the screen
     matchController->applyLocal({InputKind::ComputerRoll, matchController->matchState().current});
 }

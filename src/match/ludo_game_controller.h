@@ -41,15 +41,15 @@ public:
 
     // Shows move selection for a roll: `movable` from the match state (bit p:
     // pawn p), highlighted for the local player.
-    void HighlightPawnsToMove(int player, int steps, std::uint8_t movable);
-    void Unhighlight();
+    void highlightPawnsToMove(int player, int steps, std::uint8_t movable);
+    void unhighlight();
     // The local player's turn begins (his dice armed) or ends (disarmed).
     void setMyTurn();
     void setOpponentTurn();
     // Makes sure the computer seat whose turn it is takes its next step, after
     // its scripted thinking time (at once for a move without a choice).
     void computerTurn();
-    void RollDiceWithDelay();
+    void rollDiceWithDelay();
     void movePawn(LudoPawnController* pawn, bool delay);
     void sendFinishTurnWithDelay();
 

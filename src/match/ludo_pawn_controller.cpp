@@ -18,7 +18,7 @@ void LudoPawnController::awake() {
     initPosition = rect->position;
 }
 
-void LudoPawnController::Highlight(bool active) {
+void LudoPawnController::showHighlight(bool active) {
     const PlayerObject* current = ludoController && ludoController->matchController ? ludoController->matchController->shownPlayer() : nullptr;
     if (active && current && !current->isBot) {
         rect->interactable = true;
@@ -34,7 +34,7 @@ bool LudoPawnController::CheckIfCanMove(int steps) {
     const MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return false;
     if (!canMove(gui->matchState(), playerIndex, index, steps)) return false;
-    Highlight(true);
+    showHighlight(true);
     return true;
 }
 
@@ -44,7 +44,7 @@ int LudoPawnController::GetMoveScore(int steps) const {
     return moveScore(gui->matchState(), playerIndex, index, steps);
 }
 
-void LudoPawnController::MakeMove() { makeMove(true); }
+void LudoPawnController::makeMove() { makeMove(true); }
 
 void LudoPawnController::MakeMovePC() { makeMove(false); }
 
@@ -59,7 +59,7 @@ void LudoPawnController::makeMove(bool announce) {
         return;
     }
     const int rolled = state.roll;
-    if (announce) ludoController->Unhighlight();
+    if (announce) ludoController->unhighlight();
     gui->pauseTimers();
     // A computer seat moves as its script says, through the same choice on
     // every device.
@@ -82,10 +82,10 @@ void LudoPawnController::playStepSound() {
     ++currentAudioSource;
 }
 
-void LudoPawnController::MoveBySteps(int steps) {
+void LudoPawnController::moveBySteps(int steps) {
     if (currentPosition < 0 || steps <= 0 || currentPosition + steps > lastIndex()) return;  // never shown
     LudoPathObjectController& leaving = *path[static_cast<std::size_t>(currentPosition)];
-    leaving.RemovePawn(this);
+    leaving.removePawn(this);
     layOutSquare(leaving);
     rect->setAsLastSibling();
     rect->scale = Vec3{initScale.x * 1.2f, initScale.y * 1.2f, initScale.z};
@@ -111,11 +111,11 @@ void LudoPawnController::walkStep(int fromIndex, bool last) {
                     last ? std::function<void()>([this] { MoveFinished(); }) : std::function<void()>());
 }
 
-void LudoPawnController::GoToStartPosition() {
+void LudoPawnController::goToStartPosition() {
     if (pawnInJoint) {
         LudoPawnController* partner = pawnInJoint;
         showJoint(nullptr, false);
-        partner->GoToStartPosition();
+        partner->goToStartPosition();
     }
     rect->setAsLastSibling();
     currentPosition = 0;
@@ -125,14 +125,14 @@ void LudoPawnController::GoToStartPosition() {
     engine().moveTo(this, *rect, initPosition, path[0]->element().position, time, Ease::Linear, [this] { MoveFinished(); });
 }
 
-void LudoPawnController::GoToInitPosition(bool /*callEnd*/) {
+void LudoPawnController::goToYard(bool /*callEnd*/) {
     engine().playSound(killedPawnSound);
     rect->setAsLastSibling();
     currentPosition = -1;
     isOnBoard = false;
     if (LudoPawnController* partner = pawnInJoint) {
         showJoint(nullptr, false);
-        partner->GoToInitPosition(false);
+        partner->goToYard(false);
     }
     walking_ = true;
     const float time = MoveToStartPositionSpeed * (ludoController ? ludoController->walkPace : 1.0f);
@@ -163,7 +163,7 @@ void LudoPawnController::MoveFinished() {
     walking_ = false;
     rect->scale = initScale;
     if (currentPosition == -1) return;
-    path[static_cast<std::size_t>(currentPosition)]->AddPawn(this);
+    path[static_cast<std::size_t>(currentPosition)]->addPawn(this);
     if (ludoController && ludoController->matchController) ludoController->matchController->pawnArrived(*this);
 }
 

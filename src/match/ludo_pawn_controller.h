@@ -46,19 +46,19 @@ public:
 
     void awake() override;
 
-    void Highlight(bool active);
+    void showHighlight(bool active);
     // Asks the match: may this pawn move `steps` now? Highlights it when so.
     bool CheckIfCanMove(int steps);
     int GetMoveScore(int steps) const;
     // The local player's tap: the move is made and announced to the room.
-    void MakeMove();
+    void makeMove();
     // The same move without announcing it.
     void MakeMovePC();
 
     // --- the walks, as the match controller shows a move
-    void MoveBySteps(int steps);
-    void GoToStartPosition();
-    void GoToInitPosition(bool callEnd);
+    void moveBySteps(int steps);
+    void goToStartPosition();
+    void goToYard(bool callEnd);
     void setPlayerIndex(int value) { playerIndex = value; }
 
     // Shown in a joint with `partner` (main: this pawn arrived last), or

@@ -88,7 +88,7 @@ void MatchPresenter::showFact(const MatchFact& fact) {
             MatchEvent event{.kind = MatchEventKind::Movable, .time = engine_->now(), .seat = fact.seat, .value = fact.value};
             event.pawns = pawnsOf(fact.pawnMask);
             record(event);
-            if (rules_) rules_->HighlightPawnsToMove(1, fact.value, fact.pawnMask);
+            if (rules_) rules_->highlightPawnsToMove(1, fact.value, fact.pawnMask);
             if (fact.pawnMask == 0) timers_->pause(shownPlayer());
             return;
         }
@@ -101,7 +101,7 @@ void MatchPresenter::showFact(const MatchFact& fact) {
         case FactKind::ExtraRoll: {
             PlayerObject& player = seat(fact.seat);
             if (fact.seat != mySeat_ && !player.isBot) return;  // that player's device rolls again
-            if (auto* dice = player.dice ? player.dice->get<GameDiceController>() : nullptr) dice->EnableShot();
+            if (auto* dice = player.dice ? player.dice->get<GameDiceController>() : nullptr) dice->enableShot();
             timers_->restart(shownPlayer());
             return;
         }
@@ -128,10 +128,10 @@ void MatchPresenter::showRolled(const MatchFact& fact) {
     if (!dice) return;
     showing_ = Showing::Roll;
     if (player.isBot) {
-        dice->RollDiceBot(fact.value);
+        dice->rollComputerDice(fact.value);
     } else {
         timers_->pause(shownPlayer());
-        dice->RollDiceStart(fact.value);
+        dice->rollDice(fact.value);
     }
 }
 
@@ -171,10 +171,10 @@ void MatchPresenter::showMoved(const MatchFact& fact) {
     showing_ = Showing::Walk;
     walkers_ = partner ? 2 : 1;
     if (fact.from == -1) {
-        pawn.GoToStartPosition();
+        pawn.goToStartPosition();
     } else {
-        if (partner) partner->MoveBySteps(fact.value);
-        pawn.MoveBySteps(fact.value);
+        if (partner) partner->moveBySteps(fact.value);
+        pawn.moveBySteps(fact.value);
     }
     pawn.isOnBoard = true;
     // A walk the screen cannot show (its pawn is not where the match says)
@@ -184,7 +184,7 @@ void MatchPresenter::showMoved(const MatchFact& fact) {
         logError("Pawn " + std::to_string(walker->index) + " of seat " + std::to_string(fact.seat) +
                  " could not walk on the screen; it is put on path index " + std::to_string(fact.to));
         walker->currentPosition = fact.to;
-        walker->path[static_cast<std::size_t>(fact.to)]->AddPawn(walker);
+        walker->path[static_cast<std::size_t>(fact.to)]->addPawn(walker);
         walker->rect->position = walker->path[static_cast<std::size_t>(fact.to)]->element().position;
         pawnArrived();
     }
@@ -227,8 +227,8 @@ void MatchPresenter::showLanding(const MatchFact& fact) {
                     .toSquare = square, .otherSeat = fact.otherSeat, .otherPawn = fact.otherPawn});
             LudoPawnController& victim = *seat(fact.otherSeat).pawns[static_cast<std::size_t>(fact.otherPawn)];
             const int at = lander_ ? lander_->currentPosition : -1;
-            victim.GoToInitPosition(false);
-            if (at >= 0) lander_->path[static_cast<std::size_t>(at)]->RemovePawn(&victim);
+            victim.goToYard(false);
+            if (at >= 0) lander_->path[static_cast<std::size_t>(at)]->removePawn(&victim);
             return;
         }
         default: return;
@@ -268,7 +268,7 @@ void MatchPresenter::showWhole(const MatchState& s) {
             LudoPawnController& pawn = *player.pawns[p];
             if (pawn.currentPosition >= 0) {
                 LudoPathObjectController* square = pawn.path[static_cast<std::size_t>(pawn.currentPosition)];
-                square->RemovePawn(&pawn);
+                square->removePawn(&pawn);
                 touched.push_back(square);
             }
             pawn.showJoint(nullptr, false);
@@ -282,7 +282,7 @@ void MatchPresenter::showWhole(const MatchState& s) {
     std::sort(standing.begin(), standing.end(), [](const Standing& a, const Standing& b) { return a.arrival < b.arrival; });
     for (const Standing& st : standing) {
         LudoPathObjectController* square = st.pawn->path[static_cast<std::size_t>(st.pawn->currentPosition)];
-        square->AddPawn(st.pawn);
+        square->addPawn(st.pawn);
         st.pawn->rect->position = square->element().position;
         touched.push_back(square);
     }
@@ -297,7 +297,7 @@ void MatchPresenter::showWhole(const MatchState& s) {
     shownSeat_ = s.current;
     if (rules_) {
         rules_->steps = s.roll;
-        rules_->Unhighlight();
+        rules_->unhighlight();
     }
 }
 

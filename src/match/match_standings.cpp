@@ -126,15 +126,15 @@ void MatchStandings::showGone(const MatchFact& fact) {
     PlayerObject& seat = *(*seats_)[static_cast<std::size_t>(i)];
     playing_ = fact.playing;
     logInfo("Active players: " + std::to_string(playing_));
-    if (PlayerAvatarController* panel = panelOf(seat)) panel->PlayerLeftRoom();
+    if (PlayerAvatarController* panel = panelOf(seat)) panel->playerLeftRoom();
     if (seat.dice) seat.dice->setActive(false);
     record({.kind = MatchEventKind::SeatGone, .time = engine_->now(), .seat = i});
     for (LudoPawnController* pawn : seat.pawns) {
         if (pawn->currentPosition < 0 || pawn->walking()) continue;
         LudoPathObjectController& square = *pawn->path[static_cast<std::size_t>(pawn->currentPosition)];
-        if (square.RemovePawn(pawn)) layOutSquare(square);
+        if (square.removePawn(pawn)) layOutSquare(square);
     }
-    for (LudoPawnController* pawn : seat.pawns) pawn->GoToInitPosition(false);
+    for (LudoPawnController* pawn : seat.pawns) pawn->goToYard(false);
     checkIfOver();
 }
 

@@ -84,7 +84,7 @@ void MatchController::driveIdle() {
     if (state.phase == TurnPhase::Move) {
         // No real choice: the move is made for him, and announced.
         if (const int only = onlyChoice(state); only != kNoPawn)
-            playerObjects_[static_cast<std::size_t>(state.current)]->pawns[static_cast<std::size_t>(only)]->MakeMove();
+            playerObjects_[static_cast<std::size_t>(state.current)]->pawns[static_cast<std::size_t>(only)]->makeMove();
         return;
     }
     if (state.phase == TurnPhase::Over && localEndFor_ != state.inputs) {

@@ -32,7 +32,7 @@ void TurnTimers::stopAll() {
 }
 
 void TurnTimers::pause(const PlayerObject* current) {
-    if (auto* ring = ringOf(current)) ring->Pause();
+    if (auto* ring = ringOf(current)) ring->pause();
 }
 
 void TurnTimers::restart(const PlayerObject* current) {

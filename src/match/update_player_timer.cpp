@@ -50,7 +50,7 @@ void UpdatePlayerTimer::onDisable() {
     timeSoundsStarted = false;
 }
 
-void UpdatePlayerTimer::Pause() {
+void UpdatePlayerTimer::pause() {
     paused = true;
     stopWarning();
 }

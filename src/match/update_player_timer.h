@@ -27,7 +27,7 @@ public:
     void onDisable() override;
     double nextWakeIn() const override;
 
-    void Pause();
+    void pause();
     void restartTimer();
 
     float fill() const { return timer ? timer->fill : 0; }

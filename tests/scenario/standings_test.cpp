@@ -32,7 +32,7 @@ void finishSeat(MatchFixture& f, int seat, int needed) {
         s.current = seat;
     });
     f.awaitMove(1);
-    if (seat == f.mySeat()) f.pawn(seat, needed - 1).MakeMove();
+    if (seat == f.mySeat()) f.pawn(seat, needed - 1).makeMove();
     else f.pawn(seat, needed - 1).MakeMovePC();
     f.run(2.0);
 }

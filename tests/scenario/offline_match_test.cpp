@@ -30,7 +30,7 @@ bool tapLikeAPlayer(MatchFixture& f) {
 
 // Every pawn is in its yard or on exactly the square its position names.
 void expectBoardConsistent(MatchFixture& f) {
-    for (const auto& seat : f.gm().playerObjects)
+    for (const auto& seat : f.gui().seats())
         for (const auto* pawn : seat->pawns) {
             if (pawn->walking()) continue;
             int seen = 0;

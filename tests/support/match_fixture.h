@@ -39,7 +39,7 @@ public:
     GameManager& gm() { return GameManager::Instance(); }
     MatchController& gui();
     LudoGameController& rules();
-    PlayerObject& seat(int index) { return *gm().playerObjects.at(index); }
+    PlayerObject& seat(int index) { return *gui().seats().at(index); }
     LudoPawnController& pawn(int seatIndex, int pawnIndex) { return *seat(seatIndex).pawns.at(pawnIndex); }
     int mySeat() { return gui().myIndex(); }
 

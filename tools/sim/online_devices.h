@@ -74,7 +74,7 @@ public:
             if (const RealtimeClient* client = sim_.device().find<RealtimeClient>())
                 if (const RoomState* room = client->currentRoom()) room_ = room->name;
         if (sim_.engine().activeScene() != names::kGameScene) return;
-        if (problem_.empty()) problem_ = watch_.afterFrame(GameManager::Instance().playerObjects);
+        if (problem_.empty()) problem_ = watch_.afterFrame(sim_.matchSeats());
         if (!results_ && sim_.resultsShown()) {
             Element* gui = sim_.engine().find(names::kMatchController);
             const MatchController* controller = gui ? gui->get<MatchController>() : nullptr;

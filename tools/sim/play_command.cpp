@@ -97,7 +97,7 @@ private:
             reached = sim_.stepUntil([this] { return sim_.resultsShown(); },
                                      [this] {
                                          if (failure_.what.empty())
-                                             noteProblem(watch_.afterFrame(GameManager::Instance().playerObjects));
+                                             noteProblem(watch_.afterFrame(sim_.matchSeats()));
                                          if (!watch_.stalled()) return true;
                                          noteProblem("no pawn moved in " + std::to_string(StallWatch::kStalledRolls) +
                                                      " rolls in a row: every pawn is blocked for good");
@@ -135,7 +135,7 @@ private:
         }
         failure_.what = problem;
         failure_.events = recent_.lines();
-        failure_.board = describeBoard(GameManager::Instance().playerObjects);
+        failure_.board = describeBoard(sim_.matchSeats());
     }
 
     // What the results window and the record must show once a match is over.
@@ -143,7 +143,7 @@ private:
         if (!tally_.started()) return "the journal reported no match start";
         if (!tally_.resultsShown()) return "the results window opened without a results event in the journal";
         const MatchStart& start = tally_.start();
-        const Seats& seats = GameManager::Instance().playerObjects;
+        const Seats& seats = sim_.matchSeats();
         if (std::string problem = checkBoard(seats); !problem.empty()) return "at the results: " + problem;
         if (std::string problem = checkWinner(start, tally_.winnerSeat(), seats); !problem.empty()) return problem;
 

@@ -13,10 +13,8 @@ namespace parvanta {
 
 void MatchController::setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record, LudoGameController& rules) {
     setup_ = std::move(setup);
-    wallet_ = &wallet;
-    record_ = &record;
     rules_ = &rules;
-    standings_.attach(engine(), setup_, wallet_, record_,
+    standings_.attach(engine(), setup_, &wallet, &record,
                       {.finishMe = [this] { finishMe(); }, .stopTimers = [this] { timers_.stopAll(); }});
 }
 

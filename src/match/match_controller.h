@@ -160,8 +160,6 @@ private:
     void setPlayerDisconnected(int seat);
 
     MatchSetup setup_;
-    Wallet* wallet_ = nullptr;
-    const MyPlayerData* record_ = nullptr;
     LudoGameController* rules_ = nullptr;
 
     MatchLink link_;

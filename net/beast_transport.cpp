@@ -1,29 +1,19 @@
-// One BeastConnection per open(): resolve, connect, handshake, then a read
-// loop and a write queue with one write in flight, all on the connection's
-// strand. finish() is the one way out: it reports Closed once and drops the
-// socket, so every later completion is an error that does nothing.
+// One BeastConnection per open(): a WebSocket session (net/ws) on the
+// connection's strand, reporting to the transport's inbox.
 #include "beast_transport.h"
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 
-#include <deque>
-
+#include "net/ws/web_socket_session.h"
 #include "network_thread_core.h"
 #include "wire/realtime_codec.h"
 
 namespace parvanta {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 
 namespace {
 
@@ -64,157 +54,118 @@ struct TransportInbox {
     }
 };
 
+namespace {
+
+// The reason a Closed event gives, from how the session ended.
+std::string closedBecause(const ws::SessionEnd& end, const WebSocketAddress& address) {
+    using Cause = ws::SessionEnd::Cause;
+    using Stage = ws::SessionEnd::Stage;
+    switch (end.cause) {
+        case Cause::ClosedByClient: return "closed by the client";
+        case Cause::ClosedByPeer: return "closed by the server" + (end.closeReason.empty() ? std::string() : ": " + end.closeReason);
+        case Cause::QueueFull:
+            return "more than " + std::to_string(BeastTransport::kMaxQueuedFrames) + " frames wait to be written";
+        case Cause::WriteFailed: return "write failed: " + end.error.message();
+        case Cause::Failed: break;
+    }
+    switch (end.stage) {
+        case Stage::Resolving: return "cannot resolve " + address.host + ": " + end.error.message();
+        case Stage::Connecting: return "cannot connect to " + address.host + ":" + address.port + ": " + end.error.message();
+        case Stage::Upgrading: return "handshake failed: " + end.error.message();
+        case Stage::Open: break;
+    }
+    return "read failed: " + end.error.message();
+}
+
+ws::SessionSettings sessionSettings(const WebSocketAddress& address) {
+    ws::SessionSettings settings;
+    settings.host = address.host + ":" + address.port;
+    settings.path = address.path;
+    settings.noDelay = true;
+    settings.connectTimeout = kConnectTimeout;
+    settings.idleTimeout = kIdleTimeout;
+    settings.maxIncomingFrame = kMaxIncomingFrame;
+    settings.maxQueuedFrames = BeastTransport::kMaxQueuedFrames;
+    return settings;
+}
+
+// What the session's handlers report to. It does not hold the session, so
+// a session that never ends (its network thread stopped first) holds
+// nothing of the transport's.
+struct ConnectionReports {
+    std::shared_ptr<TransportInbox> inbox;
+    WebSocketAddress address;
+    std::size_t inSession = 0;  // frames the session holds, counted in queuedFrames
+    std::atomic<bool> detached{false};
+
+    void report(TransportEvent::Kind kind, std::string text) {
+        if (!detached) inbox->push(kind, std::move(text));
+    }
+};
+
+ws::Session::Handlers reportingTo(const std::shared_ptr<ConnectionReports>& reports) {
+    ws::Session::Handlers handlers;
+    handlers.opened = [reports] { reports->report(TransportEvent::Kind::Opened, {}); };
+    handlers.frame = [reports](std::string frame) { reports->report(TransportEvent::Kind::Message, std::move(frame)); };
+    handlers.written = [reports](const boost::system::error_code& error) {
+        if (error) return;
+        reports->inSession--;
+        reports->inbox->queuedFrames--;
+    };
+    handlers.ended = [reports](const ws::SessionEnd& end) {
+        reports->inbox->queuedFrames -= std::exchange(reports->inSession, 0);
+        reports->report(TransportEvent::Kind::Closed, closedBecause(end, reports->address));
+    };
+    return handlers;
+}
+
+}  // namespace
+
+// One open(): a session on its own strand, whose events land in the inbox.
 class BeastConnection : public std::enable_shared_from_this<BeastConnection> {
 public:
     BeastConnection(asio::io_context& io, std::shared_ptr<TransportInbox> inbox, WebSocketAddress address)
-        : inbox_(std::move(inbox)), address_(std::move(address)), ws_(asio::make_strand(io)), resolver_(ws_.get_executor()) {}
+        : reports_(std::make_shared<ConnectionReports>()), strand_(asio::make_strand(io)) {
+        reports_->inbox = std::move(inbox);
+        reports_->address = std::move(address);
+    }
 
     void start() {
-        asio::post(ws_.get_executor(), [self = shared_from_this()] {
-            self->resolver_.async_resolve(self->address_.host, self->address_.port,
-                                          beast::bind_front_handler(&BeastConnection::onResolve, self));
+        asio::post(strand_, [self = shared_from_this()] {
+            const WebSocketAddress& address = self->reports_->address;
+            self->session_.emplace(self->strand_, sessionSettings(address), reportingTo(self->reports_));
+            self->session_->connect(address.host, address.port);
         });
     }
 
     void send(std::string frame) {
-        inbox_->queuedFrames++;
-        asio::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
-            self->queue(std::move(frame));
+        reports_->inbox->queuedFrames++;
+        asio::post(strand_, [self = shared_from_this(), frame = std::move(frame)]() mutable {
+            if (!self->session_ || !self->session_->acceptsFrames()) {
+                self->reports_->inbox->queuedFrames--;
+                return;
+            }
+            self->reports_->inSession++;
+            self->session_->send(std::move(frame));
         });
     }
 
     void close() {
-        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->closeGracefully(); });
+        asio::post(strand_, [self = shared_from_this()] {
+            if (self->session_) self->session_->close();
+        });
     }
 
     // A newer open() took over: this one reports nothing more.
     void detach() {
-        detached_ = true;
+        reports_->detached = true;
         close();
     }
 
 private:
-    void onResolve(beast::error_code ec, tcp::resolver::results_type results) {
-        if (closeRequested_) return finish("closed by the client");
-        if (ec) return finish("cannot resolve " + address_.host + ": " + ec.message());
-        beast::get_lowest_layer(ws_).expires_after(kConnectTimeout);
-        beast::get_lowest_layer(ws_).async_connect(results,
-                                                   beast::bind_front_handler(&BeastConnection::onConnect, shared_from_this()));
-    }
-
-    void onConnect(beast::error_code ec, const tcp::endpoint&) {
-        if (closeRequested_) return finish("closed by the client");
-        if (ec) return finish("cannot connect to " + address_.host + ":" + address_.port + ": " + ec.message());
-        // Tiny frames must leave at once, not wait for the server's
-        // delayed acknowledgement (Nagle).
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
-        beast::get_lowest_layer(ws_).expires_never();  // the WebSocket timeouts take over
-        websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
-        timeouts.idle_timeout = kIdleTimeout;
-        timeouts.keep_alive_pings = true;
-        ws_.set_option(timeouts);
-        ws_.read_message_max(kMaxIncomingFrame);
-        ws_.async_handshake(address_.host + ":" + address_.port, address_.path,
-                            beast::bind_front_handler(&BeastConnection::onHandshake, shared_from_this()));
-    }
-
-    void onHandshake(beast::error_code ec) {
-        if (closeRequested_) return finish("closed by the client");
-        if (ec) return finish("handshake failed: " + ec.message());
-        open_ = true;
-        ws_.text(true);
-        report(TransportEvent::Kind::Opened, {});
-        doRead();
-        if (!queue_.empty()) doWrite();  // frames sent before the handshake ended
-    }
-
-    void doRead() { ws_.async_read(buffer_, beast::bind_front_handler(&BeastConnection::onRead, shared_from_this())); }
-
-    void onRead(beast::error_code ec, std::size_t) {
-        if (ec) {
-            if (ec == websocket::error::closed) {
-                const std::string reason(ws_.reason().reason.data(), ws_.reason().reason.size());
-                return finish("closed by the server" + (reason.empty() ? std::string() : ": " + reason));
-            }
-            return finish("read failed: " + ec.message());
-        }
-        report(TransportEvent::Kind::Message, beast::buffers_to_string(buffer_.data()));
-        buffer_.consume(buffer_.size());
-        doRead();
-    }
-
-    void queue(std::string frame) {
-        if (finished_ || closeRequested_) {
-            inbox_->queuedFrames--;
-            return;
-        }
-        if (queue_.size() >= BeastTransport::kMaxQueuedFrames)
-            return finish("more than " + std::to_string(BeastTransport::kMaxQueuedFrames) + " frames wait to be written");
-        queue_.push_back(std::move(frame));
-        if (open_ && !writing_) doWrite();
-    }
-
-    void doWrite() {
-        writing_ = true;
-        ws_.async_write(asio::buffer(queue_.front()), beast::bind_front_handler(&BeastConnection::onWrite, shared_from_this()));
-    }
-
-    void onWrite(beast::error_code ec, std::size_t) {
-        writing_ = false;
-        if (ec) return finish("write failed: " + ec.message());
-        queue_.pop_front();
-        inbox_->queuedFrames--;
-        if (closeRequested_ && queue_.empty()) return startClose();
-        if (!queue_.empty()) doWrite();
-    }
-
-    // What was sent before close() still leaves, then the close handshake.
-    void closeGracefully() {
-        if (finished_ || closeRequested_) return;
-        closeRequested_ = true;
-        if (!open_) {
-            // Still resolving, connecting or shaking hands: cut it short.
-            beast::get_lowest_layer(ws_).cancel();
-            resolver_.cancel();
-            return;
-        }
-        if (!writing_) startClose();
-    }
-
-    void startClose() {
-        ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
-            self->finish("closed by the client");
-        });
-    }
-
-    void report(TransportEvent::Kind kind, std::string text) {
-        if (!detached_) inbox_->push(kind, std::move(text));
-    }
-
-    void finish(const std::string& reason) {
-        if (finished_) return;
-        finished_ = true;
-        open_ = false;
-        inbox_->queuedFrames -= queue_.size();
-        queue_.clear();
-        report(TransportEvent::Kind::Closed, reason);
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(ws_).close();
-    }
-
-    std::shared_ptr<TransportInbox> inbox_;
-    WebSocketAddress address_;
-    websocket::stream<beast::tcp_stream> ws_;
-    tcp::resolver resolver_;
-    beast::flat_buffer buffer_;
-    std::deque<std::string> queue_;
-    bool open_ = false;
-    bool writing_ = false;
-    bool closeRequested_ = false;
-    bool finished_ = false;
-    std::atomic<bool> detached_{false};
+    std::shared_ptr<ConnectionReports> reports_;
+    asio::strand<asio::io_context::executor_type> strand_;
+    std::optional<ws::Session> session_;
 };
 
 BeastTransport::BeastTransport(NetworkThread& thread)

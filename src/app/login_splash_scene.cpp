@@ -2,7 +2,7 @@
 
 #include "player/scene_names.h"
 #include "online/connection_lost_controller.h"
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "online/start_script_controller.h"
 #include "player/static_game_variables.h"
 
@@ -16,11 +16,11 @@ void buildLoginSplashScene(Engine& engine) {
     Element& menuCanvas = engine.create(names::kMenuCanvas, ElementKind::Panel);
     menuCanvas.setActive(false);
 
-    if (!engine.find(names::kConnectionObject)) {
+    if (!engine.find(names::kOnlineSession)) {
         // Built inactive so that its fields are in place when it wakes.
-        Element& object = engine.create(names::kConnectionObject);
+        Element& object = engine.create(names::kOnlineSession);
         object.setActive(false);
-        object.add<connectionManager>().TipDisconnect = &tip;
+        object.add<OnlineSession>().tipDisconnect = &tip;
         object.setActive(true);
     }
     if (!engine.find(names::kConnectionWatchdog)) {

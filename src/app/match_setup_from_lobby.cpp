@@ -1,7 +1,5 @@
 #include "app/match_setup_from_lobby.h"
 
-#include <memory>
-
 #include "match/local_nick_name.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
@@ -9,13 +7,6 @@
 #include "player/wallet.h"
 
 namespace parvanta {
-namespace {
-
-struct LobbyWallet {
-    std::unique_ptr<Wallet> wallet;
-};
-
-}  // namespace
 
 MatchSetup matchSetupFromGameManager() {
     const GameManager& gm = GameManager::Instance();
@@ -42,11 +33,7 @@ MatchSetup matchSetupFromGameManager() {
     return setup;
 }
 
-Wallet& lobbyWallet() {
-    auto& slot = Device::current().state<LobbyWallet>();
-    if (!slot.wallet) slot.wallet = std::make_unique<Wallet>(lobbyRecord());
-    return *slot.wallet;
-}
+Wallet& lobbyWallet() { return GameManager::Instance().wallet; }
 
 MyPlayerData& lobbyRecord() { return GameManager::Instance().myPlayerData; }
 

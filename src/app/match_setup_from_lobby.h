@@ -14,7 +14,8 @@ class Wallet;
 // The current device's next match as matchmaking has filled it in.
 MatchSetup matchSetupFromGameManager();
 
-// The current device's wallet over its player record, and that record.
+// The current device's wallet (the one the menu's labels observe) and the
+// record it holds.
 Wallet& lobbyWallet();
 MyPlayerData& lobbyRecord();
 

@@ -1,14 +1,15 @@
 #include "app/match_start.h"
+#include "online/online_links.h"
 
 #include <string>
 
 #include "app/menu_scene.h"
 #include "player/scene_names.h"
-#include "online/connection_manager.h"
-#include "online/control_avatars.h"
-#include "online/enter_private_code_dialog.h"
-#include "online/game_configration_controller.h"
-#include "online/set_my_data.h"
+#include "online/online_session.h"
+#include "ui/control_avatars.h"
+#include "ui/enter_private_code_dialog.h"
+#include "ui/game_setup_controller.h"
+#include "ui/set_my_data.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
@@ -38,18 +39,18 @@ int bidIndexOf(int fee) {
 // What the main menu's table buttons do before a player sees the setup
 // screen: the table kind, not against the computer, the screen shown afresh.
 // Null, with a log line, when a player could not get there.
-GameConfigrationController* openSetupScreen(MyGameType type) {
+GameSetupController* openSetupScreen(MyGameType type) {
     Device& device = Device::current();
     Engine& engine = device.engine();
     std::string refusal;
     const RealtimeClient* client = device.find<RealtimeClient>();
     Element* screen = engine.find(names::setup::kScreen);
-    GameConfigrationController* setup = screen ? screen->get<GameConfigrationController>() : nullptr;
+    GameSetupController* setup = screen ? screen->get<GameSetupController>() : nullptr;
     if (engine.activeScene() != names::kMenuScene)
         refusal = "not in the menu";
     else if (!deviceIsReachable())
         refusal = "the device has no network";
-    else if (!GameManager::Instance().connManager)
+    else if (!OnlineLinks::current().session)
         refusal = "there is no connection object";
     else if (client && client->inRoom())
         refusal = "a room is already under way";
@@ -68,7 +69,7 @@ GameConfigrationController* openSetupScreen(MyGameType type) {
 }
 
 // The player's taps on the mode toggle and on plus until the fee shows.
-bool chooseModeAndFee(GameConfigrationController& setup, MyGameMode mode, int bidIndex) {
+bool chooseModeAndFee(GameSetupController& setup, MyGameMode mode, int bidIndex) {
     for (std::size_t i = 0; i < setup.modes.size(); ++i)
         if (setup.modes[i] == mode && setup.Toggles[i]) setup.Toggles[i]->element().click();
     while (setup.currentBidIndex < bidIndex)
@@ -78,7 +79,7 @@ bool chooseModeAndFee(GameConfigrationController& setup, MyGameMode mode, int bi
 
 // The start button; false when the no-coins dialog answered it.
 bool pressStart() {
-    Element* noCoins = GameManager::Instance().noCoinsdialog;
+    Element* noCoins = GameManager::Instance().noCoinsDialog;
     if (noCoins) noCoins->setActive(false);  // a player closes it before trying again
     Element* start = Device::current().engine().find(names::setup::kStartButton);
     if (!start || !start->click()) return refuseOnline("the start button does not take the tap");
@@ -89,7 +90,7 @@ bool pressStart() {
 bool startFromSetupScreen(MyGameType type, MyGameMode mode, int fee) {
     const int bidIndex = bidIndexOf(fee);
     if (bidIndex < 0) return refuseOnline(std::to_string(fee) + " is not one of the setup screen's fees");
-    GameConfigrationController* setup = openSetupScreen(type);
+    GameSetupController* setup = openSetupScreen(type);
     if (!setup || !chooseModeAndFee(*setup, mode, bidIndex)) return false;
     return pressStart();
 }
@@ -130,15 +131,15 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     if (engine.activeScene() != names::kMenuScene) return refuse("not in the menu");
     if (seats < 2 || seats > 4) return refuse(std::to_string(seats) + " seats; a table has 2 to 4");
     if (fee < 0) return refuse("a negative fee");
-    connectionManager* connection = gm.connManager;
+    OnlineSession* connection = OnlineLinks::current().session;
     if (!connection) return refuse("there is no connection object");
     const Element* lobbyObject = engine.find(names::lobby::kController);
     SetMyData* opener = lobbyObject ? lobbyObject->get<SetMyData>() : nullptr;
-    if (!opener || !gm.controlAvatars) return refuse("the menu has no lobby screen");
+    if (!opener || !opener->controlAvatars) return refuse("the menu has no lobby screen");
     const RealtimeClient* client = device.find<RealtimeClient>();
     if (client && client->inRoom()) return refuse("a room is already under way");
     if (gm.myPlayerData.GetCoins() < fee) {
-        if (gm.noCoinsdialog) gm.noCoinsdialog->setActive(true);
+        if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
         return refuse("the coins do not cover the fee of " + std::to_string(fee));
     }
 
@@ -151,8 +152,8 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     // The lobby's reset sizes the table by its kind; a three-seat table is
     // a four-seat kind with one seat fewer.
     gm.requiredPlayers = seats;
-    gm.controlAvatars->showOpponentSeats();
-    connection->JoinRoomAndStartGame();
+    opener->controlAvatars->showOpponentSeats();
+    connection->joinRoomAndStartGame();
     return true;
 }
 

@@ -54,7 +54,7 @@ Element& dialog(Engine& engine, const std::string& name, const std::string& mess
 }
 
 void backToMenuPage() {
-    InitMenuScript* menu = GameManager::Instance().initMenuScript;
+    InitMenuScript* menu = MenuLink::current().menu;
     if (menu && menu->menuCanvas && !menu->menuCanvas->activeSelf()) menu->backToMenuFromTableSelect();
 }
 

@@ -1,10 +1,11 @@
 #include "app/menu_scene.h"
+#include "online/online_links.h"
 
 #include "app/menu_builder.h"
-#include "online/control_avatars.h"
-#include "online/enter_private_code_dialog.h"
-#include "online/game_configration_controller.h"
-#include "online/set_my_data.h"
+#include "ui/control_avatars.h"
+#include "ui/enter_private_code_dialog.h"
+#include "ui/game_setup_controller.h"
+#include "ui/set_my_data.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
@@ -20,13 +21,13 @@ namespace setup = names::setup;
 namespace joinCode = names::joinCode;
 namespace dialogs = names::dialogs;
 
-GameConfigrationController& buildSetupScreen(Engine& engine) {
+GameSetupController& buildSetupScreen(Engine& engine) {
     Element& screen = hidden(engine.create(setup::kScreen, ElementKind::Panel));
-    auto& controller = screen.add<GameConfigrationController>();
-    controller.Title2Plyr = &engine.create(setup::kTitle2Plyr, ElementKind::Text, &screen);
-    controller.Title2Plyr->text = "2 Players";
-    controller.Title4Plyr = &engine.create(setup::kTitle4Plyr, ElementKind::Text, &screen);
-    controller.Title4Plyr->text = "4 Players";
+    auto& controller = screen.add<GameSetupController>();
+    controller.TitleTwoPlayer = &engine.create(setup::kTitleTwoPlayer, ElementKind::Text, &screen);
+    controller.TitleTwoPlayer->text = "2 Players";
+    controller.TitleFourPlayer = &engine.create(setup::kTitleFourPlayer, ElementKind::Text, &screen);
+    controller.TitleFourPlayer->text = "4 Players";
     controller.TitlePrivate = &engine.create(setup::kTitlePrivate, ElementKind::Text, &screen);
     controller.TitlePrivate->text = "Private Room";
 
@@ -41,14 +42,14 @@ GameConfigrationController& buildSetupScreen(Engine& engine) {
         for (ModeToggle* other : controller.Toggles)
             if (other != toggle) toggle->group.push_back(other);
 
-    GameConfigrationController* c = &controller;
+    GameSetupController* c = &controller;
     controller.MinusButton = &button(engine, screen, setup::kMinusButton, "-", [c] { c->DecreaseBid(); });
     controller.bidText = &engine.create(setup::kBidText, ElementKind::Text, &screen);
     controller.bidText->text = std::string(StaticStrings::bidValuesStrings[0]);
     controller.PlusButton = &button(engine, screen, setup::kPlusButton, "+", [c] { c->IncreaseBid(); });
     button(engine, screen, setup::kStartButton, "Play", [c] {
         // For a private table this is the create choice.
-        if (GameManager::Instance().type == MyGameType::Private) c->setCreatedProvateRoom();
+        if (GameManager::Instance().type == MyGameType::Private) c->setCreatedPrivateRoom();
         c->startGame();
     });
     button(engine, screen, setup::kCloseButton, "Close", [c] {
@@ -59,7 +60,7 @@ GameConfigrationController& buildSetupScreen(Engine& engine) {
     return controller;
 }
 
-void buildJoinByCodeDialog(Engine& engine, GameConfigrationController& setupScreen) {
+void buildJoinByCodeDialog(Engine& engine, GameSetupController& setupScreen) {
     Element& dialog = hidden(engine.create(joinCode::kDialog, ElementKind::Panel));
     auto& controller = dialog.add<EnterPrivateCodeDialogController>();
     controller.GameConfiguration = &setupScreen;
@@ -83,10 +84,10 @@ void buildLobbyScreen(Engine& engine) {
     auto& opener = controller.add<SetMyData>();
 
     opener.avatar = &engine.create(lobby::kMyAvatar, ElementKind::Image, &canvas);
-    opener.Title2Plyr = &engine.create(lobby::kTitle2Plyr, ElementKind::Text, &canvas);
-    opener.Title2Plyr->text = "2 Players";
-    opener.Title4Plyr = &engine.create(lobby::kTitle4Plyr, ElementKind::Text, &canvas);
-    opener.Title4Plyr->text = "4 Players";
+    opener.TitleTwoPlayer = &engine.create(lobby::kTitleTwoPlayer, ElementKind::Text, &canvas);
+    opener.TitleTwoPlayer->text = "2 Players";
+    opener.TitleFourPlayer = &engine.create(lobby::kTitleFourPlayer, ElementKind::Text, &canvas);
+    opener.TitleFourPlayer->text = "4 Players";
     opener.TitlePrivate = &engine.create(lobby::kTitlePrivate, ElementKind::Text, &canvas);
     opener.TitlePrivate->text = "Private Room";
     opener.backButton = &hidden(engine.create(lobby::kBackButton, ElementKind::Button, &canvas));
@@ -144,9 +145,8 @@ Element& buildSharedDialogs(Engine& engine, EnterPrivateCodeDialogController& jo
         // The lobby opened while the join was under way; without a room it
         // has nothing to wait for.
         const RealtimeClient* client = Device::current().find<RealtimeClient>();
-        ControlAvatars* lobbyScreen = GameManager::Instance().controlAvatars;
-        if ((!client || !client->inRoom()) && lobbyScreen && lobbyScreen->matchPlayersCanvas)
-            lobbyScreen->matchPlayersCanvas->setActive(false);
+        LobbyView* lobbyScreen = OnlineLinks::current().lobby;
+        if ((!client || !client->inRoom()) && lobbyScreen) lobbyScreen->close();
     });
     return dialog(engine, dialogs::kNoCoins, "Not enough coins", dialogs::kNoCoinsOkButton);
 }
@@ -161,7 +161,7 @@ void buildMenuScene(Engine& engine) {
 
     buildMainPage(engine, menu);
     buildMenuWindows(engine, menu);
-    GameConfigrationController& setupScreen = buildSetupScreen(engine);
+    GameSetupController& setupScreen = buildSetupScreen(engine);
     menu.GameConfigurationScreen = &setupScreen.element();
     buildJoinByCodeDialog(engine, setupScreen);
     buildLobbyScreen(engine);

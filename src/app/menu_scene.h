@@ -17,8 +17,8 @@ inline constexpr const char* kController = "MatchPlayerController";  // holds Co
 inline constexpr const char* kCanvas = "MatchPlayersCanvas";
 inline constexpr const char* kMyAvatar = "MyAvatar";
 inline constexpr const char* kBackButton = "BackButton";
-inline constexpr const char* kTitle2Plyr = "Title2Plyr";
-inline constexpr const char* kTitle4Plyr = "Title4Plyr";
+inline constexpr const char* kTitleTwoPlayer = "Title2Plyr";
+inline constexpr const char* kTitleFourPlayer = "Title4Plyr";
 inline constexpr const char* kTitlePrivate = "TitlePrivate";
 inline constexpr const char* kClientObj = "ClientObj";
 inline constexpr const char* kClientLoadingText = "ClientLoadingText";
@@ -35,9 +35,9 @@ inline std::string inviteButton(int slot) { return "InviteToJoinButton" + std::t
 }  // namespace names::lobby
 
 namespace names::setup {
-inline constexpr const char* kScreen = "GameConfigurationScreen";  // holds GameConfigrationController
-inline constexpr const char* kTitle2Plyr = "SetupTitle2Plyr";
-inline constexpr const char* kTitle4Plyr = "SetupTitle4Plyr";
+inline constexpr const char* kScreen = "GameConfigurationScreen";  // holds GameSetupController
+inline constexpr const char* kTitleTwoPlayer = "SetupTitle2Plyr";
+inline constexpr const char* kTitleFourPlayer = "SetupTitle4Plyr";
 inline constexpr const char* kTitlePrivate = "SetupTitlePrivate";
 inline constexpr const char* kBidText = "BidText";
 inline constexpr const char* kMinusButton = "MinusButton";

@@ -38,8 +38,8 @@ void buildPurchaseDialogs(Engine& engine, InitMenuScript& c) {
     c.dialogNoDiam = &dialog(engine, dialogs::kNoDiamonds, "Not enough diamonds");
     Element& confirm = dialog(engine, dialogs::kPurchaseConfirm, "Buy this item?");
     // The shop that opens the confirmation sets what its button buys.
-    c.purchaseCnfrmBtn = &engine.create(dialogs::kPurchaseConfirmButton, ElementKind::Button, &confirm);
-    c.purchaseCnfrmBtn->text = "Buy";
+    c.purchaseConfirmButton = &engine.create(dialogs::kPurchaseConfirmButton, ElementKind::Button, &confirm);
+    c.purchaseConfirmButton->text = "Buy";
     c.dialogPurchaseConfirm = &confirm;
     c.dialogPurchaseSuccess = &dialog(engine, dialogs::kPurchaseSuccess, "Purchase complete");
     c.dialogPurchaseFailed = &dialog(engine, dialogs::kPurchaseFailed, "The purchase did not go through");
@@ -47,9 +47,9 @@ void buildPurchaseDialogs(Engine& engine, InitMenuScript& c) {
 
 void buildRewardDialogs(Engine& engine, InitMenuScript& c) {
     c.dialogCoinsReward = &dialog(engine, dialogs::kCoinsReward, "You won coins!");
-    c.coinRewardCntText = &text(engine, *c.dialogCoinsReward, dialogs::kCoinsRewardCount, "0");
+    c.coinsRewardCountText = &text(engine, *c.dialogCoinsReward, dialogs::kCoinsRewardCount, "0");
     c.dialogDiamReward = &dialog(engine, dialogs::kDiamondsReward, "You won diamonds!");
-    c.diamondRewardCntText = &text(engine, *c.dialogDiamReward, dialogs::kDiamondsRewardCount, "0");
+    c.diamondsRewardCountText = &text(engine, *c.dialogDiamReward, dialogs::kDiamondsRewardCount, "0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "online/connection_lost_controller.h"
+#include "online/online_links.h"
 
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
@@ -9,7 +10,7 @@
 namespace parvanta {
 
 void ConnectionLostController::awake() {
-    GameManager::Instance().connectionLost = this;
+    OnlineLinks::current().connectionLost = this;
     // Kept from the moment it exists: a scene change may come before start.
     engine().dontDestroyOnLoad(element());
 }
@@ -19,20 +20,19 @@ void ConnectionLostController::start() {
 }
 
 void ConnectionLostController::onDestroy() {
-    GameManager& gm = GameManager::Instance();
-    if (gm.connectionLost == this) gm.connectionLost = nullptr;
+    if (OnlineLinks::current().connectionLost == this) OnlineLinks::current().connectionLost = nullptr;
 }
 
 bool ConnectionLostController::isConnected() const { return deviceIsReachable(); }
 
 void ConnectionLostController::showDialog() {
-    connectionManager* connection = GameManager::Instance().connManager;
+    OnlineSession* connection = OnlineLinks::current().session;
     if (!connection) {
         logError("Connection watchdog: no network and no connection object; nobody can log in");
         return;
     }
     logInfo("Connection watchdog: no network at start-up; the login runs offline");
-    connection->Login();
+    connection->login();
 }
 
 void ConnectionLostController::destroy() {

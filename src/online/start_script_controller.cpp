@@ -3,7 +3,7 @@
 #include <string>
 
 #include "player/scene_names.h"
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/static_strings.h"
@@ -11,8 +11,8 @@
 namespace parvanta {
 
 void StartScriptController::awake() {
-    Element* object = engine().find(names::kConnectionObject);
-    connection = object ? object->get<connectionManager>() : nullptr;
+    Element* object = engine().find(names::kOnlineSession);
+    connection = object ? object->get<OnlineSession>() : nullptr;
 }
 
 void StartScriptController::start() {
@@ -20,9 +20,7 @@ void StartScriptController::start() {
         logError("Start-up: there is no connection object; nobody can log in");
         return;
     }
-    const bool firstStart = !Device::current().prefs().hasKey(std::string(PreferenceKeys::LoggedType));
-    const bool socialFrontStartsLogin = engine().find(connectionManager::kSocialManagerObject) != nullptr;
-    if (firstStart || !socialFrontStartsLogin) connection->Login();
+    connection->login();
 }
 
 void StartScriptController::HideAllElements() {

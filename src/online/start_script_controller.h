@@ -6,20 +6,18 @@
 
 namespace parvanta {
 
-class connectionManager;
+class OnlineSession;
 
 class StartScriptController : public Behaviour {
 public:
     void awake() override;
-    // A first start (no "LoggedType" yet) logs in here. A returning player's
-    // login is the social-login front's to start; while the product has no
-    // such front (no "FacebookManager" object), it is started here as well.
+    // Every start logs in here: as a guest, the only login there is.
     void start() override;
 
     // Shows the menu canvas.
     void HideAllElements();
 
-    connectionManager* connection = nullptr;
+    OnlineSession* connection = nullptr;
     Element* menuCanvas = nullptr;
 };
 

@@ -26,7 +26,7 @@ void GameManager::resetAllData() {
     opponentsAvatars = std::vector<Picture>(3);
 }
 
-void GameManager::setAvatarforPhoton(const std::string& avatarindex) {
+void GameManager::setAvatarProperty(const std::string& avatarindex) {
     myCustomProperties["AvatarIndex"] = avatarindex;
     if (auto* client = Device::current().find<RealtimeClient>()) client->setLocalPlayerProperties(myCustomProperties);
 }

@@ -13,67 +13,42 @@
 #include "platform/realtime.h"
 #include "rules/game_modes.h"
 #include "player/my_player_data.h"
+#include "player/wallet.h"
 
 namespace parvanta {
 
 class PlayerObject;
-class connectionManager;
 class LocalIdentity;
-class ControlAvatars;
-class ConnectionLostController;
-class FacebookManager;
-class IAPController;
-class InitMenuScript;
 
 class GameManager {
 public:
     static GameManager& Instance();
+    GameManager() = default;
+    // The wallet points into this object's record.
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
 
     // Clears the per-match state so that a new match can be set up.
     void resetAllData();
     // Stores the avatar key in the local player's service properties; it
     // travels with the player when he next joins a room.
-    void setAvatarforPhoton(const std::string& avatarindex);
+    void setAvatarProperty(const std::string& avatarindex);
 
     // --- local player and identity
     MyPlayerData myPlayerData;
+    // The record's balances, which the menu's labels observe.
+    Wallet wallet{myPlayerData};
     std::string nameMy;
     Picture avatarMy;
-    Picture facebookAvatar;  // there is no social login: stays none
     PropertyTable myCustomProperties;
-    bool logged = false;
 
     // --- links to long-lived objects (set by each object when created)
-    connectionManager* connManager = nullptr;
     LocalIdentity* identity = nullptr;  // the same object, as the match sees it
-    ConnectionLostController* connectionLost = nullptr;
     Element* reconnectingWindow = nullptr;  // kept across scenes; shown while the menu reconnects
-    FacebookManager* facebookManager = nullptr;
-    ControlAvatars* controlAvatars = nullptr;
-    IAPController* IAPControl = nullptr;
-    InitMenuScript* initMenuScript = nullptr;
     Element* matchPlayerObject = nullptr;
-    Element* invitationDialog = nullptr;
 
     // --- menu widgets shared by several menu screens
-    Element* coinsTextMenu = nullptr;
-    Element* coinsTextShop = nullptr;
-    Element* diamondsTextMenu = nullptr;
-    Element* diamondsTextShop = nullptr;
-    Element* noCoinsdialog = nullptr;
-    Element* noDiamondsdialog = nullptr;
-    Element* purchaseConfrmDialog = nullptr;
-    Element* purchsCnfrmBtn = nullptr;
-    Element* purchaseSuccesDialog = nullptr;
-    Element* purchaseFailedDialog = nullptr;
-    Element* coinsRewardDialog = nullptr;
-    Element* coinsRwdCntText = nullptr;
-    Element* diamondsRewardDialog = nullptr;
-    Element* diamondsRwdCntText = nullptr;
-    Element* adsFreeBtn = nullptr;
-    Element* MatchPlayersCanvas = nullptr;  // the match lobby screen's canvas
-    Element* myAvatarGameObject = nullptr;  // the menu header's avatar image
-    Element* myNameGameObject = nullptr;    // the menu header's name text
+    Element* noCoinsDialog = nullptr;
 
     // --- choices for the next match
     MyGameMode mode = MyGameMode::Classic;
@@ -86,23 +61,18 @@ public:
     bool JoinedByID = false;
     std::string privateRoomID;
     bool roomOwner = false;
-    bool inviteFriendActivated = false;  // the next table is a friend's challenge
 
     // --- lobby and room (three opponent slots; "" is an empty slot)
     std::vector<std::string> opponentsIDs = std::vector<std::string>(3);
     std::vector<std::string> opponentsNames = std::vector<std::string>(3);
     std::vector<Picture> opponentsAvatars = std::vector<Picture>(3);
-    Picture avatarOpponent;
     int currentPlayersCount = 0;
     int readyPlayersCount = 1;
     int firstPlayerInGame = 0;
     bool masterModeKnown = false;  // the master's ReadyToPlay told the mode
     std::vector<int> botDiceValues;
     std::vector<float> botDelays;
-    std::string GameScene;
     bool gameSceneStarted = false;
-    std::string invitationID;
-    std::vector<std::pair<std::string, std::string>> friendsStatuses;
 
     // --- the running match (set up when the match scene starts)
     std::vector<std::shared_ptr<PlayerObject>> playerObjects;

@@ -65,7 +65,9 @@ MyPlayerData::MyPlayerData(std::shared_ptr<StringDictionary> data, bool myData) 
     if (!myData) return;
     GameManager& shared = GameManager::Instance();
     const std::string index = GetAvatarIndex();
-    shared.avatarMy = index == "fb" ? shared.facebookAvatar : GetAvatarSprite(index);
+    // "fb" named the picture of a social login, which this system has not:
+    // such a record is shown with no picture.
+    shared.avatarMy = index == "fb" ? Picture{} : GetAvatarSprite(index);
     shared.nameMy = GetPlayerName();
 }
 
@@ -83,7 +85,7 @@ StringDictionary MyPlayerData::InitialUserData() {
     data.set(FourPlayerWinsKey, "0");
     data.set(TitleFirstLoginKey, "1");
     data.set(FortuneWheelLastFreeKey, formatInt(nowTicks()));
-    GameManager::Instance().setAvatarforPhoton("bs0");
+    GameManager::Instance().setAvatarProperty("bs0");
     return data;
 }
 

@@ -25,6 +25,6 @@ inline constexpr const char* kLeaveConfirmButton = "LeaveConfirmButton";
 inline constexpr const char* kLeaveCancelButton = "LeaveCancelButton";
 
 // Kept across scenes.
-inline constexpr const char* kConnectionObject = "PlayFabManager";
+inline constexpr const char* kOnlineSession = "OnlineSession";
 
 }  // namespace parvanta::names

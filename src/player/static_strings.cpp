@@ -15,7 +15,7 @@ namespace parvanta {
 
 const std::string_view StaticStrings::AndroidPackageName = PARVANTA_ANDROID_PACKAGE_NAME;
 const std::string_view StaticStrings::ITunesAppID = PARVANTA_ITUNES_APP_ID;
-const std::string_view StaticStrings::PhotonChatID = PARVANTA_CHAT_APP_ID;
+const std::string_view StaticStrings::ChatAppId = PARVANTA_CHAT_APP_ID;
 
 std::optional<int> preferenceIntDefault(std::string_view key) {
     for (const PreferenceKeyInfo& info : kPreferenceKeys) {

@@ -143,7 +143,7 @@ struct StaticStrings {
     // static_strings.cpp); the defaults are placeholders of the right form.
     static const std::string_view AndroidPackageName;  // reverse-domain
     static const std::string_view ITunesAppID;  // 10 digits
-    static const std::string_view PhotonChatID;  // 36-character GUID
+    static const std::string_view ChatAppId;  // 36-character GUID
 
     // Preference keys the settings and profile use by name.
     static constexpr std::string_view SoundsKey = PreferenceKeys::EnableSounds;

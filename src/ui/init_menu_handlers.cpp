@@ -1,9 +1,10 @@
 // The main menu's button handlers.
 #include <string>
+#include "online/online_links.h"
 
 #include "online/connection_lost_controller.h"
-#include "online/connection_manager.h"
-#include "online/game_configration_controller.h"
+#include "online/online_session.h"
+#include "ui/game_setup_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
@@ -62,11 +63,10 @@ void InitMenuScript::playOffline() {
     GameManager& gm = GameManager::Instance();
     gm.offlineMode = true;
     gm.roomOwner = true;
-    showSelectTableScene(false);
+    showSelectTableScene();
 }
 
-void InitMenuScript::showSelectTableScene(bool challengeFriend) {
-    if (!challengeFriend) GameManager::Instance().inviteFriendActivated = false;
+void InitMenuScript::showSelectTableScene() {
     setShown(menuCanvas, false);
 }
 
@@ -117,9 +117,8 @@ void InitMenuScript::switchUser() {
     Device& device = Device::current();
     Engine& eng = engine();
     GameManager& gm = GameManager::Instance();
-    if (gm.connManager) gm.connManager->destroy();
-    if (Element* social = eng.find(connectionManager::kSocialManagerObject)) eng.destroy(*social);
-    if (gm.connectionLost) gm.connectionLost->destroy();
+    if (OnlineLinks::current().session) OnlineLinks::current().session->destroy();
+    if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
     gm.avatarMy.clear();
     if (RealtimeClient* client = device.find<RealtimeClient>()) client->disconnect();
     // The login type and the device's user id go with the rest: the next
@@ -129,8 +128,6 @@ void InitMenuScript::switchUser() {
     logInfo("Local notifications: all cleared");
     eng.loadScene(names::kLoginSplash);
 }
-
-void InitMenuScript::LinkToFacebook() { logInfo("Menu: there is no social-network login to link"); }
 
 void InitMenuScript::showLeaderBrd() { logInfo("showLeaderBrd1"); }
 

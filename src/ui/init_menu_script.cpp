@@ -1,4 +1,5 @@
 #include "ui/init_menu_script.h"
+#include "online/online_links.h"
 
 #include <string>
 
@@ -42,51 +43,37 @@ void InitMenuScript::awake() {
     if (!StaticStrings::isFourPlayerModeEnabled) setShown(FourPlayerMenuButton, false);
 
     for (auto [link, widget] : registrations(gm)) *link = widget;
-    gm.initMenuScript = this;
+    MenuLink::current().menu = this;
 
-    showBalancesAndPlayer();
-    gm.setAvatarforPhoton(gm.myPlayerData.GetAvatarIndex());
+    showPlayer();
+    walletWatch_ = gm.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
+    gm.setAvatarProperty(gm.myPlayerData.GetAvatarIndex());
     logInfo("Load ad menu");
     askForRatingWhenDue();
 }
 
 std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations(GameManager& gm) const {
     return {
-        {&gm.noCoinsdialog, dialogNoCoins},
-        {&gm.noDiamondsdialog, dialogNoDiam},
-        {&gm.purchaseConfrmDialog, dialogPurchaseConfirm},
-        {&gm.purchsCnfrmBtn, purchaseCnfrmBtn},
-        {&gm.purchaseSuccesDialog, dialogPurchaseSuccess},
-        {&gm.purchaseFailedDialog, dialogPurchaseFailed},
-        {&gm.coinsRewardDialog, dialogCoinsReward},
-        {&gm.diamondsRewardDialog, dialogDiamReward},
-        {&gm.coinsRwdCntText, coinRewardCntText},
-        {&gm.diamondsRwdCntText, diamondRewardCntText},
-        {&gm.adsFreeBtn, AdsFreeBtn},
+        {&gm.noCoinsDialog, dialogNoCoins},
         {&gm.matchPlayerObject, matchPlayer},
-        {&gm.MatchPlayersCanvas, MatchPlayersCanvas},
-        {&gm.myAvatarGameObject, playerAvatar},
-        {&gm.myNameGameObject, playerName},
-        {&gm.coinsTextMenu, coinsText},
-        {&gm.diamondsTextMenu, diamondsText},
-        {&gm.coinsTextShop, coinsTextShop},
-        {&gm.diamondsTextShop, diamondsTextShop},
     };
 }
 
-void InitMenuScript::showBalancesAndPlayer() {
+void InitMenuScript::showPlayer() {
     GameManager& gm = GameManager::Instance();
     if (playerName) playerName->text = gm.nameMy;
     if (playerAvatar && !gm.avatarMy.empty()) {
         logInfo("avatarset1");
         playerAvatar->image = gm.avatarMy;
     }
-    const std::string coins = formatFull(gm.myPlayerData.GetCoins());
-    const std::string diamonds = formatFull(gm.myPlayerData.GetDiamonds());
+}
+
+void InitMenuScript::showBalances(int coins, int diamonds) {
+    // The menu bar's and the store's labels show the same balances.
     for (Element* text : {coinsText, coinsTextShop})
-        if (text) text->text = coins;
+        if (text) text->text = formatFull(coins);
     for (Element* text : {diamondsText, diamondsTextShop})
-        if (text) text->text = diamonds;
+        if (text) text->text = formatFull(diamonds);
 }
 
 void InitMenuScript::askForRatingWhenDue() {
@@ -105,7 +92,9 @@ void InitMenuScript::onDestroy() {
     GameManager& gm = GameManager::Instance();
     for (auto [link, widget] : registrations(gm))
         if (*link == widget) *link = nullptr;
-    if (gm.initMenuScript == this) gm.initMenuScript = nullptr;
+    if (MenuLink::current().menu == this) MenuLink::current().menu = nullptr;
+    if (walletWatch_) gm.wallet.forget(walletWatch_);
+    walletWatch_ = 0;
 }
 
 // --- every frame
@@ -140,7 +129,7 @@ void InitMenuScript::handleBackKey() {
 }
 
 bool InitMenuScript::isConnected() const {
-    const ConnectionLostController* watchdog = GameManager::Instance().connectionLost;
+    const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
     return watchdog ? watchdog->isConnected() : deviceIsReachable();
 }
 

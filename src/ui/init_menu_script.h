@@ -2,8 +2,9 @@
 //
 // When the menu is created it applies the stored sound choice, registers the
 // menu's shared widgets in the shared game state (other screens reach the
-// balances, the no-coins dialog and the lobby through it for as long as the
-// menu exists), shows the player's name, avatar and balances and decides
+// no-coins dialog and the lobby through it for as long as the menu exists),
+// shows the player's name and avatar, shows the balances for as long as it
+// lives (it observes the wallet) and decides
 // whether to ask for a rating (every eighth return to the menu until the
 // player rates). Every frame it answers the held back key, closing at most
 // one window by a fixed priority, and after the frame it keeps the
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/device.h"
 #include "platform/element.h"
 
 namespace parvanta {
@@ -42,7 +44,7 @@ public:
     void privateBtnClick();
     void ShowGameConfiguration(int index);
     void playOffline();
-    void showSelectTableScene(bool challengeFriend);
+    void showSelectTableScene();
     void backToMenuFromTableSelect();
     void startQuickGame();
     void startQuickGameTableNumer(int tableNumer, int fee);
@@ -50,7 +52,6 @@ public:
     void RateApp();
     void exitApplicationFn(int ch);
     void switchUser();
-    void LinkToFacebook();
     void showLeaderBrd();
     void storePageClick();
     void TakeScreenshot();
@@ -58,7 +59,7 @@ public:
     void ShowRewardedAd();
     void showAdStore() {}
     void showChangeDialog() {}
-    void showFacebookFriends() {}
+    void showFriends() {}
 
     // The back key's work for one frame.
     void handleBackKey();
@@ -106,9 +107,9 @@ public:
     Element* dialogPurchaseFailed = nullptr;
     Element* dialogCoinsReward = nullptr;
     Element* dialogDiamReward = nullptr;
-    Element* coinRewardCntText = nullptr;
-    Element* diamondRewardCntText = nullptr;
-    Element* purchaseCnfrmBtn = nullptr;
+    Element* coinsRewardCountText = nullptr;
+    Element* diamondsRewardCountText = nullptr;
+    Element* purchaseConfirmButton = nullptr;
     // --- set-up and store buttons
     Element* GameConfigurationScreen = nullptr;
     Element* FourPlayerMenuButton = nullptr;
@@ -123,11 +124,22 @@ public:
 private:
     // Each shared-state link with the menu widget it stands for.
     std::vector<std::pair<Element**, Element*>> registrations(GameManager& gm) const;
-    void showBalancesAndPlayer();
+    void showPlayer();
+    void showBalances(int coins, int diamonds);
     void askForRatingWhenDue();
     void showConnectivity();
     // Shows the no-internet message and returns true when there is no network.
     bool refusedWithoutInternet();
+
+    int walletWatch_ = 0;  // the wallet's id of the balance labels' observer
+};
+
+// The device's menu controller while its menu scene exists (set and cleared
+// by the controller itself).
+struct MenuLink {
+    InitMenuScript* menu = nullptr;
+
+    static MenuLink& current() { return Device::current().state<MenuLink>(); }
 };
 
 }  // namespace parvanta

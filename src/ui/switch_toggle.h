@@ -3,7 +3,7 @@
 // set before any handler is attached tells nobody.
 #pragma once
 
-#include "online/game_configration_controller.h"
+#include "ui/game_setup_controller.h"
 
 namespace parvanta {
 

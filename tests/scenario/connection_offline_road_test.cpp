@@ -28,7 +28,7 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         ASSERT_TRUE(phone.reachMenu());
         ASSERT_TRUE(phone.realtime->offlineMode());
         GameManager& gm = phone.gm();
-        connectionManager& connection = phone.connection();
+        OnlineSession& connection = phone.connection();
         const int bots = seats - 1;
 
         ASSERT_TRUE(startOfflineMatch(MyGameMode::Master, seats, 500));
@@ -57,8 +57,8 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         // The master waits 3 s before the fill; then every computer player at once.
         ASSERT_TRUE(phone.runUntil([&] { return botsSeated(gm, bots); }, 5));
         const double seatedAt = phone.engine().now();
-        EXPECT_GE(seatedAt - joinedAt, connectionManager::kBotFillDelay - 1e-9);
-        EXPECT_LE(seatedAt - joinedAt, connectionManager::kBotFillDelay + 2 * kFrame);
+        EXPECT_GE(seatedAt - joinedAt, OnlineSession::kBotFillDelay - 1e-9);
+        EXPECT_LE(seatedAt - joinedAt, OnlineSession::kBotFillDelay + 2 * kFrame);
         const Picture computer = StaticGameVariablesController::find()->computerAvatar;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
@@ -81,13 +81,13 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         // 3 s after the table is full the match loads, once.
         ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 5));
         const double startedAt = phone.engine().now();
-        EXPECT_GE(startedAt - seatedAt, connectionManager::kStartDelay - 1e-9);
-        EXPECT_LE(startedAt - seatedAt, connectionManager::kStartDelay + 2 * kFrame);
+        EXPECT_GE(startedAt - seatedAt, OnlineSession::kStartDelay - 1e-9);
+        EXPECT_LE(startedAt - seatedAt, OnlineSession::kStartDelay + 2 * kFrame);
         EXPECT_EQ(phone.realtime->eventsRaised(), 2) << "StartWithBots and StartGame, to nobody";
         phone.run(5);
         EXPECT_EQ(phone.gameSceneLoads, 1);
         EXPECT_TRUE(gm.gameSceneStarted);
-        EXPECT_EQ(gm.controlAvatars, nullptr) << "the lobby went with the menu";
+        EXPECT_EQ(phone.links().lobby, nullptr) << "the lobby went with the menu";
         for (float pause : gm.botDelays) EXPECT_TRUE(pause >= 2.0f && pause <= 2.5f);
         for (int value : gm.botDiceValues) EXPECT_TRUE(value >= 1 && value <= 6);
     }
@@ -122,7 +122,7 @@ TEST(OfflineRoad, StartIsRefusedWhenItCannotGoAhead) {
     GameManager& gm = phone.gm();
     Element& noCoins = phone.engine().create("NoCoinsDialog");
     noCoins.setActive(false);
-    gm.noCoinsdialog = &noCoins;
+    gm.noCoinsDialog = &noCoins;
     const int coins = gm.myPlayerData.GetCoins();
 
     phone.device.log().clear();

@@ -87,7 +87,7 @@ TEST(OnlineMatchStart, ADisconnectionInTheMatchGoesBackToTheStartWithTheHint) {
     GameManager& gm = phone.gm();
     const std::uint64_t watchdogId = phone.find(names::kConnectionWatchdog)->id();
     const std::uint64_t windowId = phone.find(names::kReconnectingWindow)->id();
-    const std::uint64_t connectionId = phone.find(names::kConnectionObject)->id();
+    const std::uint64_t connectionId = phone.find(names::kOnlineSession)->id();
 
     phone.realtime->disconnect();
     ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kLoginSplash; }, 1));
@@ -96,9 +96,9 @@ TEST(OnlineMatchStart, ADisconnectionInTheMatchGoesBackToTheStartWithTheHint) {
     EXPECT_EQ(phone.device.prefs().getInt("GameSceneDisconnect"), 0) << "the hint shows once";
     EXPECT_FALSE(gm.gameSceneStarted);
     for (const auto& id : gm.opponentsIDs) EXPECT_TRUE(id.empty());
-    ASSERT_NE(gm.connectionLost, nullptr);
+    ASSERT_NE(phone.links().connectionLost, nullptr);
     EXPECT_NE(phone.find(names::kConnectionWatchdog)->id(), watchdogId) << "a new watchdog";
-    EXPECT_NE(phone.find(names::kConnectionObject)->id(), connectionId) << "a new connection object";
+    EXPECT_NE(phone.find(names::kOnlineSession)->id(), connectionId) << "a new connection object";
     EXPECT_EQ(phone.find(names::kReconnectingWindow)->id(), windowId) << "the window is kept";
     EXPECT_EQ(gm.reconnectingWindow, phone.find(names::kReconnectingWindow));
     ASSERT_TRUE(phone.reachMenu()) << "the login runs again, offline";

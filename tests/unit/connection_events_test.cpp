@@ -60,7 +60,7 @@ TEST(ConnectionEvents, StartWithBotsFromThisDeviceIsIgnored) {
     phone.realtime->joinRandomRoom({}, 0);
     phone.frame();
     ASSERT_TRUE(phone.realtime->inRoom());
-    connectionManager& connection = phone.connection();
+    OnlineSession& connection = phone.connection();
 
     connection.OnEvent(event(RoomEventCode::StartWithBots, {}, phone.realtime->localActorNumber()));
     EXPECT_TRUE(phone.realtime->currentRoom()->isOpen);
@@ -79,10 +79,9 @@ TEST(ConnectionEvents, StartMessagesLoadTheMatchOnce) {
     phone.connection().OnEvent(event(RoomEventCode::StartGame));
     phone.frame();
     phone.connection().OnEvent(event(RoomEventCode::BeginPrivateGame));
-    phone.connection().LoadGameScene();
+    phone.connection().loadGameScene();
     phone.run(0.5);
     EXPECT_EQ(phone.scene(), names::kGameScene);
-    EXPECT_EQ(phone.gm().GameScene, names::kGameScene);
     EXPECT_EQ(phone.gameSceneLoads, 1);
 }
 

@@ -14,7 +14,8 @@
 #include "app/app.h"
 #include "app/game_scene.h"
 #include "player/scene_names.h"
-#include "online/connection_manager.h"
+#include "online/online_links.h"
+#include "online/online_session.h"
 #include "platform/device.h"
 #include "platform/offline_realtime.h"
 #include "platform/reachability.h"
@@ -59,7 +60,8 @@ public:
 
     Engine& engine() { return device.engine(); }
     GameManager& gm() { return GameManager::Instance(); }
-    connectionManager& connection() { return *gm().connManager; }
+    OnlineLinks& links() { return OnlineLinks::current(); }
+    OnlineSession& connection() { return *links().session; }
     const std::string& scene() { return engine().activeScene(); }
     Element* find(const std::string& name) { return engine().find(name); }
     bool shown(const std::string& name) {

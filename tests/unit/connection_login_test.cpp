@@ -31,16 +31,16 @@ TEST(ConnectionLogin, FirstStartMakesAGuestWithANewRecord) {
 
     Prefs& prefs = phone.device.prefs();
     const std::string id = prefs.getString("unique_identifier");
-    const std::string name = phone.connection().PlayerName;
+    const std::string name = phone.connection().guest.playerName;
     EXPECT_TRUE(isGuidText(id)) << id;
-    EXPECT_EQ(id, phone.connection().PlayerID);
+    EXPECT_EQ(id, phone.connection().guest.playerId);
     EXPECT_TRUE(isGuestName(name)) << name;
     EXPECT_EQ(phone.gm().nameMy, name);
     EXPECT_EQ(prefs.getString("LoggedType"), "Guest");
     // The secret that proves the id rides beside it, and goes nowhere else.
     const std::string secret = prefs.getString("identity_secret");
     EXPECT_TRUE(std::regex_match(secret, std::regex("[0-9a-f]{32}"))) << secret;
-    EXPECT_EQ(phone.connection().IdentitySecret, secret);
+    EXPECT_EQ(phone.connection().guest.identitySecret, secret);
     EXPECT_FALSE(phone.device.log().contains(secret));
 
     // What the reload before the menu put in the shared state is what is on disk.
@@ -87,10 +87,10 @@ TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
         {
             AppDevice first(deviceOptions(folder.path(), 1));
             ASSERT_TRUE(first.reachMenu());
-            first.connection().addCoinsRequest(-300);
-            id = first.connection().PlayerID;
-            name = first.connection().PlayerName;
-            secret = first.connection().IdentitySecret;
+            first.gm().wallet.change(Currency::Coins, -300);
+            id = first.connection().guest.playerId;
+            name = first.connection().guest.playerName;
+            secret = first.connection().guest.identitySecret;
         }
         {
             FolderStorage storage(folder.path());
@@ -103,14 +103,14 @@ TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
         }
         AppDevice second(deviceOptions(folder.path(), 2));
         ASSERT_TRUE(second.reachMenu());
-        EXPECT_EQ(second.connection().PlayerID, id);
+        EXPECT_EQ(second.connection().guest.playerId, id);
         EXPECT_EQ(second.device.prefs().getString("unique_identifier"), id);
-        EXPECT_EQ(second.connection().IdentitySecret, secret);  // or the server would refuse the id
-        EXPECT_EQ(second.connection().PlayerName == name, c.keepsName) << second.connection().PlayerName;
-        EXPECT_TRUE(isGuestName(second.connection().PlayerName));
+        EXPECT_EQ(second.connection().guest.identitySecret, secret);  // or the server would refuse the id
+        EXPECT_EQ(second.connection().guest.playerName == name, c.keepsName) << second.connection().guest.playerName;
+        EXPECT_TRUE(isGuestName(second.connection().guest.playerName));
         const StringDictionary saved = savedRecord(second.device);
         EXPECT_EQ(value(saved, "Coins"), c.coins);
-        EXPECT_EQ(value(saved, "PlayerName"), second.connection().PlayerName);
+        EXPECT_EQ(value(saved, "PlayerName"), second.connection().guest.playerName);
         EXPECT_EQ(value(saved, "AvatarIndex"), "bs0");
         if (c.logFragment) {
             EXPECT_TRUE(second.device.log().contains(c.logFragment));
@@ -139,7 +139,7 @@ TEST(ConnectionLogin, ALongSavedNameIsCutToTheServicesBound) {
     AppDevice second(deviceOptions(folder.path(), 2));
     ASSERT_TRUE(second.reachMenu());
     const std::string bounded(wire::kMaxNameLength, 'n');
-    EXPECT_EQ(second.connection().PlayerName, bounded);
+    EXPECT_EQ(second.connection().guest.playerName, bounded);
     EXPECT_EQ(second.realtime->nickName(), bounded);
     EXPECT_EQ(second.gm().nameMy, bounded);
     EXPECT_EQ(value(savedRecord(second.device), MyPlayerData::PlayerName), bounded);
@@ -185,8 +185,8 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
         {
             AppDevice first(deviceOptions(folder.path(), 1));
             ASSERT_TRUE(first.reachMenu());
-            first.connection().addCoinsRequest(-300);
-            id = first.connection().PlayerID;
+            first.gm().wallet.change(Currency::Coins, -300);
+            id = first.connection().guest.playerId;
         }
         FolderStorage disk(folder.path());
         if (c.damage == Damage::BothFilesGarbage) {
@@ -201,8 +201,8 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
             options.makeStorage = [path = folder.path()] { return std::make_unique<SaveFileReadFails>(path); };
         AppDevice second(options);
         ASSERT_TRUE(second.reachMenu());
-        EXPECT_EQ(second.connection().PlayerID, id);
-        second.connection().addCoinsRequest(-300);
+        EXPECT_EQ(second.connection().guest.playerId, id);
+        second.gm().wallet.change(Currency::Coins, -300);
         EXPECT_EQ(second.gm().myPlayerData.GetCoins(), c.coinsInMemory);
         EXPECT_EQ(second.gm().myPlayerData.GetAvatarIndex(), "bs0");
         EXPECT_TRUE(second.device.log().contains("this session's progress stays in memory"));
@@ -219,15 +219,15 @@ TEST(ConnectionLogin, StartUpWithoutAServiceReachesTheMenuOnlyOffline) {
     for (const bool reachable : {false, true}) {
         SCOPED_TRACE(reachable);
         AppDevice phone(deviceOptions(), reachable);
-        ASSERT_TRUE(phone.runUntil([&] { return phone.gm().connManager && !phone.connection().PlayerName.empty(); }, 1));
+        ASSERT_TRUE(phone.runUntil([&] { return phone.links().session && !phone.connection().guest.playerName.empty(); }, 1));
         const double loggedInAt = phone.engine().now();
         const bool reached = phone.runUntil([&] { return phone.scene() == names::kMenuScene; }, 2);
         EXPECT_EQ(reached, !reachable);
         EXPECT_EQ(phone.realtime->offlineMode(), !reachable);
         if (reached) {
             const double waited = phone.engine().now() - loggedInAt;
-            EXPECT_GE(waited, connectionManager::kMenuWaitStep - 1e-9);
-            EXPECT_LE(waited, connectionManager::kMenuWaitStep + 2 * appdev::kFrame);
+            EXPECT_GE(waited, OnlineSession::kMenuWaitStep - 1e-9);
+            EXPECT_LE(waited, OnlineSession::kMenuWaitStep + 2 * appdev::kFrame);
         } else {
             EXPECT_EQ(phone.scene(), names::kLoginSplash);
         }
@@ -249,10 +249,10 @@ TEST(ConnectionLogin, DisconnectHintShowsOnceAfterALostMatch) {
 TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     AppDevice phone;
     phone.frame();
-    connectionManager* first = phone.gm().connManager;
+    OnlineSession* first = phone.links().session;
     first->OnDisconnected(DisconnectCause::Timeout);  // in "LoginSplash"
     phone.frame();
-    EXPECT_EQ(phone.gm().connManager, first);
+    EXPECT_EQ(phone.links().session, first);
     EXPECT_EQ(phone.scene(), names::kLoginSplash);
 
     ASSERT_TRUE(phone.reachMenu());
@@ -260,11 +260,11 @@ TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     phone.frame();
     phone.gm().gameSceneStarted = true;
     first->OnDisconnected(DisconnectCause::Timeout);
-    EXPECT_EQ(phone.gm().connManager, nullptr);
+    EXPECT_EQ(phone.links().session, nullptr);
     EXPECT_FALSE(phone.gm().gameSceneStarted);
     phone.frame();
     EXPECT_EQ(phone.scene(), names::kLoginSplash);
-    ASSERT_NE(phone.gm().connManager, nullptr);
+    ASSERT_NE(phone.links().session, nullptr);
     EXPECT_TRUE(phone.shown(names::kTipDisconnect));
     ASSERT_TRUE(phone.reachMenu()) << "the login runs again";
 }

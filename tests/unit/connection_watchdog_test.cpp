@@ -20,14 +20,13 @@ TEST(ConnectionWatchdog, WithoutNetworkAtStartItLogsInOfflineOnce) {
         SCOPED_TRACE(reachable);
         AppDevice phone(appdev::deviceOptions(), reachable);
         phone.run(1);
-        GameManager& gm = phone.gm();
-        ASSERT_NE(gm.connectionLost, nullptr);
-        EXPECT_EQ(gm.connectionLost->isConnected(), reachable);
+        ASSERT_NE(phone.links().connectionLost, nullptr);
+        EXPECT_EQ(phone.links().connectionLost->isConnected(), reachable);
         EXPECT_EQ(linesWith(phone.device.log(), "no network at start-up"), reachable ? 0 : 1);
         EXPECT_EQ(phone.scene(), reachable ? names::kLoginSplash : names::kMenuScene) << "no service to reach";
         EXPECT_EQ(phone.realtime->offlineMode(), !reachable);
         phone.reachability->setReachable(!reachable);
-        EXPECT_EQ(gm.connectionLost->isConnected(), !reachable) << "asked at the moment, not remembered";
+        EXPECT_EQ(phone.links().connectionLost->isConnected(), !reachable) << "asked at the moment, not remembered";
     }
 }
 
@@ -35,18 +34,18 @@ TEST(ConnectionWatchdog, KeptAcrossScenesWithTheReconnectingWindow) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
     GameManager& gm = phone.gm();
-    ConnectionLostController* watchdog = gm.connectionLost;
+    ConnectionLostController* watchdog = phone.links().connectionLost;
     ASSERT_NE(watchdog, nullptr);
     ASSERT_NE(gm.reconnectingWindow, nullptr);
     EXPECT_EQ(gm.reconnectingWindow, phone.find(names::kReconnectingWindow));
     EXPECT_FALSE(gm.reconnectingWindow->activeSelf());
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
-    EXPECT_EQ(gm.connectionLost, watchdog);
+    EXPECT_EQ(phone.links().connectionLost, watchdog);
     EXPECT_NE(phone.find(names::kConnectionWatchdog), nullptr);
 
     watchdog->destroy();
-    EXPECT_EQ(gm.connectionLost, nullptr) << "gone at once for those who ask";
+    EXPECT_EQ(phone.links().connectionLost, nullptr) << "gone at once for those who ask";
     phone.frame();
     EXPECT_EQ(phone.find(names::kConnectionWatchdog), nullptr);
 }

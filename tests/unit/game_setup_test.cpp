@@ -1,7 +1,7 @@
 // The game setup screen in the menu of a device without network (the room of
 // a start exists on the device only).
 #include "app/menu_scene.h"
-#include "online/game_configration_controller.h"
+#include "ui/game_setup_controller.h"
 #include "unit/connection_fixture.h"
 
 namespace parvanta {
@@ -17,7 +17,7 @@ protected:
         ASSERT_TRUE(phone.reachMenu());
         screenElement = phone.find(setup::kScreen);
         ASSERT_NE(screenElement, nullptr);
-        screen = screenElement->get<GameConfigrationController>();
+        screen = screenElement->get<GameSetupController>();
     }
     void show(MyGameType type) {
         phone.gm().type = type;
@@ -34,7 +34,7 @@ protected:
 
     AppDevice phone;
     Element* screenElement = nullptr;
-    GameConfigrationController* screen = nullptr;
+    GameSetupController* screen = nullptr;
 };
 
 TEST_F(GameSetupTest, EachShowingHasOneHandlerPerToggleAndStartsFromClassic) {
@@ -103,13 +103,13 @@ TEST_F(GameSetupTest, TitlesAndTheJoinAreaFollowTheTableKind) {
     const struct {
         MyGameType type;
         const char* title;
-    } cases[] = {{MyGameType::TwoPlayer, setup::kTitle2Plyr},
-                 {MyGameType::FourPlayer, setup::kTitle4Plyr},
+    } cases[] = {{MyGameType::TwoPlayer, setup::kTitleTwoPlayer},
+                 {MyGameType::FourPlayer, setup::kTitleFourPlayer},
                  {MyGameType::Private, setup::kTitlePrivate}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         show(c.type);
-        for (const char* title : {setup::kTitle2Plyr, setup::kTitle4Plyr, setup::kTitlePrivate})
+        for (const char* title : {setup::kTitleTwoPlayer, setup::kTitleFourPlayer, setup::kTitlePrivate})
             EXPECT_EQ(phone.shown(title), title == c.title) << title;
         EXPECT_EQ(phone.shown(setup::kPrivateRoomJoin), c.type == MyGameType::Private);
         hide();
@@ -184,7 +184,7 @@ TEST_F(GameSetupTest, TheTableButtonStartsItsOwnTable) {
     GameManager& gm = phone.gm();
     Element& buttonElement = phone.engine().create("TableButton", ElementKind::Button);
     buttonElement.onClick = [] { FAIL() << "the button's own handler is replaced"; };
-    auto& table = buttonElement.add<SelectedTabluButtonClicked>();
+    auto& table = buttonElement.add<TableButton>();
     table.tableNumber = 4;
     table.fee = gm.myPlayerData.GetCoins() + 1;
     ASSERT_TRUE(buttonElement.click());

@@ -1,7 +1,7 @@
 #include "app/match_start.h"
 #include "app/menu_scene.h"
-#include "online/control_avatars.h"
-#include "online/set_my_data.h"
+#include "ui/control_avatars.h"
+#include "ui/set_my_data.h"
 #include "unit/connection_fixture.h"
 #include "unit/scripted_realtime.h"
 
@@ -15,7 +15,7 @@ class LobbyTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(phone.reachMenu()); }
     SetMyData& opener() { return *phone.find(lobby::kController)->get<SetMyData>(); }
-    ControlAvatars& screen() { return *phone.gm().controlAvatars; }
+    ControlAvatars& screen() { return *opener().controlAvatars; }
     bool shown(const std::string& name) { return phone.shown(name); }
 
     AppDevice phone;
@@ -31,9 +31,9 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
         const char* waitingText;  // null: the room code area instead
     };
     const Case cases[] = {
-        {MyGameType::TwoPlayer, false, false, 2, lobby::kTitle2Plyr, "Waiting for other players..."},
-        {MyGameType::TwoPlayer, false, true, 2, lobby::kTitle2Plyr, "Computer is getting ready..."},
-        {MyGameType::FourPlayer, false, false, 4, lobby::kTitle4Plyr, "Waiting for other players..."},
+        {MyGameType::TwoPlayer, false, false, 2, lobby::kTitleTwoPlayer, "Waiting for other players..."},
+        {MyGameType::TwoPlayer, false, true, 2, lobby::kTitleTwoPlayer, "Computer is getting ready..."},
+        {MyGameType::FourPlayer, false, false, 4, lobby::kTitleFourPlayer, "Waiting for other players..."},
         {MyGameType::Private, true, false, 4, lobby::kTitlePrivate, "Waiting for other players..."},
         {MyGameType::Private, false, false, 4, lobby::kTitlePrivate, nullptr},
     };
@@ -48,7 +48,7 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
 
         EXPECT_EQ(gm.requiredPlayers, c.seats);
         EXPECT_TRUE(shown(lobby::kCanvas));
-        for (const char* title : {lobby::kTitle2Plyr, lobby::kTitle4Plyr, lobby::kTitlePrivate})
+        for (const char* title : {lobby::kTitleTwoPlayer, lobby::kTitleFourPlayer, lobby::kTitlePrivate})
             EXPECT_EQ(shown(title), title == c.title) << title;
         const bool creator = c.waitingText == nullptr;
         EXPECT_EQ(shown(lobby::kRoomIDObject), creator);
@@ -81,11 +81,11 @@ TEST_F(LobbyTest, ArrivalsAreCountedAlwaysAndShownOnlyForSeatedIds) {
     gm.opponentsIDs[1] = "Guest123456";
     gm.opponentsAvatars[1] = "avatar/basic/3";
 
-    screen().PlayerJoined(0, "Stranger");
+    screen().playerJoined(0, "Stranger");
     EXPECT_EQ(gm.currentPlayersCount, 2);
     EXPECT_FALSE(shown(lobby::oppoAvatar(0)));
 
-    screen().PlayerJoined(1, "Guest123456");
+    screen().playerJoined(1, "Guest123456");
     EXPECT_EQ(gm.currentPlayersCount, 3);
     EXPECT_TRUE(shown(lobby::oppoAvatar(1)));
     EXPECT_EQ(phone.find(lobby::oppoAvatarImage(1))->image, "avatar/basic/3");
@@ -100,7 +100,7 @@ TEST_F(LobbyTest, PrivateCreatorSeesTheCodeAndTheStartButtonFollowsTheCount) {
     gm.privateRoomID = "305718";  // the last match's room
     opener().MatchPlayer();
     EXPECT_EQ(gm.privateRoomID, "") << "no code until the new room exists";
-    screen().updateRoomID("482913");
+    screen().updateRoomId("482913");
     EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, "482913");
     EXPECT_EQ(gm.privateRoomID, "482913");
 
@@ -108,7 +108,7 @@ TEST_F(LobbyTest, PrivateCreatorSeesTheCodeAndTheStartButtonFollowsTheCount) {
     gm.opponentsIDs[0] = "Guest111111";
     gm.opponentsNames[0] = "Guest111111";
     screen().startButtonPrivate->interactable = true;
-    screen().PlayerDisconnected(0);
+    screen().playerDisconnected(0);
     EXPECT_EQ(gm.currentPlayersCount, 1);
     EXPECT_TRUE(gm.opponentsIDs[0].empty());
     EXPECT_TRUE(gm.opponentsNames[0].empty());

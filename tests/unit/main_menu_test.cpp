@@ -35,34 +35,23 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
     ASSERT_TRUE(phone.reachMenu());
     phone.frame();
     GameManager& gm = phone.gm();
-    ASSERT_NE(gm.initMenuScript, nullptr);
+    ASSERT_NE(MenuLink::current().menu, nullptr);
     const std::pair<Element* const*, const char*> links[] = {
-        {&gm.coinsTextMenu, menu::kCoinsText},
-        {&gm.diamondsTextMenu, menu::kDiamondsText},
-        {&gm.coinsTextShop, menu::kCoinsTextShop},
-        {&gm.diamondsTextShop, menu::kDiamondsTextShop},
-        {&gm.noCoinsdialog, names::dialogs::kNoCoins},
-        {&gm.noDiamondsdialog, names::dialogs::kNoDiamonds},
-        {&gm.purchsCnfrmBtn, names::dialogs::kPurchaseConfirmButton},
-        {&gm.coinsRwdCntText, names::dialogs::kCoinsRewardCount},
-        {&gm.adsFreeBtn, menu::kAdsFreeButton},
+        {&gm.noCoinsDialog, names::dialogs::kNoCoins},
         {&gm.matchPlayerObject, names::lobby::kController},
-        {&gm.MatchPlayersCanvas, names::lobby::kCanvas},
-        {&gm.myNameGameObject, menu::kPlayerName},
-        {&gm.myAvatarGameObject, menu::kPlayerAvatar},
     };
     for (const auto& [link, name] : links) EXPECT_EQ(*link, phone.find(name)) << name;
 
-    EXPECT_EQ(gm.coinsTextMenu->text, std::to_string(gm.myPlayerData.GetCoins()));
-    EXPECT_EQ(gm.diamondsTextShop->text, std::to_string(gm.myPlayerData.GetDiamonds()));
-    EXPECT_EQ(gm.myNameGameObject->text, gm.nameMy);
+    EXPECT_EQ(phone.find(menu::kCoinsText)->text, std::to_string(gm.myPlayerData.GetCoins()));
+    EXPECT_EQ(phone.find(menu::kDiamondsTextShop)->text, std::to_string(gm.myPlayerData.GetDiamonds()));
+    EXPECT_EQ(phone.find(menu::kPlayerName)->text, gm.nameMy);
     EXPECT_FALSE(gm.nameMy.empty());
     EXPECT_EQ(std::get<std::string>(gm.myCustomProperties.at("AvatarIndex")), gm.myPlayerData.GetAvatarIndex());
     EXPECT_TRUE(phone.device.log().contains("Load ad menu"));
 
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
-    EXPECT_EQ(gm.initMenuScript, nullptr);
+    EXPECT_EQ(MenuLink::current().menu, nullptr);
     for (const auto& [link, name] : links) EXPECT_EQ(*link, nullptr) << name << " would outlive its scene";
 }
 
@@ -293,7 +282,7 @@ TEST(MainMenu, OnlineButtonsOpenTheTableChoiceAndTheSetupScreen) {
     EXPECT_FALSE(phone.shown(menu::kWindowPlayerNum));
     EXPECT_TRUE(phone.shown(names::setup::kScreen));
     EXPECT_EQ(gm.type, MyGameType::FourPlayer);
-    EXPECT_TRUE(phone.shown(names::setup::kTitle4Plyr));
+    EXPECT_TRUE(phone.shown(names::setup::kTitleFourPlayer));
     ASSERT_TRUE(tap(phone, names::setup::kCloseButton));
 
     ASSERT_TRUE(tap(phone, menu::kPrivateButton));
@@ -392,7 +381,7 @@ TEST(MainMenu, TableNumberIsTakenOnlyFromADecimalText) {
     for (const Case c : {Case{"4", 4}, Case{"four", 4}, Case{"", 4}, Case{"3x", 4}, Case{"2", 2}}) {
         SCOPED_TRACE(c.text);
         field.text = c.text;
-        gm.initMenuScript->setTableNumber();
+        MenuLink::current().menu->setTableNumber();
         EXPECT_EQ(gm.tableNumber, c.tableNumber);
     }
 }

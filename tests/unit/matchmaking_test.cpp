@@ -22,7 +22,7 @@ void expectPlayable(const GameManager& gm) {
 TEST(Matchmaking, GeneratedScriptsHaveTheirShapeAndSurviveTheRoundTrip) {
     AppDevice phone;
     phone.frame();
-    connectionManager& connection = phone.connection();
+    OnlineSession& connection = phone.connection();
     for (int round = 0; round < 20; ++round) {
         const std::string text = connection.generateBotMoves();
         ASSERT_EQ(std::count(text.begin(), text.end(), ';'), 1) << text;
@@ -124,7 +124,7 @@ TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog)
         room.name = "room-of-" + std::string(c.what);
         room.maxPlayers = c.type == MyGameType::TwoPlayer ? 2 : 4;
         room.masterActor = 1;
-        room.properties = {{"m", connectionManager::tableSignature(MyGameMode::Classic, c.type, 300)},
+        room.properties = {{"m", OnlineSession::tableSignature(MyGameMode::Classic, c.type, 300)},
                            {"pc", std::int32_t{300}}};
         if (c.script) room.properties["bt"] = *c.script;
         room.players.push_back(appdev::ScriptedRealtimeClient::remotePlayer(1, "Guest111111"));
@@ -153,7 +153,7 @@ TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog)
     room.name = "room-with-a-script";
     room.maxPlayers = 2;
     room.masterActor = 1;
-    room.properties = {{"m", connectionManager::tableSignature(MyGameMode::Classic, MyGameType::TwoPlayer, 300)},
+    room.properties = {{"m", OnlineSession::tableSignature(MyGameMode::Classic, MyGameType::TwoPlayer, 300)},
                        {"bt", good}};
     room.players.push_back(appdev::ScriptedRealtimeClient::remotePlayer(1, "Guest111111"));
     phone.service->serviceRooms = {{room.name, room}};

@@ -258,14 +258,13 @@ TEST_F(MyPlayerDataTest, AvatarIndexSelectsAPicture) {
 TEST_F(MyPlayerDataTest, LocalRecordSetsTheShownNameAndAvatar) {
     pictureTables();
     GameManager& shared = GameManager::Instance();
-    shared.facebookAvatar = "social-picture";
 
     MyPlayerData mine(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "bs3"}, {"PlayerName", "Asha"}}), true);
     EXPECT_EQ(shared.avatarMy, "b3");
     EXPECT_EQ(shared.nameMy, "Asha");
 
     MyPlayerData social(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "fb"}}), true);
-    EXPECT_EQ(shared.avatarMy, "social-picture");
+    EXPECT_EQ(shared.avatarMy, "");
     EXPECT_EQ(shared.nameMy, "Error");
 
     MyPlayerData other(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "5"}, {"PlayerName", "Bot"}}), false);

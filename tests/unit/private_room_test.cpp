@@ -3,8 +3,10 @@
 
 #include "app/match_start.h"
 #include "app/menu_scene.h"
-#include "online/control_avatars.h"
-#include "online/enter_private_code_dialog.h"
+#include "online/private_table.h"
+#include "ui/control_avatars.h"
+#include "ui/enter_private_code_dialog.h"
+#include "ui/set_my_data.h"
 #include "wire/match_codes.h"
 #include "unit/scripted_realtime.h"
 
@@ -49,7 +51,7 @@ TEST(PrivateRoomCode, SixDigitsAndALeadingZeroNowAndThen) {
     RandomSource random(99);
     int leadingZeros = 0;
     for (int i = 0; i < 500; ++i) {
-        const std::string code = connectionManager::newPrivateRoomCode(random);
+        const std::string code = newPrivateRoomCode(random);
         ASSERT_TRUE(std::regex_match(code, std::regex("[0-9]{6}"))) << code;
         leadingZeros += code[0] == '0';
     }
@@ -66,9 +68,9 @@ TEST(PrivateRoomFee, ANumberOrItsTextAndNothingElse) {
     for (const auto& c : cases) {
         RoomState room;
         room.properties["pc"] = c.value;
-        EXPECT_EQ(connectionManager::privateRoomFee(room), c.fee) << ::testing::PrintToString(c.value);
+        EXPECT_EQ(privateRoomFee(room), c.fee) << ::testing::PrintToString(c.value);
     }
-    EXPECT_EQ(connectionManager::privateRoomFee(RoomState{}), std::nullopt);
+    EXPECT_EQ(privateRoomFee(RoomState{}), std::nullopt);
 }
 
 TEST_F(PrivateRoomTest, ACodeOfFewerThanSixCharactersCannotBeSubmitted) {
@@ -138,7 +140,7 @@ TEST_F(PrivateRoomTest, AFailedJoinShowsTheFailureDialog) {
         EXPECT_FALSE(phone.shown(lobby::kCanvas)) << "the lobby has no room to wait in";
     }
     // Hidden, the dialog hears nothing of the service.
-    phone.connection().JoinRoomByName("999999");
+    phone.connection().joinRoomByName("999999");
     phone.frame();
     EXPECT_FALSE(phone.shown(joinCode::kFailedDialog));
 }
@@ -220,7 +222,7 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
         phone.service->busy = true;
         ASSERT_TRUE(starts[i]());
         phone.run(0.2);
-        phone.gm().controlAvatars->CancelWaitingForPlayer();
+        phone.find(names::lobby::kController)->get<SetMyData>()->controlAvatars->CancelWaitingForPlayer();
         phone.service->busy = false;
         phone.run(1);
         EXPECT_TRUE(phone.service->requests.empty());
@@ -232,7 +234,7 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
 // a new guest name and the same request goes again.
 TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
     GameManager& gm = phone.gm();
-    const std::string firstName = phone.connection().PlayerName;
+    const std::string firstName = phone.connection().guest.playerName;
     friendsRoom("482913", std::int32_t{300});
     phone.service->refusals.push_back(wire::kNickNameRefused);
     ASSERT_TRUE(joinPrivateTable("482913"));
@@ -246,7 +248,7 @@ TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
     EXPECT_EQ(again.name, "482913");
     EXPECT_NE(again.nickName, firstName);
     EXPECT_TRUE(std::regex_match(again.nickName, kGuestName)) << again.nickName;
-    EXPECT_EQ(phone.connection().PlayerName, again.nickName);
+    EXPECT_EQ(phone.connection().guest.playerName, again.nickName);
     EXPECT_EQ(gm.nameMy, again.nickName);
     EXPECT_EQ(gm.myPlayerData.GetPlayerName(), again.nickName) << "the record keeps the new name";
     EXPECT_TRUE(phone.device.log().contains("refused the nick name " + firstName));
@@ -299,11 +301,11 @@ TEST_F(PrivateRoomTest, ACreatorWhoseCodeNamesAnExistingRoomTakesAnother) {
     phone.frame();
 
     phone.service->requests.clear();
-    for (int i = 0; i <= connectionManager::kMaxCodeRetries; ++i)
+    for (int i = 0; i <= RoomRequests::kMaxCodeRetries; ++i)
         phone.service->refusals.push_back(wire::kGameIdAlreadyExists);
     ASSERT_TRUE(createPrivateTable(MyGameMode::Classic, 300));
     phone.run(0.5);
-    EXPECT_EQ(requests.size(), 1u + connectionManager::kMaxCodeRetries);
+    EXPECT_EQ(requests.size(), 1u + RoomRequests::kMaxCodeRetries);
     for (const auto& request : requests) EXPECT_EQ(request.op, "create");
     EXPECT_TRUE(phone.device.log().contains("the private room is given up"));
     EXPECT_FALSE(phone.service->inRoom());
@@ -312,11 +314,11 @@ TEST_F(PrivateRoomTest, ACreatorWhoseCodeNamesAnExistingRoomTakesAnother) {
 
 TEST_F(PrivateRoomTest, ANickNameRefusedAgainAndAgainGivesUp) {
     friendsRoom("482913", std::int32_t{300});
-    for (int i = 0; i <= connectionManager::kMaxNickRetries; ++i)
+    for (int i = 0; i <= RoomRequests::kMaxNickRetries; ++i)
         phone.service->refusals.push_back(wire::kNickNameRefused);
     ASSERT_TRUE(joinPrivateTable("482913"));
     phone.run(0.5);
-    EXPECT_EQ(phone.service->requests.size(), 1u + connectionManager::kMaxNickRetries);
+    EXPECT_EQ(phone.service->requests.size(), 1u + RoomRequests::kMaxNickRetries);
     EXPECT_TRUE(phone.device.log().contains("the room request is given up"));
     EXPECT_TRUE(phone.shown(joinCode::kFailedDialog));
     EXPECT_FALSE(phone.service->inRoom());

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "wire/json.h"
 
@@ -45,6 +46,19 @@ RealtimePlayer samplePlayer(bool inactive) {
     return p;
 }
 
+RoomState sampleRoom() {
+    RoomState room;
+    room.name = "ABCD";
+    room.maxPlayers = 4;
+    room.isOpen = false;
+    room.isVisible = true;
+    room.masterActor = 1;
+    room.properties = {{"m", 2}};
+    room.players = {samplePlayer(false), samplePlayer(true)};
+    room.players[0].actorNumber = 1;
+    return room;
+}
+
 TEST(RealtimeWire, EveryClientMessageRoundTrips) {
     const std::string options = kOptionsText;
     const std::vector<ClientCase> cases = {
@@ -84,15 +98,7 @@ TEST(RealtimeWire, EveryClientMessageRoundTrips) {
 }
 
 TEST(RealtimeWire, EveryServerMessageRoundTrips) {
-    RoomState room;
-    room.name = "ABCD";
-    room.maxPlayers = 4;
-    room.isOpen = false;
-    room.isVisible = true;
-    room.masterActor = 1;
-    room.properties = {{"m", 2}};
-    room.players = {samplePlayer(false), samplePlayer(true)};
-    room.players[0].actorNumber = 1;
+    const RoomState room = sampleRoom();
 
     const std::vector<ServerMessage> cases = {
         Welcome{1},
@@ -133,6 +139,48 @@ TEST(RealtimeWire, EveryServerMessageRoundTrips) {
     ASSERT_EQ(decoded.players.size(), 2u);
     EXPECT_TRUE(decoded.players[1].isInactive);
     EXPECT_EQ(decoded.players[1].nickName, "Zoë");
+}
+
+// The exact text of each server kind and of the fields written only when
+// set (both ways), as the protocol has always sent them: the round trips
+// above would pass with fields renamed or reordered on both ends at once.
+TEST(RealtimeWire, FramesKeepTheirExactText) {
+    const RoomState room = sampleRoom();
+
+    const ClientCase clientCases[] = {
+        {Hello{1, "u-1", "Ana", "1.0.3", {}, 30000, "s3cret"},
+         R"({"op":"hello","v":1,"userId":"u-1","nick":"Ana","gameVersion":"1.0.3","props":{},"keepAliveMs":30000,)"
+         R"("secret":"s3cret"})"},
+        {Hello{1, "u-1", "Ana", "", {}, -5, ""},
+         R"({"op":"hello","v":1,"userId":"u-1","nick":"Ana","gameVersion":"","props":{}})"},
+        {SetRoom{true, false, {}}, R"({"op":"setRoom","open":true,"visible":false,"props":{}})"},
+        {SetPlayer{std::nullopt, {{"a", 1}}}, R"({"op":"setPlayer","props":{"a":1}})"},
+        {Ping{-1}, R"({"op":"ping","t":-1})"},
+    };
+    for (const ClientCase& c : clientCases) EXPECT_EQ(encode(c.message), c.frame);
+
+    const std::pair<ServerMessage, const char*> serverCases[] = {
+        {Welcome{1}, R"({"ev":"welcome","v":1})"},
+        {LobbyJoined{""}, R"({"ev":"lobbyJoined","lobby":""})"},
+        {Joined{room, 2, true, "9f2c"},
+         R"({"ev":"joined","room":{"name":"ABCD","maxPlayers":4,"open":false,"visible":true,"master":1,)"
+         R"("props":{"m":2},"players":[{"actor":1,"nick":"Zoë","userId":"u-2","props":{"avatar":7},"inactive":false},)"
+         R"({"actor":2,"nick":"Zoë","userId":"u-2","props":{"avatar":7},"inactive":true}]},"actor":2,"created":true,)"
+         R"("seatToken":"9f2c"})"},
+        {OpFailed{FailedOp::JoinOrCreate, kGameFull, "full"},
+         R"({"ev":"opFailed","op":"joinOrCreate","code":32765,"message":"full"})"},
+        {PlayerEntered{samplePlayer(false)},
+         R"({"ev":"playerEntered","player":{"actor":2,"nick":"Zoë","userId":"u-2","props":{"avatar":7},)"
+         R"("inactive":false}})"},
+        {MasterSwitched{0}, R"({"ev":"masterSwitched","actor":0})"},
+        {RoomPropertiesChanged{{}, std::nullopt, false}, R"({"ev":"roomChanged","props":{},"visible":false})"},
+        {PlayerPropertiesChanged{2, std::nullopt, {}}, R"({"ev":"playerChanged","actor":2,"props":{}})"},
+        {Event{0, std::monostate{}, 0, ""}, R"({"ev":"event","code":0,"sender":0,"senderUserId":""})"},
+        {LeftRoom{}, R"({"ev":"leftRoom"})"},
+        {Error{kOperationInvalid, "refused"}, R"({"ev":"error","code":-2,"message":"refused"})"},
+        {Pong{-7}, R"({"ev":"pong","t":-7})"},
+    };
+    for (const auto& [message, frame] : serverCases) EXPECT_EQ(encode(message), frame);
 }
 
 TEST(RealtimeWire, RefusesBadFrames) {

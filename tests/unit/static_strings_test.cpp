@@ -107,8 +107,8 @@ TEST(StaticStrings, ServiceIdentifiersHaveTheirForms) {
     EXPECT_NE(S::AndroidPackageName.find('.'), std::string_view::npos);
     ASSERT_EQ(S::ITunesAppID.size(), 10u);
     for (char c : S::ITunesAppID) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)));
-    ASSERT_EQ(S::PhotonChatID.size(), 36u);
-    for (size_t dash : {8u, 13u, 18u, 23u}) EXPECT_EQ(S::PhotonChatID[dash], '-');
+    ASSERT_EQ(S::ChatAppId.size(), 36u);
+    for (size_t dash : {8u, 13u, 18u, 23u}) EXPECT_EQ(S::ChatAppId[dash], '-');
 }
 
 }  // namespace

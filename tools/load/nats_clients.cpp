@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "load_run.h"
+#include "measured_client.h"
 #include "source_address.h"
 #include "traffic_payload.h"
 
@@ -28,25 +29,25 @@ using tcp = asio::ip::tcp;
 class NatsClient : public std::enable_shared_from_this<NatsClient> {
 public:
     NatsClient(asio::io_context& io, LoadRun& run, int client)
-        : run_(run), socket_(io), timer_(io), client_(client), room_(run.roomOf(client)), seat_(run.seatOf(client)) {}
+        : run_(run), socket_(io), measured_(io, run, client, "nats client") {}
 
     void start() {
-        if (const auto error = openFrom(socket_, run_.target(), measuredSource(client_, run_.options().sources)))
-            return fail("bind: " + error.message());
+        if (const auto error = openFrom(socket_, run_.target(), measuredSource(measured_.client(), run_.options().sources)))
+            return measured_.fail("bind: " + error.message());
         socket_.async_connect(run_.target(), [self = shared_from_this()](const boost::system::error_code& error) {
-            if (error) return self->fail("connect: " + error.message());
+            if (error) return self->measured_.fail("connect: " + error.message());
             self->socket_.set_option(tcp::no_delay(true));
             self->readLine();
         });
     }
 
 private:
-    std::string subject() const { return "room." + std::to_string(room_); }
+    std::string subject() const { return "room." + std::to_string(measured_.room()); }
 
     void readLine() {
         asio::async_read_until(socket_, input_, "\r\n",
                                [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                                   if (error) return self->fail("read: " + error.message());
+                                   if (error) return self->measured_.fail("read: " + error.message());
                                    std::string line;
                                    std::istream stream(&self->input_);
                                    std::getline(stream, line);
@@ -60,17 +61,17 @@ private:
         if (line.rfind("INFO", 0) == 0) {
             const std::string subscribe = run_.options().idle() ? "" : "SUB " + subject() + " 1\r\n";
             send("CONNECT {\"verbose\":false,\"pedantic\":false,\"echo\":false,\"name\":\"load-" +
-                 std::to_string(client_) + "\"}\r\n" + subscribe + "PING\r\n");
+                 std::to_string(measured_.client()) + "\"}\r\n" + subscribe + "PING\r\n");
         } else if (line == "PING") {
             send("PONG\r\n");
         } else if (line == "PONG" && !subscribed_) {
             // The server answers in order: the subscription is in place.
             subscribed_ = true;
-            settle();
+            measured_.settle();
             run_.clientReady();
-            if (!run_.options().idle()) raiseSoon();
+            if (!run_.options().idle()) startRaising();
         } else if (line.rfind("-ERR", 0) == 0) {
-            return fail(line);
+            return measured_.fail(line);
         }
         readLine();
     }
@@ -82,7 +83,7 @@ private:
         const std::size_t needed = bytes + 2 > buffered ? bytes + 2 - buffered : 0;
         asio::async_read(socket_, input_, asio::transfer_exactly(needed),
                          [self = shared_from_this(), bytes](const boost::system::error_code& error, std::size_t) {
-                             if (error) return self->fail("read: " + error.message());
+                             if (error) return self->measured_.fail("read: " + error.message());
                              std::string payload(bytes + 2, '\0');
                              self->input_.sgetn(payload.data(), static_cast<std::streamsize>(payload.size()));
                              payload.resize(bytes);
@@ -92,17 +93,9 @@ private:
                          });
     }
 
-    void raiseSoon() {
-        timer_.expires_at(schedule_.next());
-        timer_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
-            if (error || self->run_.stopped()) return;
-            if (self->run_.raising()) {
-                const std::int64_t now = nowMicros();
-                const std::string payload = trafficPayload(1 + static_cast<int>(now % 6), self->seat_, now);
-                self->run_.figures().sent(now);
-                self->send("PUB " + self->subject() + " " + std::to_string(payload.size()) + "\r\n" + payload + "\r\n");
-            }
-            self->raiseSoon();
+    void startRaising() {
+        measured_.startRaising(shared_from_this(), [this](const std::string& payload) {
+            send("PUB " + subject() + " " + std::to_string(payload.size()) + "\r\n" + payload + "\r\n");
         });
     }
 
@@ -113,34 +106,18 @@ private:
     void writeNext() {
         asio::async_write(socket_, asio::buffer(queue_.front()),
                           [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                              if (error) return self->fail("write: " + error.message());
+                              if (error) return self->measured_.fail("write: " + error.message());
                               self->queue_.pop_front();
                               if (!self->queue_.empty()) self->writeNext();
                           });
     }
 
-    void settle() {
-        if (!std::exchange(settled_, true)) run_.settled();
-    }
-
-    void fail(const std::string& why) {
-        if (run_.stopped() || failed_) return;
-        failed_ = true;
-        settle();
-        run_.clientFailed("nats client " + std::to_string(room_) + "/" + std::to_string(seat_) + ": " + why);
-        timer_.cancel();
-    }
-
     LoadRun& run_;
     tcp::socket socket_;
-    asio::steady_timer timer_;
-    int client_, room_, seat_;
+    MeasuredClient measured_;
     asio::streambuf input_;
     std::deque<std::string> queue_;
     bool subscribed_ = false;
-    bool settled_ = false;
-    bool failed_ = false;
-    RaiseSchedule schedule_{run_.options()};
 };
 
 }  // namespace

@@ -7,11 +7,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <thread>
 #include <stdexcept>
 
@@ -20,108 +18,7 @@ namespace parvanta::testing {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
-
-struct WsClient::Impl {
-    asio::io_context io;
-    websocket::stream<tcp::socket> ws{io};
-    beast::flat_buffer buffer;
-    std::deque<std::string> received;
-    bool reading = false;
-    bool closed = false;
-
-    void startRead() {
-        if (reading || closed) return;
-        reading = true;
-        ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
-            reading = false;
-            if (ec) {
-                closed = true;
-                return;
-            }
-            received.push_back(beast::buffers_to_string(buffer.data()));
-            buffer.consume(buffer.size());
-            startRead();
-        });
-    }
-
-    // Runs the background read until a frame is there, the stream closed, or time is up.
-    void pump(std::chrono::milliseconds timeout) {
-        startRead();
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (received.empty() && !closed && std::chrono::steady_clock::now() < deadline) {
-            if (io.stopped()) io.restart();
-            io.run_one_until(deadline);
-        }
-    }
-};
-
-WsClient::WsClient() : impl_(std::make_unique<Impl>()) {}
-WsClient::~WsClient() {
-    if (impl_ && impl_->ws.is_open() && !impl_->closed) {
-        beast::error_code ignored;
-        impl_->ws.next_layer().close(ignored);
-    }
-}
-
-void WsClient::connect(std::uint16_t port, const std::string& target, const std::string& origin) {
-    tcp::resolver resolver(impl_->io);
-    asio::connect(impl_->ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
-    if (!origin.empty())
-        impl_->ws.set_option(websocket::stream_base::decorator(
-            [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
-    impl_->ws.handshake("127.0.0.1:" + std::to_string(port), target);
-    impl_->ws.text(true);
-}
-
-void WsClient::sendText(const std::string& frame) {
-    beast::error_code ec;
-    impl_->ws.text(true);
-    impl_->ws.write(asio::buffer(frame), ec);
-    if (ec) impl_->closed = true;
-}
-
-void WsClient::sendBinary(const std::string& bytes) {
-    beast::error_code ec;
-    impl_->ws.binary(true);
-    impl_->ws.write(asio::buffer(bytes), ec);
-    impl_->ws.text(true);
-    if (ec) impl_->closed = true;
-}
-
-std::optional<std::string> WsClient::nextText(std::chrono::milliseconds timeout) {
-    impl_->pump(timeout);
-    if (impl_->received.empty()) return std::nullopt;
-    std::string frame = std::move(impl_->received.front());
-    impl_->received.pop_front();
-    return frame;
-}
-
-std::optional<wire::ServerMessage> WsClient::next(std::chrono::milliseconds timeout) {
-    const std::optional<std::string> frame = nextText(timeout);
-    if (!frame) return std::nullopt;
-    std::string error;
-    std::optional<wire::ServerMessage> message = wire::decodeServer(*frame, &error);
-    if (!message) throw std::runtime_error("server sent a frame the codec refuses: " + error + ": " + *frame);
-    return message;
-}
-
-bool WsClient::closedWithin(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!impl_->closed && std::chrono::steady_clock::now() < deadline) {
-        impl_->received.clear();
-        impl_->pump(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
-    }
-    return impl_->closed;
-}
-
-bool WsClient::isOpen() const { return !impl_->closed; }
-
-void WsClient::greet(const std::string& userId, const std::string& nick) {
-    send(wire::Hello{wire::kProtocolVersion, userId, nick, "1", {}});
-    if (!waitFor<wire::Welcome>()) throw std::runtime_error("no welcome for " + userId);
-}
 
 HttpResult httpGet(std::uint16_t port, const std::string& target) {
     asio::io_context io;

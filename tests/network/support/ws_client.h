@@ -1,7 +1,6 @@
-// A small blocking WebSocket client for network tests: connect, send frames
-// (typed or raw), and wait for what the server sends, with time limits.
-// Frames arrive in the background of each wait, so nothing is missed between
-// calls. Boost stays inside ws_client.cpp.
+// What the network tests use to talk to a live server: the blocking
+// WebSocket client of net/ws on loopback, plain HTTP requests and /metrics
+// samples. Boost stays inside ws_client.cpp.
 #pragma once
 
 #include <chrono>
@@ -11,52 +10,22 @@
 #include <optional>
 #include <string>
 
+#include "net/ws/blocking_client.h"
 #include "wire/realtime_codec.h"
 
 namespace parvanta::testing {
 
 using namespace std::chrono_literals;
 
-class WsClient {
+// The blocking client of net/ws, on loopback.
+class WsClient : public ws::BlockingClient {
 public:
-    WsClient();
-    ~WsClient();
-    WsClient(const WsClient&) = delete;
-    WsClient& operator=(const WsClient&) = delete;
-
     // Throws std::runtime_error when the handshake fails. With an `origin`
     // the upgrade is sent as a browser on that page sends it.
     void connect(std::uint16_t port, const std::string& target = std::string(wire::kRealtimePath),
-                 const std::string& origin = {});
-    void sendText(const std::string& frame);
-    void sendBinary(const std::string& bytes);
-    void send(const wire::ClientMessage& message) { sendText(wire::encode(message)); }
-
-    // The next frame, or nothing if none came in time or the connection closed.
-    std::optional<std::string> nextText(std::chrono::milliseconds timeout = 3s);
-    std::optional<wire::ServerMessage> next(std::chrono::milliseconds timeout = 3s);
-    // Skips other kinds until a T arrives.
-    template <class T>
-    std::optional<T> waitFor(std::chrono::milliseconds timeout = 3s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            std::optional<wire::ServerMessage> m = next(left);
-            if (!m) return std::nullopt;
-            if (T* hit = std::get_if<T>(&*m)) return std::move(*hit);
-        }
+                 const std::string& origin = {}) {
+        BlockingClient::connect("127.0.0.1", port, target, origin);
     }
-    // True once the server has closed the connection (within the time).
-    bool closedWithin(std::chrono::milliseconds timeout);
-    bool isOpen() const;
-
-    // Hello, then Welcome; throws when the server does not welcome.
-    void greet(const std::string& userId, const std::string& nick);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
 };
 
 // A connection to the server on `port` that has said hello as this user.

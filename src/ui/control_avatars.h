@@ -12,10 +12,11 @@
 #include "platform/behaviour.h"
 #include "platform/element.h"
 #include "platform/media.h"
+#include "online/lobby_view.h"
 
 namespace parvanta {
 
-class ControlAvatars : public Behaviour {
+class ControlAvatars : public Behaviour, public LobbyView {
 public:
     static constexpr const char* kFetchingText = "Fetching...";
     static constexpr const char* kWaitingText = "Waiting for other players...";
@@ -27,14 +28,16 @@ public:
     void onApplicationPause(bool paused) override;
 
     void reset();
-    void PlayerJoined(int index, const std::string& id);
-    void PlayerDisconnected(int index);
-    void setCancelButton();
-    void updateRoomID(const std::string& id);
+    void playerJoined(int index, const std::string& id) override;
+    void playerDisconnected(int index) override;
+    void setCancelButton() override;
+    void updateRoomId(const std::string& id) override;
+    void allowPrivateStart(bool allowed) override;
+    void close() override;
     void CancelWaitingForPlayer();
     void StartGamePrivate();
     void ShareCode();
-    void ShowJoinFailed(const std::string& error);
+    void showJoinFailed(const std::string& error) override;
 
     // Shows the progress indicator of each opponent seat the table has;
     // reset does this too, a caller that changes the seat count after it

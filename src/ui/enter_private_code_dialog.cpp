@@ -1,7 +1,9 @@
-#include "online/enter_private_code_dialog.h"
+#include "ui/enter_private_code_dialog.h"
+#include "online/online_links.h"
 
-#include "online/connection_manager.h"
-#include "online/game_configration_controller.h"
+#include "online/online_session.h"
+#include "online/private_table.h"
+#include "ui/game_setup_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
@@ -47,13 +49,13 @@ void EnterPrivateCodeDialogController::JoinByRoomID() {
         logWarning("Join by code: the code is too short to ask for");
         return;
     }
-    if (!gm.connManager) {
+    if (!OnlineLinks::current().session) {
         logError("Join by code: there is no connection object");
         return;
     }
     gm.JoinedByID = true;
     gm.payoutCoins = 0;  // the room's own fee comes with the room
-    gm.connManager->JoinRoomByName(inputField->text);
+    OnlineLinks::current().session->joinRoomByName(inputField->text);
     if (GameConfiguration)
         GameConfiguration->startGame();
     else
@@ -64,7 +66,7 @@ void EnterPrivateCodeDialogController::OnJoinedRoom() {
     const RealtimeClient* c = realtime();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (room && room->property("pc")) {
-        if (const std::optional<int> fee = connectionManager::privateRoomFee(*room))
+        if (const std::optional<int> fee = privateRoomFee(*room))
             GameManager::Instance().payoutCoins = *fee;
         else
             logWarning("Room " + room->name + ": its fee \"pc\" is no number; the fee stays 0");
@@ -74,7 +76,7 @@ void EnterPrivateCodeDialogController::OnJoinedRoom() {
 }
 
 void EnterPrivateCodeDialogController::OnJoinRoomFailed(short code, const std::string& message) {
-    const connectionManager* connection = GameManager::Instance().connManager;
+    const OnlineSession* connection = OnlineLinks::current().session;
     if (connection && connection->retriedRefusal(code)) return;  // asked again under a new name
     logInfo("Join by code failed (" + std::to_string(code) + ": " + message + ")");
     if (failedDialog) failedDialog->setActive(true);

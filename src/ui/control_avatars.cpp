@@ -1,8 +1,9 @@
-#include "online/control_avatars.h"
+#include "ui/control_avatars.h"
+#include "online/online_links.h"
 
 #include <algorithm>
 
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
@@ -34,12 +35,11 @@ RealtimeClient* realtime() { return Device::current().find<RealtimeClient>(); }
 
 }  // namespace
 
-void ControlAvatars::awake() { GameManager::Instance().controlAvatars = this; }
+void ControlAvatars::awake() { OnlineLinks::current().lobby = this; }
 
 void ControlAvatars::onDestroy() {
     // The menu scene is gone: matchmaking must not reach into it any more.
-    GameManager& gm = GameManager::Instance();
-    if (gm.controlAvatars == this) gm.controlAvatars = nullptr;
+    if (OnlineLinks::current().lobby == this) OnlineLinks::current().lobby = nullptr;
 }
 
 void ControlAvatars::onApplicationPause(bool) {
@@ -90,7 +90,7 @@ void ControlAvatars::showOpponentSeats() {
     for (int i = 1; i < 3; ++i) setShown(OppoProgressBar[i], i < opponents);
 }
 
-void ControlAvatars::PlayerJoined(int index, const std::string& id) {
+void ControlAvatars::playerJoined(int index, const std::string& id) {
     GameManager& gm = GameManager::Instance();
     gm.currentPlayersCount += 1;
     const auto& ids = gm.opponentsIDs;
@@ -100,16 +100,16 @@ void ControlAvatars::PlayerJoined(int index, const std::string& id) {
     setShown(OppoAvatar[index], true);
     if (!gm.opponentsAvatars[index].empty() && OppoAvatarImage[index])
         OppoAvatarImage[index]->image = gm.opponentsAvatars[index];
-    connectionManager* connection = gm.connManager;
+    OnlineSession* connection = OnlineLinks::current().session;
     if (gm.currentPlayersCount < gm.requiredPlayers) {
-        if (isMaster() && connection) connection->WaitForNewPlayer();
+        if (isMaster() && connection) connection->waitForNewPlayer();
     } else {
         setShown(clientObj, false);
-        if (isMaster() && connection) connection->StartGame();
+        if (isMaster() && connection) connection->startGame();
     }
 }
 
-void ControlAvatars::PlayerDisconnected(int index) {
+void ControlAvatars::playerDisconnected(int index) {
     GameManager& gm = GameManager::Instance();
     engine().playSound(playerLeft);
     gm.currentPlayersCount -= 1;
@@ -127,7 +127,7 @@ void ControlAvatars::setCancelButton() {
     if (GameManager::Instance().type == MyGameType::Private) setShown(CancelButton, true);
 }
 
-void ControlAvatars::updateRoomID(const std::string& id) {
+void ControlAvatars::updateRoomId(const std::string& id) {
     GameManager::Instance().privateRoomID = id;
     setText(RoomIDText, id);
 }
@@ -135,15 +135,15 @@ void ControlAvatars::updateRoomID(const std::string& id) {
 void ControlAvatars::CancelWaitingForPlayer() {
     // A request still waiting to be asked must not take the player into a
     // room after he left the lobby.
-    if (connectionManager* connection = GameManager::Instance().connManager) connection->cancelRoomRequests();
+    if (OnlineSession* connection = OnlineLinks::current().session) connection->cancelRoomRequests();
     // Rooms that keep inactive players (private ones) keep this one for a
     // while; leaving ends the search through the room-left callback.
     if (RealtimeClient* c = realtime()) c->leaveRoom(true);
 }
 
 void ControlAvatars::StartGamePrivate() {
-    if (connectionManager* connection = GameManager::Instance().connManager)
-        connection->StartGame();
+    if (OnlineSession* connection = OnlineLinks::current().session)
+        connection->startGame();
     else
         logError("The private match cannot start: there is no connection object");
 }
@@ -164,6 +164,12 @@ void ControlAvatars::ShareCode() {
     eng.media().record(eng.now(), MediaKind::Share, shareText(), kShareChooserTitle);
 }
 
-void ControlAvatars::ShowJoinFailed(const std::string&) { setShown(FailedToJoinRoomWindow, true); }
+void ControlAvatars::showJoinFailed(const std::string&) { setShown(FailedToJoinRoomWindow, true); }
+
+void ControlAvatars::allowPrivateStart(bool allowed) {
+    if (startButtonPrivate) startButtonPrivate->interactable = allowed;
+}
+
+void ControlAvatars::close() { setShown(matchPlayersCanvas, false); }
 
 }  // namespace parvanta

@@ -12,7 +12,7 @@
 
 namespace parvanta {
 
-class GameConfigrationController;
+class GameSetupController;
 
 class EnterPrivateCodeDialogController : public Behaviour, public RealtimeCallbacks {
 public:
@@ -36,7 +36,7 @@ public:
     Element* inputField = nullptr;
     Element* confirmationText = nullptr;
     Element* joinButton = nullptr;
-    GameConfigrationController* GameConfiguration = nullptr;
+    GameSetupController* GameConfiguration = nullptr;
     Element* failedDialog = nullptr;
 
 private:

@@ -20,8 +20,8 @@ public:
     Element* avatar = nullptr;
     ControlAvatars* controlAvatars = nullptr;
     Element* backButton = nullptr;
-    Element* Title2Plyr = nullptr;
-    Element* Title4Plyr = nullptr;
+    Element* TitleTwoPlayer = nullptr;
+    Element* TitleFourPlayer = nullptr;
     Element* TitlePrivate = nullptr;
     Element* name = nullptr;
     Element* matchCanvas = nullptr;

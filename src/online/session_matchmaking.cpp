@@ -20,8 +20,9 @@
 #include <algorithm>
 
 #include "player/scene_names.h"
-#include "online/connection_manager.h"
-#include "online/control_avatars.h"
+#include "online/online_session.h"
+#include "online/lobby_view.h"
+#include "online/online_links.h"
 #include "online/guest_identity.h"
 #include "wire/match_codes.h"
 #include "platform/device.h"
@@ -48,11 +49,11 @@ bool validSlot(int index) { return index >= 0 && index < 3; }
 
 }  // namespace
 
-std::string connectionManager::tableSignature(MyGameMode mode, MyGameType type, int fee) {
+std::string OnlineSession::tableSignature(MyGameMode mode, MyGameType type, int fee) {
     return std::string(modeName(mode)) + typeName(type) + std::to_string(fee);
 }
 
-void connectionManager::closeRoom() {
+void OnlineSession::closeRoom() {
     if (RealtimeClient* c = client()) {
         c->setRoomOpen(false);
         c->setRoomVisible(false);
@@ -61,13 +62,13 @@ void connectionManager::closeRoom() {
 
 // --- finding or making a room
 
-void connectionManager::JoinRoomAndStartGame() {
+void OnlineSession::joinRoomAndStartGame() {
     cancelRoomRequests();  // only the newest search may go on
     const GameManager& gm = GameManager::Instance();
-    TryToJoinRandomRoom(PropertyTable{{"m", tableSignature(gm.mode, gm.type, gm.payoutCoins)}});
+    tryToJoinRandomRoom(PropertyTable{{"m", tableSignature(gm.mode, gm.type, gm.payoutCoins)}});
 }
 
-void connectionManager::TryToJoinRandomRoom(const PropertyTable& expected) {
+void OnlineSession::tryToJoinRandomRoom(const PropertyTable& expected) {
     RealtimeClient* c = client();
     if (!c) return;
     cancelInvoke("TryToJoinRandomRoom");
@@ -79,13 +80,13 @@ void connectionManager::TryToJoinRandomRoom(const PropertyTable& expected) {
         request.expected = expected;
         // A service still busy with the room just left refuses the request:
         // it is asked again, like the lobby is waited for.
-        if (sendRoomRequest(request)) return;
+        if (requests_.send(request)) return;
     }
-    invoke("TryToJoinRandomRoom", kLobbyWaitStep, [this, expected] { TryToJoinRandomRoom(expected); });
+    invoke("TryToJoinRandomRoom", kLobbyWaitStep, [this, expected] { tryToJoinRandomRoom(expected); });
 }
 
-void connectionManager::OnJoinRandomFailed(short code, const std::string&) {
-    if (retryUnderNewName(code)) return;
+void OnlineSession::OnJoinRandomFailed(short code, const std::string&) {
+    if (requests_.retryUnderNewName(code)) return;
     GameManager& gm = GameManager::Instance();
     RoomOptions options;
     options.maxPlayers = gm.requiredPlayers;
@@ -99,10 +100,10 @@ void connectionManager::OnJoinRandomFailed(short code, const std::string&) {
         {"bt", generateBotMoves()},
         {"fp", static_cast<std::int32_t>(Device::current().random().range(0, gm.requiredPlayers))},
     };
-    TryToCreateGameAfterFailedToJoinRandom(options);
+    tryToCreateGameAfterFailedToJoinRandom(options);
 }
 
-void connectionManager::TryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options) {
+void OnlineSession::tryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options) {
     RealtimeClient* c = client();
     if (!c) return;
     cancelInvoke("TryToCreateGameAfterFailedToJoinRandom");
@@ -114,15 +115,15 @@ void connectionManager::TryToCreateGameAfterFailedToJoinRandom(const RoomOptions
             request.options = options;  // and no name: the service names it
         else
             request.name = kOfflineRoomName;
-        if (sendRoomRequest(request)) return;  // refused while busy: asked again below
+        if (requests_.send(request)) return;  // refused while busy: asked again below
     }
     invoke("TryToCreateGameAfterFailedToJoinRandom", kLobbyWaitStep,
-           [this, options] { TryToCreateGameAfterFailedToJoinRandom(options); });
+           [this, options] { tryToCreateGameAfterFailedToJoinRandom(options); });
 }
 
 // --- in the room
 
-void connectionManager::OnCreatedRoom() {
+void OnlineSession::OnCreatedRoom() {
     GameManager& gm = GameManager::Instance();
     roomOwner = true;
     gm.roomOwner = true;
@@ -131,13 +132,12 @@ void connectionManager::OnCreatedRoom() {
     const RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (room)
-        if (ControlAvatars* lobby = lobbyScreen()) lobby->updateRoomID(room->name);
+        if (LobbyView* lobby = lobbyScreen()) lobby->updateRoomId(room->name);
 }
 
-void connectionManager::OnJoinedRoom() {
+void OnlineSession::OnJoinedRoom() {
     // The request was answered: a later refusal is not about it.
-    nickRefusals_ = 0;
-    lastRoomRequest_ = RoomRequest{};
+    requests_.answered();
     if (!inScene(names::kMenuScene)) return;
     RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
@@ -156,14 +156,13 @@ void connectionManager::OnJoinedRoom() {
             logWarning("Room " + room->name + ": the first seat \"fp\" is not a seat of this table; seat 0 begins");
     }
 
-    gm.avatarOpponent.clear();
     gm.currentPlayersCount = 1;
-    ControlAvatars* lobby = lobbyScreen();
+    LobbyView* lobby = lobbyScreen();
     if (!c->offlineMode() && lobby) lobby->setCancelButton();
 
     if (room->playerCount() == 1) {
         gm.roomOwner = true;
-        WaitForNewPlayer();
+        waitForNewPlayer();
     } else if (room->playerCount() >= gm.requiredPlayers) {
         closeRoom();
     }
@@ -175,7 +174,7 @@ void connectionManager::OnJoinedRoom() {
         if (!player.isLocal) seatOpponent(player);
 }
 
-void connectionManager::OnPlayerEnteredRoom(const RealtimePlayer& player) {
+void OnlineSession::OnPlayerEnteredRoom(const RealtimePlayer& player) {
     cancelInvoke("StartGameWithBots");
     if (!inScene(names::kMenuScene)) return;
     const RealtimeClient* c = client();
@@ -183,12 +182,12 @@ void connectionManager::OnPlayerEnteredRoom(const RealtimePlayer& player) {
     if (!room) return;
     GameManager& gm = GameManager::Instance();
     if (room->playerCount() >= gm.requiredPlayers) closeRoom();
-    ControlAvatars* lobby = lobbyScreen();
-    if (lobby && lobby->startButtonPrivate) lobby->startButtonPrivate->interactable = room->playerCount() > 1;
+    LobbyView* lobby = lobbyScreen();
+    if (lobby) lobby->allowPrivateStart(room->playerCount() > 1);
     seatOpponent(player);
 }
 
-void connectionManager::seatOpponent(const RealtimePlayer& player) {
+void OnlineSession::seatOpponent(const RealtimePlayer& player) {
     GameManager& gm = GameManager::Instance();
     const auto& ids = gm.opponentsIDs;
     // Seated twice, a member would play two seats of the match on this
@@ -203,12 +202,12 @@ void connectionManager::seatOpponent(const RealtimePlayer& player) {
                    ") arrives at a table with no free seat; he is not seated");
         return;
     }
-    const int index = GetFirstFreeSlot();
+    const int index = getFirstFreeSlot();
     gm.opponentsIDs[index] = player.nickName;
-    getOpponentData(index, false, avatarIndexOf(player), player.nickName);
+    fillOpponentSlot(index, avatarIndexOf(player), player.nickName);
 }
 
-void connectionManager::OnPlayerLeftRoom(const RealtimePlayer& player) {
+void OnlineSession::OnPlayerLeftRoom(const RealtimePlayer& player) {
     if (!inScene(names::kMenuScene)) return;
     const RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
@@ -219,12 +218,12 @@ void connectionManager::OnPlayerLeftRoom(const RealtimePlayer& player) {
     if (!player.isInactive) return;
     for (int slot = 0; slot < 3; ++slot)
         if (!gm.opponentsIDs[slot].empty() && gm.opponentsIDs[slot] == player.nickName) {
-            if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerDisconnected(slot);
+            if (LobbyView* lobby = lobbyScreen()) lobby->playerDisconnected(slot);
             return;
         }
 }
 
-void connectionManager::OnLeftRoom() {
+void OnlineSession::OnLeftRoom() {
     GameManager& gm = GameManager::Instance();
     roomOwner = false;
     gm.roomOwner = false;
@@ -236,68 +235,68 @@ void connectionManager::OnLeftRoom() {
     gm.resetAllData();
 }
 
-int connectionManager::GetFirstFreeSlot() const {
+int OnlineSession::getFirstFreeSlot() const {
     const GameManager& gm = GameManager::Instance();
     for (int i = 0; i < 3; ++i)
         if (gm.opponentsIDs[i].empty()) return i;
     return 0;
 }
 
-void connectionManager::getOpponentData(int index, bool, const std::string& avatarIndex, const std::string& id) {
+void OnlineSession::fillOpponentSlot(int index, const std::string& avatarIndex, const std::string& id) {
     if (!validSlot(index)) return;
     GameManager& gm = GameManager::Instance();
     gm.opponentsNames[index] = id;
     // A player who arrives without an avatar key is shown with the first
     // free avatar rather than none.
     gm.opponentsAvatars[index] = gm.myPlayerData.GetAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
-    if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerJoined(index, id);
+    if (LobbyView* lobby = lobbyScreen()) lobby->playerJoined(index, id);
 }
 
 // --- computer fill
 
-void connectionManager::WaitForNewPlayer() {
+void OnlineSession::waitForNewPlayer() {
     const RealtimeClient* c = client();
     const GameManager& gm = GameManager::Instance();
     if (!c || !c->isMasterClient() || gm.type == MyGameType::Private) return;
     cancelInvoke("StartGameWithBots");
     const double wait = gm.offLineActive ? 0.0 : StaticStrings::WaitTimeUntilStartWithBots;
-    invoke("StartGameWithBots", wait, [this] { StartGameWithBots(); });
+    invoke("StartGameWithBots", wait, [this] { startGameWithBots(); });
 }
 
-void connectionManager::StartGameWithBots() {
+void OnlineSession::startGameWithBots() {
     const RealtimeClient* c = client();
     if (!c || !c->isMasterClient()) return;
     const RoomState* room = c->currentRoom();
-    if (room && room->playerCount() < GameManager::Instance().requiredPlayers) LoadBots();
+    if (room && room->playerCount() < GameManager::Instance().requiredPlayers) loadBots();
 }
 
-void connectionManager::LoadBots() {
+void OnlineSession::loadBots() {
     closeRoom();
     const RealtimeClient* c = client();
     if (c && c->isMasterClient())
-        invoke("AddBots", kBotFillDelay, [this] { AddBots(); });
+        invoke("AddBots", kBotFillDelay, [this] { addBots(); });
     else
-        AddBots();
+        addBots();
 }
 
-void connectionManager::AddBots() {
+void OnlineSession::addBots() {
     RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     const GameManager& gm = GameManager::Instance();
     if (!room || room->playerCount() >= gm.requiredPlayers) return;
     if (c->isMasterClient()) c->raiseEvent(code(RoomEventCode::StartWithBots), {}, true);
     for (int i = 0; i <= gm.requiredPlayers - 2 && i < 3; ++i)
-        if (gm.opponentsIDs[i].empty()) AddBot(i);
+        if (gm.opponentsIDs[i].empty()) addBot(i);
 }
 
-void connectionManager::AddBot(int i) {
+void OnlineSession::addBot(int i) {
     if (!validSlot(i)) return;
     GameManager& gm = GameManager::Instance();
     RandomSource& random = Device::current().random();
     const bool againstComputer = offline() || gm.offLineActive;
     // Online the computer players arrive one after another, as people would.
     const double wait = againstComputer ? 0.0 : i + random.rangeInclusive(0.0f, 0.9f);
-    Picture picture = computerAvtrSprite;
+    Picture picture = computerAvatarSprite;
     if (!againstComputer && proAvatarSprites.size() >= 2)
         picture = proAvatarSprites[static_cast<std::size_t>(random.range(0, static_cast<int>(proAvatarSprites.size()) - 1))];
     invoke("AddBot", wait, [this, i, picture] {
@@ -312,34 +311,33 @@ void connectionManager::AddBot(int i) {
         state.opponentsAvatars[i] = picture;
         state.opponentsIDs[i] = id;
         state.opponentsNames[i] = newBotName(Device::current().random());
-        if (ControlAvatars* lobby = lobbyScreen()) lobby->PlayerJoined(i, id);
+        if (LobbyView* lobby = lobbyScreen()) lobby->playerJoined(i, id);
     });
 }
 
 // --- starting the match
 
-void connectionManager::StartGame() {
+void OnlineSession::startGame() {
     closeRoom();
     cancelInvoke("StartGameWithBots");
     // A second start request does not start a second count-down.
     if (!isInvoking("startGameScene")) invoke("startGameScene", kStartDelay, [this] { startGameScene(); });
 }
 
-void connectionManager::startGameScene() {
+void OnlineSession::startGameScene() {
     RealtimeClient* c = client();
     const GameManager& gm = GameManager::Instance();
     const bool privateTable = gm.type == MyGameType::Private;
     if (gm.currentPlayersCount >= gm.requiredPlayers || privateTable) {
-        LoadGameScene();
+        loadGameScene();
         if (c) c->raiseEvent(code(privateTable ? RoomEventCode::BeginPrivateGame : RoomEventCode::StartGame), {}, true);
     } else if (c && c->isMasterClient()) {
-        WaitForNewPlayer();  // somebody left during the count-down
+        waitForNewPlayer();  // somebody left during the count-down
     }
 }
 
-void connectionManager::LoadGameScene() {
+void OnlineSession::loadGameScene() {
     GameManager& gm = GameManager::Instance();
-    gm.GameScene = names::kGameScene;
     if (gm.gameSceneStarted) return;
     Device::current().state<MatchInbox>().openForMatch();
     showReconnecting(false);  // a match against the computer needs no service

@@ -7,9 +7,9 @@
 //   - keeps or restores the connection: reconnects in the menu, abandons the
 //     match and starts over from the start-up scene when it is lost in one,
 //   - runs random-table matchmaking with computer fill (see
-//     connection_matchmaking.cpp for the state machine), private rooms
-//     (connection_private.cpp) and the room's computer-move script
-//     (connection_room_script.cpp), and
+//     session_matchmaking.cpp for the state machine), private rooms
+//     (session_private_tables.cpp) and the room's computer-move script
+//     (session_room_script.cpp), and
 //   - handles the match messages that concern the connection rather than the
 //     board: 171, 173, 174 and 179.
 // It is the realtime client's pump: service() is called from update(), so all
@@ -24,19 +24,20 @@
 #include "platform/element.h"
 #include "platform/random.h"
 #include "platform/realtime.h"
+#include "online/guest_login.h"
+#include "online/room_requests.h"
 #include "player/local_identity.h"
 #include "rules/game_modes.h"
 
 namespace parvanta {
 
-class ControlAvatars;
+class LobbyView;
 
-class connectionManager : public Behaviour, public RealtimeCallbacks, public LocalIdentity {
+class OnlineSession : public Behaviour, public RealtimeCallbacks, public LocalIdentity {
 public:
-    std::string matchNickName() const override { return PlayerName; }
+    std::string matchNickName() const override { return guest.playerName; }
     void leftMatchRoom() override { roomOwner = false; }
 
-    static constexpr const char* kSocialManagerObject = "FacebookManager";
     // The room a device without network plays in when it has to create one.
     static constexpr const char* kOfflineRoomName = "parvantaQuorvelOffline";
     static constexpr double kMenuWaitStep = 0.1;
@@ -54,16 +55,15 @@ public:
     // Callbacks waiting in the service are work for the very next frame.
     double nextWakeIn() const override;
 
-    // --- login and connection (connection_login.cpp)
-    void Login();
-    void setInitNewAccountData(bool fb);
-    void connectToPhoton();
+    // --- login and connection (session_connection.cpp; the login itself: guest_login.h)
+    void login();
+    void connectToService();
     void getPlayerDataRequest();
     void loadSceneMenu();
-    void MainReconnect();
+    void mainReconnect();
     // The kept "Reconnecting..." window, shown while the menu reconnects.
     void showReconnecting(bool shown);
-    void DisconnecteFromPhoton();
+    void disconnectFromService();
     void switchUser();
     // Destroys the connection object at once: it stops hearing the service now,
     // its element goes at the end of the frame.
@@ -75,43 +75,44 @@ public:
     void OnDisconnected(DisconnectCause cause) override;
     void OnEvent(const RealtimeEvent& event) override;
 
-    // --- random-table matchmaking and computer fill (connection_matchmaking.cpp;
-    // the computer-move script: connection_room_script.cpp)
-    void JoinRoomAndStartGame();
-    void TryToJoinRandomRoom(const PropertyTable& expected);
+    // --- random-table matchmaking and computer fill (session_matchmaking.cpp;
+    // the computer-move script: session_room_script.cpp)
+    void joinRoomAndStartGame();
+    void tryToJoinRandomRoom(const PropertyTable& expected);
     void OnJoinRandomFailed(short code, const std::string& message) override;
-    void TryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options);
+    void tryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options);
     void OnCreatedRoom() override;
     void OnJoinedRoom() override;
     void OnPlayerEnteredRoom(const RealtimePlayer& player) override;
     void OnPlayerLeftRoom(const RealtimePlayer& player) override;
     void OnLeftRoom() override;
-    void WaitForNewPlayer();
-    void StartGameWithBots();
-    void LoadBots();
-    void AddBots();
-    void AddBot(int i);
-    int GetFirstFreeSlot() const;
-    void getOpponentData(int index, bool fbAvatar, const std::string& avatarIndex, const std::string& id);
+    void waitForNewPlayer();
+    void startGameWithBots();
+    void loadBots();
+    void addBots();
+    void addBot(int i);
+    int getFirstFreeSlot() const;
+    void fillOpponentSlot(int index, const std::string& avatarIndex, const std::string& id);
     std::string generateBotMoves();
     // Installs a script as the computer seats' dice and pauses. A malformed
     // one is refused with a log line and changes nothing; returns whether
     // `data` was taken.
     bool extractBotMoves(const std::string& data);
-    void StartGame();
+    void startGame();
     void startGameScene();
-    void LoadGameScene();
+    void loadGameScene();
 
     // The table signature "m": mode name, table kind name, fee in decimal;
     // e.g. ClassicTwoPlayer500.
     static std::string tableSignature(MyGameMode mode, MyGameType type, int fee);
 
-    // --- private rooms and the room requests' failures (connection_private.cpp)
+    // --- private tables and the room requests' failures
+    // (session_private_tables.cpp; the requests: room_requests.h)
     // Creates a room named by a new six-digit code (another code when that
     // one names a room already).
-    void CreatePrivateRoom();
+    void createPrivateRoom();
     // Joins an existing room by its name (the join-by-code dialog).
-    void JoinRoomByName(const std::string& name);
+    void joinRoomByName(const std::string& name);
     // Forgets every room request still waiting to be asked again: the
     // player left the lobby before the service took it.
     void cancelRoomRequests();
@@ -122,59 +123,26 @@ public:
     // join failures leave that one alone. (This object hears the service
     // before any screen: it registers when the start-up scene is built.)
     bool retriedRefusal(short code) const;
-    // The entry fee of a private room, from its "pc" (a number or its text);
-    // nothing when the room has none or it is no number.
-    static std::optional<int> privateRoomFee(const RoomState& room);
-    static std::string newPrivateRoomCode(RandomSource& random);
-    // Consecutive refused nick names answered with a new one before giving up.
-    static constexpr int kMaxNickRetries = 3;
-    // Consecutive private room codes found taken answered with a new code
-    // before giving up.
-    static constexpr int kMaxCodeRetries = 3;
-
-    // --- balances (connection_economy.cpp)
-    void addCoinsRequest(int count);
-    void addDiamondsRequest(int count);
 
     // --- fields
     std::vector<Picture> basicAvatarSprites;
     std::vector<Picture> proAvatarSprites;
-    Picture computerAvtrSprite;
-    Element* fbManager = nullptr;  // the social-login front's object, when there is one
-    std::string PlayerID;
-    std::string IdentitySecret;  // proves PlayerID to the realtime service; never shown or logged
-    std::string PlayerName;
+    Picture computerAvatarSprite;
+    GuestIdentity guest;  // known once logged in (guest_login.h)
     bool isInMaster = false;
     bool isInLobby = false;
     bool roomOwner = false;
     bool imReady = false;
     // Shown on the start-up screen after a match was lost to a disconnection.
     // Set by the scene builder before the object wakes; read only then.
-    Element* TipDisconnect = nullptr;
+    Element* tipDisconnect = nullptr;
     // The lobby players wait in between matches (a lobby of the SQL kind).
     std::string customLobby = "customLobby";
-    std::string gameVersionPhoton = "1";
+    std::string gameVersion = "1";
 
 private:
-    // The last request for a room, kept so that it can be asked again when
-    // the service refuses the nick name it was made under.
-    struct RoomRequest {
-        enum class Kind { None, JoinRandom, Create, JoinByName, JoinOrCreate };
-        Kind kind = Kind::None;
-        std::string name;
-        PropertyTable expected;
-        RoomOptions options;
-    };
-    bool sendRoomRequest(const RoomRequest& request, bool retry = false);
-    // Sends a private room request, or asks again every lobby wait step
-    // while the client refuses it.
-    void askUntilTaken(const RoomRequest& request);
-    static constexpr const char* kAskForRoomAgain = "askForRoomAgain";
-    // A refused nick name: a new guest name and the same request again.
-    bool retryUnderNewName(short code);
-    // A new private room code that names somebody else's room (codes are
-    // only six digits): the creator takes another code.
-    bool retryUnderNewCode(short code);
+    // A new guest name for a refused one: saved, worn from now on; returned.
+    std::string takeNewGuestName();
     // A private-room guest whose coins do not cover the room's fee leaves
     // before the match can charge him; returns false then.
     bool guestCoversPrivateFee(const RoomState& room);
@@ -183,7 +151,7 @@ private:
     RealtimeClient* client() const;
     bool offline() const;
     bool inScene(const char* name) const;
-    ControlAvatars* lobbyScreen() const;
+    LobbyView* lobbyScreen() const;
     void closeRoom();
     // Installs the room's computer-move script "bt" (offline: a script made
     // here). Online, a room whose script is missing or unreadable, where one
@@ -195,12 +163,9 @@ private:
     void menuWaitStep();
     void reconnectWhenClosed();
     void connectToChat();
-    void reportCoinsToLeaderboard(int coins);
 
-    RoomRequest lastRoomRequest_;
-    int nickRefusals_ = 0;
-    int codeRetries_ = 0;
-    bool lastFailureRetried_ = false;
+    RoomRequests requests_{*this, {[this] { return guest.playerName; }, [this] { return takeNewGuestName(); }},
+                           [this] { cancelRoomRequests(); }};
     bool registered_ = false;
     double lastReconnectAt_ = -1;
 };

@@ -1,10 +1,11 @@
-#include "online/game_configration_controller.h"
+#include "ui/game_setup_controller.h"
+#include "online/online_links.h"
 
 #include <string>
 
 #include "player/scene_names.h"
-#include "online/connection_manager.h"
-#include "online/set_my_data.h"
+#include "online/online_session.h"
+#include "ui/set_my_data.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
@@ -31,7 +32,7 @@ void showNoCoins(int fee) {
     GameManager& gm = GameManager::Instance();
     logInfo("The coins (" + std::to_string(gm.myPlayerData.GetCoins()) + ") do not cover the fee of " +
             std::to_string(fee));
-    if (gm.noCoinsdialog) gm.noCoinsdialog->setActive(true);
+    if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
 }
 
 }  // namespace
@@ -62,20 +63,18 @@ void ModeToggle::removeAllListeners() { listeners_.clear(); }
 // --- the random start
 
 void startRandomTable() {
-    GameManager& gm = GameManager::Instance();
     SetMyData* opener = lobbyOpener();
     if (!opener) return;
     opener->MatchPlayer();
     opener->setBackButton(true);
-    if (gm.connManager)
-        gm.connManager->JoinRoomAndStartGame();
+    if (OnlineSession* session = OnlineLinks::current().session) session->joinRoomAndStartGame();
     else
         logError("The random table cannot start: there is no connection object");
 }
 
-// --- GameConfigrationController
+// --- GameSetupController
 
-void GameConfigrationController::onEnable() {
+void GameSetupController::onEnable() {
     for (std::size_t i = 0; i < Toggles.size(); ++i) {
         if (!Toggles[i]) continue;
         const MyGameMode mode = modes[i];
@@ -86,13 +85,13 @@ void GameConfigrationController::onEnable() {
     if (Toggles[0]) Toggles[0]->setIsOn(true);
     GameManager& gm = GameManager::Instance();
     gm.mode = MyGameMode::Classic;
-    setShown(Title2Plyr, gm.type == MyGameType::TwoPlayer);
-    setShown(Title4Plyr, gm.type == MyGameType::FourPlayer);
+    setShown(TitleTwoPlayer, gm.type == MyGameType::TwoPlayer);
+    setShown(TitleFourPlayer, gm.type == MyGameType::FourPlayer);
     setShown(TitlePrivate, gm.type == MyGameType::Private);
     if (gm.type == MyGameType::Private) setShown(privateRoomJoin, true);
 }
 
-void GameConfigrationController::onDisable() {
+void GameSetupController::onDisable() {
     // Detached first, so that the reset below tells nobody.
     for (ModeToggle* toggle : Toggles)
         if (toggle) toggle->removeAllListeners();
@@ -102,7 +101,7 @@ void GameConfigrationController::onDisable() {
     if (Toggles[0]) Toggles[0]->setIsOn(true);
 }
 
-void GameConfigrationController::UpdateBid(bool changeBidInGM) {
+void GameSetupController::UpdateBid(bool changeBidInGM) {
     const auto index = static_cast<std::size_t>(currentBidIndex);
     if (bidText) bidText->text = std::string(StaticStrings::bidValuesStrings[index]);
     if (changeBidInGM) GameManager::Instance().payoutCoins = StaticStrings::bidValues[index];
@@ -110,23 +109,23 @@ void GameConfigrationController::UpdateBid(bool changeBidInGM) {
     if (PlusButton) PlusButton->interactable = currentBidIndex != kLastBidIndex;
 }
 
-void GameConfigrationController::IncreaseBid() {
+void GameSetupController::IncreaseBid() {
     if (currentBidIndex >= kLastBidIndex) return;
     ++currentBidIndex;
     UpdateBid(true);
 }
 
-void GameConfigrationController::DecreaseBid() {
+void GameSetupController::DecreaseBid() {
     if (currentBidIndex < 1) return;
     --currentBidIndex;
     UpdateBid(true);
 }
 
-void GameConfigrationController::ChangeGameMode(bool isActive, MyGameMode mode) {
+void GameSetupController::ChangeGameMode(bool isActive, MyGameMode mode) {
     if (isActive) GameManager::Instance().mode = mode;
 }
 
-void GameConfigrationController::startGame() {
+void GameSetupController::startGame() {
     GameManager& gm = GameManager::Instance();
     if (gm.myPlayerData.GetCoins() < gm.payoutCoins) {
         // A room joined by code before the fee was known is left again.
@@ -140,28 +139,27 @@ void GameConfigrationController::startGame() {
         return;
     }
     if (!gm.JoinedByID) {
-        if (!gm.connManager) {
+        if (!OnlineLinks::current().session) {
             logError("The private table cannot start: there is no connection object");
             return;
         }
-        gm.connManager->CreatePrivateRoom();
+        OnlineLinks::current().session->createPrivateRoom();
     }
     if (SetMyData* opener = lobbyOpener()) opener->MatchPlayer();
 }
 
-void GameConfigrationController::setCreatedProvateRoom() { GameManager::Instance().JoinedByID = false; }
+void GameSetupController::setCreatedPrivateRoom() { GameManager::Instance().JoinedByID = false; }
 
-void GameConfigrationController::HideThisScreen() { element().setActive(false); }
+void GameSetupController::HideThisScreen() { element().setActive(false); }
 
-// --- SelectedTabluButtonClicked
+// --- TableButton
 
-void SelectedTabluButtonClicked::awake() {
+void TableButton::awake() {
     element().onClick = [this] { startGame(); };
 }
 
-void SelectedTabluButtonClicked::startGame() {
+void TableButton::startGame() {
     GameManager& gm = GameManager::Instance();
-    gm.GameScene = names::kGameScene;
     gm.requiredPlayers = tableNumber;
     if (gm.myPlayerData.GetCoins() < fee) {
         showNoCoins(fee);

@@ -44,9 +44,9 @@ private:
 // starts the search. What the social-login front's random start does.
 void startRandomTable();
 
-class GameConfigrationController : public Behaviour {
+class GameSetupController : public Behaviour {
 public:
-    GameConfigrationController() { skipFrames(); }
+    GameSetupController() { skipFrames(); }
 
     // Shown and hidden.
     void onEnable() override;
@@ -57,11 +57,11 @@ public:
     void UpdateBid(bool changeBidInGM);
     void ChangeGameMode(bool isActive, MyGameMode mode);
     void startGame();
-    void setCreatedProvateRoom();
+    void setCreatedPrivateRoom();
     void HideThisScreen();
 
-    Element* Title2Plyr = nullptr;
-    Element* Title4Plyr = nullptr;
+    Element* TitleTwoPlayer = nullptr;
+    Element* TitleFourPlayer = nullptr;
     Element* TitlePrivate = nullptr;
     Element* bidText = nullptr;
     Element* MinusButton = nullptr;
@@ -72,9 +72,9 @@ public:
     Element* privateRoomJoin = nullptr;
 };
 
-class SelectedTabluButtonClicked : public Behaviour {
+class TableButton : public Behaviour {
 public:
-    SelectedTabluButtonClicked() { skipFrames(); }
+    TableButton() { skipFrames(); }
     // The button's taps are this component's from now on.
     void awake() override;
     void startGame();

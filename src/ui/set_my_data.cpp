@@ -1,6 +1,6 @@
-#include "online/set_my_data.h"
+#include "ui/set_my_data.h"
 
-#include "online/control_avatars.h"
+#include "ui/control_avatars.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
 
@@ -10,8 +10,8 @@ void SetMyData::onEnable() { showTitle(); }
 
 void SetMyData::showTitle() {
     const MyGameType type = GameManager::Instance().type;
-    if (Title2Plyr) Title2Plyr->setActive(type == MyGameType::TwoPlayer);
-    if (Title4Plyr) Title4Plyr->setActive(type == MyGameType::FourPlayer);
+    if (TitleTwoPlayer) TitleTwoPlayer->setActive(type == MyGameType::TwoPlayer);
+    if (TitleFourPlayer) TitleFourPlayer->setActive(type == MyGameType::FourPlayer);
     if (TitlePrivate) TitlePrivate->setActive(type == MyGameType::Private);
 }
 

@@ -1,8 +1,9 @@
-#include "online/connection_manager.h"
+#include "online/online_session.h"
 
 #include "player/scene_names.h"
 #include "match/player_object.h"
-#include "online/control_avatars.h"
+#include "online/lobby_view.h"
+#include "online/online_links.h"
 #include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -15,11 +16,10 @@ namespace parvanta {
 
 // --- lifecycle
 
-void connectionManager::awake() {
+void OnlineSession::awake() {
     Device& device = Device::current();
-    GameManager::Instance().connManager = this;
+    OnlineLinks::current().session = this;
     GameManager::Instance().identity = this;
-    fbManager = engine().find(kSocialManagerObject);
     if (RealtimeClient* c = client()) {
         c->addCallbackTarget(this);
         registered_ = true;
@@ -28,33 +28,33 @@ void connectionManager::awake() {
     const std::string disconnectKey(PreferenceKeys::GameSceneDisconnect);
     const bool lostMatch = device.prefs().getInt(disconnectKey) == 1;
     if (lostMatch) device.prefs().setInt(disconnectKey, 0);
-    if (TipDisconnect) TipDisconnect->setActive(lostMatch);
+    if (tipDisconnect) tipDisconnect->setActive(lostMatch);
 }
 
-void connectionManager::start() {
+void OnlineSession::start() {
     if (RealtimeClient* c = client()) c->setKeepAliveInBackground(StaticStrings::photonDisconnectTimeoutLong);
     if (const StaticGameVariablesController* pictures = StaticGameVariablesController::find()) {
         basicAvatarSprites = pictures->basicAvatars;
         proAvatarSprites = pictures->proAvatars;
-        computerAvtrSprite = pictures->computerAvatar;
+        computerAvatarSprite = pictures->computerAvatar;
     } else {
-        logWarning("connectionManager: no StaticGameVariablesContainer; opponents are shown without pictures");
+        logWarning("OnlineSession: no StaticGameVariablesContainer; opponents are shown without pictures");
     }
 }
 
-void connectionManager::update(double) {
+void OnlineSession::update(double) {
     // The realtime client has no thread of its own: this is where its
     // callbacks reach the game. (The chat client, once there is one, is
     // serviced here too.)
     if (RealtimeClient* c = client()) c->service();
 }
 
-double connectionManager::nextWakeIn() const {
+double OnlineSession::nextWakeIn() const {
     const RealtimeClient* c = Device::current().find<RealtimeClient>();
     return c && c->hasPendingCallbacks() ? 0.0 : kNever;
 }
 
-void connectionManager::onApplicationPause(bool paused) {
+void OnlineSession::onApplicationPause(bool paused) {
     // Whatever is queued must leave before the operating system freezes us,
     // and what queued up while frozen must leave at once on resume.
     if (RealtimeClient* c = client()) {
@@ -63,17 +63,17 @@ void connectionManager::onApplicationPause(bool paused) {
     }
 }
 
-void connectionManager::onDestroy() {
+void OnlineSession::onDestroy() {
     if (registered_) {
         if (RealtimeClient* c = Device::current().find<RealtimeClient>()) c->removeCallbackTarget(this);
         registered_ = false;
     }
     GameManager& gm = GameManager::Instance();
-    if (gm.connManager == this) gm.connManager = nullptr;
+    if (OnlineLinks::current().session == this) OnlineLinks::current().session = nullptr;
     if (gm.identity == this) gm.identity = nullptr;
 }
 
-void connectionManager::destroy() {
+void OnlineSession::destroy() {
     onDestroy();  // stop hearing the service now, not at the end of the frame
     cancelAllInvokes();
     engine().destroy(element());
@@ -81,35 +81,35 @@ void connectionManager::destroy() {
 
 // --- helpers
 
-RealtimeClient* connectionManager::client() const {
+RealtimeClient* OnlineSession::client() const {
     RealtimeClient* c = Device::current().find<RealtimeClient>();
-    if (!c) logError("connectionManager: the device has no realtime client");
+    if (!c) logError("OnlineSession: the device has no realtime client");
     return c;
 }
 
-bool connectionManager::offline() const {
+bool OnlineSession::offline() const {
     const RealtimeClient* c = Device::current().find<RealtimeClient>();
     return c && c->offlineMode();
 }
 
-bool connectionManager::inScene(const char* name) const { return engine().activeScene() == name; }
+bool OnlineSession::inScene(const char* name) const { return engine().activeScene() == name; }
 
-ControlAvatars* connectionManager::lobbyScreen() const { return GameManager::Instance().controlAvatars; }
+LobbyView* OnlineSession::lobbyScreen() const { return OnlineLinks::current().lobby; }
 
 // --- connection-level match messages
 
-void connectionManager::OnEvent(const RealtimeEvent& event) {
+void OnlineSession::OnEvent(const RealtimeEvent& event) {
     GameManager& gm = GameManager::Instance();
     if (Device::current().state<MatchInbox>().keep(event)) return;  // the match, once set up, takes it
     switch (event.code) {
         case code(RoomEventCode::StartWithBots): {
             const RealtimeClient* c = client();
-            if (c && event.senderActor != c->localActorNumber()) LoadBots();
+            if (c && event.senderActor != c->localActorNumber()) loadBots();
             return;
         }
         case code(RoomEventCode::BeginPrivateGame):
         case code(RoomEventCode::StartGame):
-            LoadGameScene();
+            loadGameScene();
             return;
         case code(RoomEventCode::ReadyToPlay): {
             const auto* value = std::get_if<std::int32_t>(&event.payload);

@@ -4,19 +4,20 @@
 // same match. Without network the room, and its script, exist here alone.
 #include "online/bot_script.h"
 #include "online/connection_lost_controller.h"
-#include "online/connection_manager.h"
-#include "online/control_avatars.h"
+#include "online/online_session.h"
+#include "online/lobby_view.h"
+#include "online/online_links.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
 
 namespace parvanta {
 
-std::string connectionManager::generateBotMoves() {
+std::string OnlineSession::generateBotMoves() {
     return generateBotScript(Device::current().random(), GameManager::Instance().playerTime);
 }
 
-bool connectionManager::extractBotMoves(const std::string& data) {
+bool OnlineSession::extractBotMoves(const std::string& data) {
     GameManager& gm = GameManager::Instance();
     std::string why;
     std::optional<BotScript> script = parseBotScript(data, gm.playerTime, &why);
@@ -29,7 +30,7 @@ bool connectionManager::extractBotMoves(const std::string& data) {
     return true;
 }
 
-bool connectionManager::takeRoomScript(const RoomState& room) {
+bool OnlineSession::takeRoomScript(const RoomState& room) {
     if (offline()) {
         if (extractBotMoves(generateBotMoves())) return true;
         // Without a script the computer seats would have no dice: the room
@@ -50,9 +51,8 @@ bool connectionManager::takeRoomScript(const RoomState& room) {
                    " cannot be played with the computer moves everybody else plays; this device leaves it");
     }
     if (RealtimeClient* c = client()) c->leaveRoom(false);
-    if (ControlAvatars* lobby = lobbyScreen())
-        if (lobby->matchPlayersCanvas) lobby->matchPlayersCanvas->setActive(false);
-    if (ConnectionLostController* lost = GameManager::Instance().connectionLost)
+    if (LobbyView* lobby = lobbyScreen()) lobby->close();
+    if (ConnectionLostController* lost = OnlineLinks::current().connectionLost)
         lost->showLostDialog();
     else
         logError("No connection watchdog shows the connection-lost dialog");

@@ -1,0 +1,28 @@
+// The guest login: who the device's player is and his record.
+//
+// The user id is kept in the preferences; the record is read from the save
+// file (or its last good copy), and a record that is present but cannot be
+// read is never replaced: this session's progress then stays in memory. A
+// player with no id, or whose record is gone for good, starts from a new
+// record; one whose record has no name gets a new guest name.
+#pragma once
+
+#include <string>
+
+namespace parvanta {
+
+struct GuestIdentity {
+    std::string playerId;
+    std::string identitySecret;  // proves playerId to the realtime service; never shown or logged
+    std::string playerName;      // also the nick name on the service
+};
+
+// Logs the player in as a guest: the record in the shared game state, the
+// id and its secret in the preferences (made on first start).
+GuestIdentity logInAsGuest();
+
+// Reads the record the login has just written back as the player's record
+// of this session, and tells the wallet's observers.
+void reloadPlayerRecord();
+
+}  // namespace parvanta

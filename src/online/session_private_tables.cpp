@@ -1,0 +1,78 @@
+// Private tables as the session runs them: the creator asks for a room under
+// a new code (room_requests.cpp answers a code that is taken), guests join by
+// the code and learn the fee from "pc" once inside; a guest whose coins do
+// not cover it leaves again at once (the match would charge him into debt).
+// Also the failures of every room request, private or not.
+#include "online/guest_identity.h"
+#include "online/lobby_view.h"
+#include "online/online_links.h"
+#include "online/online_session.h"
+#include "online/private_table.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "player/game_manager.h"
+
+namespace parvanta {
+
+void OnlineSession::createPrivateRoom() {
+    GameManager& gm = GameManager::Instance();
+    gm.JoinedByID = false;
+    requests_.askForNewPrivateRoom(privateRoomRequest(gm.payoutCoins, Device::current().random()));
+}
+
+void OnlineSession::joinRoomByName(const std::string& name) {
+    RoomRequest request;
+    request.kind = RoomRequest::Kind::JoinByName;
+    request.name = name;
+    requests_.askUntilTaken(request);
+}
+
+void OnlineSession::cancelRoomRequests() {
+    cancelInvoke("TryToJoinRandomRoom");
+    cancelInvoke("TryToCreateGameAfterFailedToJoinRandom");
+    requests_.cancelAskingAgain();
+}
+
+bool OnlineSession::retriedRefusal(short code) const { return requests_.retriedRefusal(code); }
+
+std::string OnlineSession::takeNewGuestName() {
+    guest.playerName = newGuestName(Device::current().random());
+    GameManager& gm = GameManager::Instance();
+    gm.nameMy = guest.playerName;
+    StringDictionary update;
+    update.set(MyPlayerData::PlayerName, guest.playerName);
+    gm.myPlayerData.UpdateUserData_local(update);
+    if (RealtimeClient* c = client()) c->setNickName(guest.playerName);
+    return guest.playerName;
+}
+
+void OnlineSession::OnJoinRoomFailed(short code, const std::string& message) {
+    if (requests_.retryUnderNewName(code)) return;
+    logWarning("Joining the room failed (" + std::to_string(code) + ": " + message + ")");
+}
+
+void OnlineSession::OnCreateRoomFailed(short code, const std::string& message) {
+    if (requests_.retryUnderNewName(code)) return;
+    bool gaveUp = false;
+    if (requests_.retryUnderNewCode(code, gaveUp)) return;
+    if (gaveUp)
+        if (LobbyView* lobby = lobbyScreen()) lobby->showJoinFailed("no free private room code");
+    logWarning("Creating the room failed (" + std::to_string(code) + ": " + message + ")");
+}
+
+bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
+    GameManager& gm = GameManager::Instance();
+    if (gm.type != MyGameType::Private || !gm.JoinedByID || roomOwner) return true;
+    const std::optional<int> fee = privateRoomFee(room);
+    if (!fee) return true;
+    const int coins = gm.myPlayerData.GetCoins();
+    if (coins >= *fee) return true;
+    logWarning("Private room " + room.name + " asks a fee of " + std::to_string(*fee) + " and the player has " +
+               std::to_string(coins) + " coins: he leaves the room");
+    if (RealtimeClient* c = client()) c->leaveRoom(true);
+    if (LobbyView* lobby = lobbyScreen()) lobby->close();
+    if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
+    return false;
+}
+
+}  // namespace parvanta

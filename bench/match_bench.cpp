@@ -82,21 +82,26 @@ public:
     void matchEvent(const MatchEvent& event) override {
         if (event.kind == MatchEventKind::Roll) ++rolls_;
         if (event.kind == MatchEventKind::Movable && rolls_ >= afterRolls_ && event.pawns.size() >= 3) {
-            const auto& current = GameManager::Instance().currentPlayer;
-            if (current && current->isBot) reached_ = true;
+            const auto& seats = GameManager::Instance().playerObjects;
+            if (event.seat >= 0 && event.seat < static_cast<int>(seats.size()) && seats[static_cast<std::size_t>(event.seat)]->isBot) {
+                reached_ = true;
+                seat_ = event.seat;
+            }
         }
     }
     bool reached() const { return reached_; }
+    int seat() const { return seat_; }
 
 private:
     int afterRolls_;
     int rolls_ = 0;
     bool reached_ = false;
+    int seat_ = -1;
 };
 
 // One turn's move selection for a computer seat: every pawn asked whether it
 // may move the roll and each movable one scored, the highest kept — what
-// LudoGameController::HighlightPawnsToMove does before it moves a pawn,
+// LudoGameController::highlightPawnsToMove does before it moves a pawn,
 // without the move (the board stays as it is between iterations). The roll
 // cycles through 1..6. Argument: mode. Items are selections.
 void BM_MoveSelection(benchmark::State& state) {
@@ -112,7 +117,7 @@ void BM_MoveSelection(benchmark::State& state) {
         state.SkipWithError("no computer seat's choice came up in mid-match");
         return;
     }
-    const PlayerObject& seat = *GameManager::Instance().currentPlayer;
+    const PlayerObject& seat = *GameManager::Instance().playerObjects[static_cast<std::size_t>(waiter.seat())];
     int steps = 0;
     long long movable = 0;
     for (auto _ : state) {

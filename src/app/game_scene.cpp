@@ -1,10 +1,11 @@
 #include "app/game_scene.h"
 #include "app/match_windows.h"
+#include "app/match_setup_from_lobby.h"
 
 #include <string>
 
 #include "player/scene_names.h"
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/player_avatar_controller.h"
 #include "match/results_window_builder.h"
 #include "match/update_player_timer.h"
@@ -122,7 +123,7 @@ void buildGameScene(Engine& engine) {
     // both find it when they start.
     Element& rulesElement = makeChild(engine, canvas, names::kRulesController, ElementKind::Node);
     auto& rules = rulesElement.add<LudoGameController>();
-    rules.homeFinishCelebrtn = &celebration;
+    rules.homeCelebration = &celebration;
     rules.gameBoard = &board;
 
     Element& pawnLayer = makeChild(engine, board, "Pawns", ElementKind::Node);
@@ -150,7 +151,7 @@ void buildGameScene(Engine& engine) {
             pawn.index = i;
             pawn.isMinePawn = s == 0;
             for (int square : slotPath(s)) pawn.path.push_back(squares[square]);
-            pawnElement.onClick = [&pawn] { pawn.MakeMove(); };
+            pawnElement.onClick = [&pawn] { pawn.makeMove(); };
             pawnsBySlot[s].objectsArray.push_back(&pawnElement);
             coloursBySlot[s].objectsArray.push_back(&colour);
             rulesSets[s]->push_back(&pawn);
@@ -163,10 +164,10 @@ void buildGameScene(Engine& engine) {
     for (int s = 0; s < kSlots; ++s) {
         auto& ring = slots[s].timer->add<UpdatePlayerTimer>();
         ring.myTimer = s == 0;
-        ring.GUIController = &guiElement;
+        ring.matchController = &guiElement;
     }
 
-    GameFinishScrpt& results = buildResultsWindow(engine, canvas);
+    ResultsWindow& results = buildResultsWindow(engine, canvas);
     // The prizes of the table, top centre between the rules button and the tip.
     Element& prizes = makeChild(engine, canvas, "Prizes", ElementKind::Panel, {540, 110});
     Element& firstPrize = makeChild(engine, prizes, "FirstPrize", ElementKind::Panel, {-130, 0});
@@ -175,47 +176,49 @@ void buildGameScene(Engine& engine) {
     leaveWindow.text = "Leave the match?";
 
     guiElement.add<GameInitScript>();
-    auto& gui = guiElement.add<GameGUIController>();
+    auto& gui = guiElement.add<MatchController>();
+    gui.setUp(matchSetupFromGameManager(), lobbyWallet(), lobbyRecord(), rules);
     gui.ludoBoard = &board;
-    gui.PlayersPawns = pawnsBySlot;
+    gui.playersPawns = pawnsBySlot;
     gui.playersPawnsColors = coloursBySlot;
     for (const SlotParts& parts : slots) {
-        gui.PlayersDices.push_back(parts.dice);
-        gui.HomeLockObjects.push_back(parts.homeLock);
+        gui.playersDice.push_back(parts.dice);
+        gui.homeLockObjects.push_back(parts.homeLock);
         gui.diceBackgrounds.push_back(parts.diceBackground);
-        gui.Players.push_back(parts.panel);
-        gui.PlayersTimers.push_back(parts.timer);
-        gui.PlayersAvatarsButton.push_back(parts.avatarButton);
-        gui.PlayersChatBubbles.push_back(parts.bubble);
-        gui.PlayersChatBubblesText.push_back(parts.bubbleText);
-        gui.PlayersChatBubblesEmoji.push_back(parts.bubbleEmoji);
-        gui.PlayersChatBubblesMeme.push_back(parts.bubbleMeme);
+        gui.players.push_back(parts.panel);
+        gui.timers().rings.push_back(parts.timer);
+        gui.playersAvatarsButton.push_back(parts.avatarButton);
+        gui.playersChatBubbles.push_back(parts.bubble);
+        gui.playersChatBubblesText.push_back(parts.bubbleText);
+        gui.playersChatBubblesEmoji.push_back(parts.bubbleEmoji);
+        gui.playersChatBubblesMeme.push_back(parts.bubbleMeme);
     }
-    gui.GameFinishWindow = &results.element();
-    gui.gameFinishScrpt = &results;
-    gui.firstPrizeObject = &firstPrize;
-    gui.SecondPrizeObject = &secondPrize;
-    gui.firstPrizeText = &makeChild(engine, firstPrize, "FirstPrizeText", ElementKind::Text);
-    gui.secondPrizeText = &makeChild(engine, secondPrize, "SecondPrizeText", ElementKind::Text);
-    gui.leaveWindow = &leaveWindow;
-    gui.TIPObject = &makeChild(engine, canvas, "TIPPanel", ElementKind::Panel, {540, 960}, false);
-    gui.TIPButtonObject = &makeButton(engine, canvas, "TIPButton", {980, 120}, [&gui] { gui.TIPButton(); }, "Tip");
-    gui.TIPButtonObject->setActive(false);
+    MatchStandings& standings = gui.standings();
+    standings.resultsPanel = &results.element();
+    standings.resultsWindow = &results;
+    standings.firstPrizeObject = &firstPrize;
+    standings.secondPrizeObject = &secondPrize;
+    standings.firstPrizeText = &makeChild(engine, firstPrize, "FirstPrizeText", ElementKind::Text);
+    standings.secondPrizeText = &makeChild(engine, secondPrize, "SecondPrizeText", ElementKind::Text);
+    standings.leaveWindow = &leaveWindow;
+    standings.tipPanel = &makeChild(engine, canvas, "TIPPanel", ElementKind::Panel, {540, 960}, false);
+    standings.tipButton = &makeButton(engine, canvas, "TIPButton", {980, 120}, [&standings] { standings.tipClicked(); }, "Tip");
+    standings.tipButton->setActive(false);
     gui.gameInfoClassic = &makeChild(engine, canvas, "GameInfoClassic", ElementKind::Panel, {540, 960}, false);
     gui.gameInfoMaster = &makeChild(engine, canvas, "GameInfoMaster", ElementKind::Panel, {540, 960}, false);
     gui.gameInfoQuick = &makeChild(engine, canvas, "GameInfoQuick", ElementKind::Panel, {540, 960}, false);
     gui.pauseMenu = &makeChild(engine, canvas, "PauseMenu", ElementKind::Panel, {540, 960}, false);
-    gui.ChatWindow = &makeChild(engine, canvas, "ChatWindow", ElementKind::Panel, {540, 1400}, false);
-    gui.PlayerInfoWindow = &makeChild(engine, canvas, "PlayerInfoWindow", ElementKind::Panel, {540, 960}, false);
+    gui.chatWindow = &makeChild(engine, canvas, "ChatWindow", ElementKind::Panel, {540, 1400}, false);
+    gui.playerInfoWindow = &makeChild(engine, canvas, "PlayerInfoWindow", ElementKind::Panel, {540, 960}, false);
     // Quick chat comes later: its button is there, but says so and takes no tap.
-    gui.chatBtn = &makeButton(engine, canvas, "ChatButton", {920, 1850}, [&gui] { gui.ShowHideChatWindow(); }, "Chat (soon)");
-    gui.chatBtn->interactable = false;
-    makeButton(engine, canvas, "GameInfoButton", {120, 120}, [&gui] { gui.gameInfoClick(); }, "Rules");
-    makeButton(engine, canvas, names::kLeaveButton, {140, 1850}, [&gui] { gui.leaveBtnClicked(0); }, "Leave");
-    makeButton(engine, leaveWindow, names::kLeaveConfirmButton, {-120, 100}, [&gui] { gui.leaveBtnClicked(1); }, "Leave");
-    makeButton(engine, leaveWindow, names::kLeaveCancelButton, {120, 100}, [&gui] { gui.leaveBtnClicked(2); }, "Stay");
-    if (Element* leave = results.element().find(names::kFinishLeaveButton)) leave->onClick = [&gui] { gui.LeaveGame(true); };
-    if (Element* share = results.element().find("FinishShareButton")) share->onClick = [&gui] { gui.ShareScreenShot(); };
+    gui.chatButton = &makeButton(engine, canvas, "ChatButton", {920, 1850}, [&gui] { gui.toggleChatWindow(); }, "Chat (soon)");
+    gui.chatButton->interactable = false;
+    makeButton(engine, canvas, "GameInfoButton", {120, 120}, [&gui] { gui.gameInfoClicked(); }, "Rules");
+    makeButton(engine, canvas, names::kLeaveButton, {140, 1850}, [&standings] { standings.leaveClicked(0); }, "Leave");
+    makeButton(engine, leaveWindow, names::kLeaveConfirmButton, {-120, 100}, [&standings] { standings.leaveClicked(1); }, "Leave");
+    makeButton(engine, leaveWindow, names::kLeaveCancelButton, {120, 100}, [&standings] { standings.leaveClicked(2); }, "Stay");
+    if (Element* leave = results.element().find(names::kFinishLeaveButton)) leave->onClick = [&standings] { standings.leaveMatch(true); };
+    if (Element* share = results.element().find("FinishShareButton")) share->onClick = [&gui] { gui.shareScreenshot(); };
     fillMatchWindows(engine, gui);
 }
 

@@ -38,26 +38,26 @@ void rulesPanel(Engine& engine, Element* panel, const char* title, const char* m
 
 }  // namespace
 
-void fillMatchWindows(Engine& engine, GameGUIController& gui) {
+void fillMatchWindows(Engine& engine, MatchController& gui) {
     rulesPanel(engine, gui.gameInfoClassic, "Classic", kClassicRules);
     rulesPanel(engine, gui.gameInfoQuick, "Quick", kQuickRules);
     rulesPanel(engine, gui.gameInfoMaster, "Master", kMasterRules);
 
     if (Element* pause = gui.pauseMenu) {
         text(engine, *pause, "PauseMenuTitle", "Paused");
-        GameGUIController* g = &gui;
+        MatchController* g = &gui;
         button(engine, *pause, "PauseLeaveButton", "Leave the match", [g, pause] {
             pause->setActive(false);
-            g->leaveBtnClicked(0);
+            g->standings().leaveClicked(0);
         });
         closeButton(engine, *pause, "Resume");
     }
-    if (Element* tip = gui.TIPObject) {
+    if (Element* tip = gui.standings().tipPanel) {
         text(engine, *tip, "TIPText", "You have finished. The others play on: watch them, or leave to see the results.");
         closeButton(engine, *tip);
     }
-    if (Element* info = gui.PlayerInfoWindow) closeButton(engine, *info);
-    if (Element* chat = gui.ChatWindow) closeButton(engine, *chat);
+    if (Element* info = gui.playerInfoWindow) closeButton(engine, *info);
+    if (Element* chat = gui.chatWindow) closeButton(engine, *chat);
 }
 
 }  // namespace parvanta

@@ -4,11 +4,11 @@
 // and how they close is screen design, and lives here.
 #pragma once
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "platform/engine.h"
 
 namespace parvanta {
 
-void fillMatchWindows(Engine& engine, GameGUIController& gui);
+void fillMatchWindows(Engine& engine, MatchController& gui);
 
 }  // namespace parvanta

@@ -1,12 +1,11 @@
 #include "match/game_dice_controller.h"
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/ludo_game_controller.h"
 #include "match/match_journal.h"
 #include "match/player_object.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
 #include "player/static_strings.h"
 #include "platform/raise_event.h"
 #include "wire/match_codes.h"
@@ -15,7 +14,7 @@ namespace parvanta {
 
 void GameDiceController::awake() {
     if (!button) button = &element();
-    button->onClick = [this] { RollDice(); };
+    button->onClick = [this] { tapped(); };
 }
 
 void GameDiceController::start() {
@@ -23,50 +22,48 @@ void GameDiceController::start() {
     button->interactable = false;
 }
 
-void GameDiceController::EnableShot() {
-    GameManager& gm = GameManager::Instance();
-    if (gm.currentPlayer && gm.currentPlayer->isBot) {
-        if (controller) controller->BotTurn(false);
+void GameDiceController::enableShot() {
+    const PlayerObject* current = controller && controller->matchController ? controller->matchController->shownPlayer() : nullptr;
+    if (current && current->isBot) {
+        if (controller) controller->computerTurn();
         button->interactable = true;
         return;
     }
     if (Device::current().prefs().getInt(std::string(StaticStrings::VibrationsKey), 0) == 0) engine().vibrate();
-    if (controller && controller->gUIController) engine().playSound(controller->gUIController->myTurnSource);
+    if (controller && controller->matchController) engine().playSound(controller->matchController->myTurnSound);
     button->interactable = true;
     if (arrowObject) arrowObject->setActive(true);
 }
 
-void GameDiceController::DisableShot() {
+void GameDiceController::disableShot() {
     button->interactable = false;
     if (arrowObject) arrowObject->setActive(false);
 }
 
-void GameDiceController::RollDice() {
-    if (!isMyDice || !controller || !controller->gUIController) return;
-    GameGUIController& gui = *controller->gUIController;
+void GameDiceController::tapped() {
+    if (!isMyDice || !controller || !controller->matchController) return;
+    MatchController& gui = *controller->matchController;
     if (!gui.hasMatch()) return;
     const MatchState& state = gui.matchState();
-    if (state.phase != TurnPhase::Roll || state.current != gui.myIndex) {
+    if (state.phase != TurnPhase::Roll || state.current != gui.myIndex()) {
         logWarning("The dice was tapped while this device's player may not roll");
-        DisableShot();
+        disableShot();
         return;
     }
-    controller->nextShotPossible = false;
-    gui.PauseTimers();
-    DisableShot();
+    gui.pauseTimers();
+    disableShot();
     const int value = Device::current().random().range(1, 7);
-    const int seat = gui.myIndex;
+    const int seat = gui.myIndex();
     gui.applyLocal({InputKind::Roll, seat, -1, value},
                    [&] { raiseToOthers(code(EnumGame::DiceRoll), std::to_string(value) + ";" + std::to_string(seat)); });
 }
 
-void GameDiceController::RollDiceBot(int value) {
-    if (controller) controller->nextShotPossible = false;
-    if (controller && controller->gUIController) controller->gUIController->PauseTimers();
-    RollDiceStart(value);
+void GameDiceController::rollComputerDice(int value) {
+    if (controller && controller->matchController) controller->matchController->pauseTimers();
+    rollDice(value);
 }
 
-void GameDiceController::RollDiceStart(int value) {
+void GameDiceController::rollDice(int value) {
     engine().playSound(rollSound);
     steps = value;
     if (diceValueObject) diceValueObject->setActive(false);
@@ -74,7 +71,7 @@ void GameDiceController::RollDiceStart(int value) {
     if (journal.listening())
         journal.record({.kind = MatchEventKind::Roll, .time = engine().now(), .seat = seatIndex, .value = value});
     if (!diceAnim || (controller && controller->walkPace < 1.0f)) {
-        SetDiceValue();
+        showRolledValue();
         return;
     }
     diceAnim->setActive(true);
@@ -84,25 +81,25 @@ void GameDiceController::RollDiceStart(int value) {
     rolling_ = engine().playAnimation(this, *diceAnim, "RollDiceAnimation", [this, anim] {
         rolling_ = 0;
         if (anim) anim->FinishAnim();
-        else SetDiceValue();
+        else showRolledValue();
     });
 }
 
-void GameDiceController::SetDiceValue() {
+void GameDiceController::showRolledValue() {
     if (steps < 1 || steps > 6) return;
     if (diceValueObject) {
         diceValueObject->image = diceValueSprites[static_cast<std::size_t>(steps - 1)];
         diceValueObject->setActive(true);
     }
     if (diceAnim) diceAnim->setActive(false);
-    if (!controller || !controller->gUIController) return;
-    controller->gUIController->restartTimer();
-    controller->gUIController->rollShown(*this);
+    if (!controller || !controller->matchController) return;
+    controller->matchController->restartTimer();
+    controller->matchController->rollShown(*this);
 }
 
 void DiceController2::FinishAnim() {
     if (!mainDice) return;
-    if (auto* dice = mainDice->get<GameDiceController>()) dice->SetDiceValue();
+    if (auto* dice = mainDice->get<GameDiceController>()) dice->showRolledValue();
 }
 
 }  // namespace parvanta

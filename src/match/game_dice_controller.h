@@ -29,22 +29,19 @@ public:
     int player = 1;
     Element* button = nullptr;
     int steps = 0;
-    int aa = 0, bb = 0;
     Sound rollSound{sounds::kDiceRoll};
     int seatIndex = -1;  // the seat sitting at this slot, for replays
 
     void awake() override;
     void start() override;
 
-    void EnableShot();
-    void DisableShot();
-    void RollDice();
-    void RollDiceBot(int value);
-    void RollDiceStart(int value);
-    void SetDiceValue();
+    void enableShot();
+    void disableShot();
+    void tapped();  // the local player rolls
+    void rollComputerDice(int value);
+    void rollDice(int value);
+    void showRolledValue();
     bool rolling() const { return rolling_ != 0; }
-    void EnableDiceShadow() {}
-    void DisableDiceShadow() {}
 
 private:
     TweenId rolling_ = 0;

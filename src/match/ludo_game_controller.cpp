@@ -1,74 +1,63 @@
 #include "match/ludo_game_controller.h"
 
 #include "match/game_dice_controller.h"
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/ludo_pawn_controller.h"
 #include "match/player_object.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
 #include "wire/match_codes.h"
 #include "rules/match_rules.h"
 
 namespace parvanta {
 
 void LudoGameController::awake() {
-    GameManager::Instance().miniGame = this;
     if (auto* client = Device::current().find<RealtimeClient>()) client->addCallbackTarget(this);
 }
 
 void LudoGameController::start() {
-    if (GameGui) gUIController = GameGui->get<GameGUIController>();
+    if (GameGui) matchController = GameGui->get<MatchController>();
 }
 
 void LudoGameController::onDestroy() {
     if (auto* client = Device::current().find<RealtimeClient>()) client->removeCallbackTarget(this);
-    GameManager& gm = GameManager::Instance();
-    if (gm.miniGame == this) gm.miniGame = nullptr;
 }
 
-void LudoGameController::HighlightPawnsToMove(int /*player*/, int rolled, std::uint8_t movable) {
-    GameManager& gm = GameManager::Instance();
+void LudoGameController::highlightPawnsToMove(int /*player*/, int rolled, std::uint8_t movable) {
     botPawns.clear();
     steps = rolled;
-    if (!gm.currentPlayer) return;
-    for (LudoPawnController* pawn : gm.currentPlayer->pawns)
+    const PlayerObject* current = matchController ? matchController->shownPlayer() : nullptr;
+    if (!current) return;
+    for (LudoPawnController* pawn : current->pawns)
         if (movable & (1u << pawn->index)) botPawns.push_back(pawn);
     // Only the local player taps: nobody else's pawns light up here.
-    if (gUIController && gUIController->currentPlayerIndex == gUIController->myIndex)
-        for (LudoPawnController* pawn : botPawns) pawn->Highlight(true);
+    if (matchController && matchController->shownSeat() == matchController->myIndex())
+        for (LudoPawnController* pawn : botPawns) pawn->showHighlight(true);
 }
 
-void LudoGameController::Unhighlight() {
+void LudoGameController::unhighlight() {
     for (const auto* set : {&Pawns1, &Pawns2, &Pawns3, &Pawns4})
-        for (LudoPawnController* pawn : *set) pawn->Highlight(false);
+        for (LudoPawnController* pawn : *set) pawn->showHighlight(false);
 }
 
 void LudoGameController::setMyTurn() {
-    SixStepsCount = 0;
-    GameManager::Instance().diceShot = false;
     if (!dice.empty() && dice[0])
-        if (auto* mine = dice[0]->get<GameDiceController>()) mine->EnableShot();
+        if (auto* mine = dice[0]->get<GameDiceController>()) mine->enableShot();
 }
 
 void LudoGameController::setOpponentTurn() {
-    SixStepsCount = 0;
-    GameManager::Instance().diceShot = false;
     if (!dice.empty() && dice[0])
-        if (auto* mine = dice[0]->get<GameDiceController>()) mine->DisableShot();
-    Unhighlight();
+        if (auto* mine = dice[0]->get<GameDiceController>()) mine->disableShot();
+    unhighlight();
 }
-
-void LudoGameController::CheckShot() { logError("CheckShot is not supported"); }
 
 bool LudoGameController::stepStillDue() const {
-    return gUIController && gUIController->hasMatch() && gUIController->matchState().inputs == stepFor_;
+    return matchController && matchController->hasMatch() && matchController->matchState().inputs == stepFor_;
 }
 
-void LudoGameController::BotTurn(bool first) {
-    if (first) SixStepsCount = 0;
-    if (!gUIController || !gUIController->hasMatch() || !gUIController->caughtUp()) return;
-    const MatchState& state = gUIController->matchState();
+void LudoGameController::computerTurn() {
+    if (!matchController || !matchController->hasMatch() || !matchController->caughtUp()) return;
+    const MatchState& state = matchController->matchState();
     ComputerStep step;
     // One step per state of the match: a second call for the same state
     // (its roll earned, then the screen idle) schedules nothing more.
@@ -76,7 +65,7 @@ void LudoGameController::BotTurn(bool first) {
     stepFor_ = state.inputs;
     switch (step.input.kind) {
         case InputKind::ComputerRoll:
-            after(step.delay, [this] { RollDiceWithDelay(); });
+            after(step.delay, [this] { rollDiceWithDelay(); });
             return;
         case InputKind::ComputerMove:
             // The match state makes the computer's choice when the move is applied.
@@ -89,31 +78,31 @@ void LudoGameController::BotTurn(bool first) {
     }
 }
 
-void LudoGameController::RollDiceWithDelay() {
+void LudoGameController::rollDiceWithDelay() {
     if (!stepStillDue()) return;  // the match went on without waiting for the screen
-    gUIController->applyLocal({InputKind::ComputerRoll, gUIController->matchState().current});
+    matchController->applyLocal({InputKind::ComputerRoll, matchController->matchState().current});
 }
 
 void LudoGameController::movePawn(LudoPawnController* /*pawn*/, bool delay) {
     auto moveNow = [this] {
         if (!stepStillDue()) return;
-        gUIController->applyLocal({InputKind::ComputerMove, gUIController->matchState().current});
+        matchController->applyLocal({InputKind::ComputerMove, matchController->matchState().current});
     };
     if (!delay) {
         moveNow();
         return;
     }
-    after(scriptedDelay(gUIController->matchState()), moveNow);
+    after(scriptedDelay(matchController->matchState()), moveNow);
 }
 
 void LudoGameController::sendFinishTurnWithDelay() {
     if (!stepStillDue()) return;
-    gUIController->SendFinishTurn();
+    matchController->sendFinishTurn();
 }
 
 void LudoGameController::OnEvent(const RealtimeEvent& event) {
-    if (!gUIController) return;
-    const auto& seats = gUIController->playerObjects;
+    if (!matchController) return;
+    const auto& seats = matchController->seats();
     const int count = static_cast<int>(seats.size());
     switch (event.code) {
         case code(EnumGame::DiceRoll): {
@@ -122,7 +111,7 @@ void LudoGameController::OnEvent(const RealtimeEvent& event) {
                 logWarning("DiceRoll ignored: malformed or names no seat");
                 return;
             }
-            gUIController->receiveRemote(event, {InputKind::Roll, (*fields)[1], -1, (*fields)[0]});
+            matchController->receiveRemote(event, {InputKind::Roll, (*fields)[1], -1, (*fields)[0]});
             return;
         }
         case code(EnumGame::PawnMove): {
@@ -132,7 +121,7 @@ void LudoGameController::OnEvent(const RealtimeEvent& event) {
                 logWarning("PawnMove ignored: malformed or names no pawn");
                 return;
             }
-            gUIController->receiveRemote(event, {InputKind::Move, (*fields)[1], (*fields)[0], (*fields)[2]});
+            matchController->receiveRemote(event, {InputKind::Move, (*fields)[1], (*fields)[0], (*fields)[2]});
             return;
         }
         case code(EnumGame::PawnRemove):

@@ -12,29 +12,24 @@
 
 #include "platform/behaviour.h"
 #include "platform/realtime.h"
-#include "match/mini_game.h"
 
 namespace parvanta {
 
-class GameGUIController;
+class MatchController;
 class LudoPawnController;
 
-class LudoGameController : public Behaviour, public RealtimeCallbacks, public IMiniGame {
+class LudoGameController : public Behaviour, public RealtimeCallbacks {
 public:
     LudoGameController() { skipFrames(); }
     std::vector<Element*> dice;
     Element* GameGui = nullptr;
-    GameGUIController* gUIController = nullptr;
+    MatchController* matchController = nullptr;
     std::vector<LudoPawnController*> Pawns1, Pawns2, Pawns3, Pawns4;
     Element* gameBoard = nullptr;
     Element* gameBoardScaler = nullptr;
-    Element* homeFinishCelebrtn = nullptr;
-    // What the screen shows of the match state (mirrors, not the rules).
+    Element* homeCelebration = nullptr;
+    // The roll being shown (the match state holds the rules' own).
     int steps = 5;
-    bool nextShotPossible = false;
-    int SixStepsCount = 0;
-    int finishedPawns = 0;
-    int botCounter = 0;
     std::vector<LudoPawnController*> botPawns;
     // Walks and rolls take this share of their time; less than 1 while the
     // screen catches up with the match.
@@ -46,15 +41,15 @@ public:
 
     // Shows move selection for a roll: `movable` from the match state (bit p:
     // pawn p), highlighted for the local player.
-    void HighlightPawnsToMove(int player, int steps, std::uint8_t movable);
-    void Unhighlight();
-    void setMyTurn() override;
-    void setOpponentTurn() override;
-    void CheckShot() override;
+    void highlightPawnsToMove(int player, int steps, std::uint8_t movable);
+    void unhighlight();
+    // The local player's turn begins (his dice armed) or ends (disarmed).
+    void setMyTurn();
+    void setOpponentTurn();
     // Makes sure the computer seat whose turn it is takes its next step, after
     // its scripted thinking time (at once for a move without a choice).
-    void BotTurn(bool first) override;
-    void RollDiceWithDelay();
+    void computerTurn();
+    void rollDiceWithDelay();
     void movePawn(LudoPawnController* pawn, bool delay);
     void sendFinishTurnWithDelay();
 

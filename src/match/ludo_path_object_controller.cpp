@@ -9,7 +9,7 @@ namespace parvanta {
 // Squares are invisible: the board picture shows them.
 void LudoPathObjectController::awake() { element().image.clear(); }
 
-bool LudoPathObjectController::RemovePawn(LudoPawnController* pawn) {
+bool LudoPathObjectController::removePawn(LudoPawnController* pawn) {
     const auto it = std::find(pawns.begin(), pawns.end(), pawn);
     if (it == pawns.end()) return false;
     pawns.erase(it);

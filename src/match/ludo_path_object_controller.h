@@ -18,9 +18,9 @@ public:
     int squareNumber = -1;  // board square number, for replays
 
     void awake() override;
-    void AddPawn(LudoPawnController* pawn) { pawns.push_back(pawn); }
+    void addPawn(LudoPawnController* pawn) { pawns.push_back(pawn); }
     // Removes the first occurrence; false (and no change) when absent.
-    bool RemovePawn(LudoPawnController* pawn);
+    bool removePawn(LudoPawnController* pawn);
 };
 
 }  // namespace parvanta

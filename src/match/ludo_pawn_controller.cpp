@@ -1,12 +1,11 @@
 #include "match/ludo_pawn_controller.h"
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/ludo_game_controller.h"
 #include "match/ludo_path_object_controller.h"
 #include "match/player_object.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
 #include "platform/raise_event.h"
 #include "wire/match_codes.h"
 #include "rules/match_rules.h"
@@ -17,11 +16,10 @@ void LudoPawnController::awake() {
     if (!rect) rect = &element();
     initScale = rect->scale;
     initPosition = rect->position;
-    canMakeJoint = GameManager::Instance().mode == MyGameMode::Master;
 }
 
-void LudoPawnController::Highlight(bool active) {
-    const auto& current = GameManager::Instance().currentPlayer;
+void LudoPawnController::showHighlight(bool active) {
+    const PlayerObject* current = ludoController && ludoController->matchController ? ludoController->matchController->shownPlayer() : nullptr;
     if (active && current && !current->isBot) {
         rect->interactable = true;
         if (highlight) highlight->setActive(true);
@@ -33,25 +31,25 @@ void LudoPawnController::Highlight(bool active) {
 }
 
 bool LudoPawnController::CheckIfCanMove(int steps) {
-    const GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    const MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return false;
     if (!canMove(gui->matchState(), playerIndex, index, steps)) return false;
-    Highlight(true);
+    showHighlight(true);
     return true;
 }
 
 int LudoPawnController::GetMoveScore(int steps) const {
-    const GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    const MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return 0;
     return moveScore(gui->matchState(), playerIndex, index, steps);
 }
 
-void LudoPawnController::MakeMove() { makeMove(true); }
+void LudoPawnController::makeMove() { makeMove(true); }
 
 void LudoPawnController::MakeMovePC() { makeMove(false); }
 
 void LudoPawnController::makeMove(bool announce) {
-    GameGUIController* gui = ludoController ? ludoController->gUIController : nullptr;
+    MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return;
     const MatchState& state = gui->matchState();
     // A tap that reaches a pawn the match would not move (a stale highlight,
@@ -61,13 +59,8 @@ void LudoPawnController::makeMove(bool announce) {
         return;
     }
     const int rolled = state.roll;
-    GameManager& gm = GameManager::Instance();
-    if (announce) {
-        gm.diceShot = true;
-        ludoController->Unhighlight();
-    }
-    myTurn = announce;
-    gui->PauseTimers();
+    if (announce) ludoController->unhighlight();
+    gui->pauseTimers();
     // A computer seat moves as its script says, through the same choice on
     // every device.
     const bool computer = state.seats[static_cast<std::size_t>(playerIndex)].computer;
@@ -89,10 +82,10 @@ void LudoPawnController::playStepSound() {
     ++currentAudioSource;
 }
 
-void LudoPawnController::MoveBySteps(int steps) {
+void LudoPawnController::moveBySteps(int steps) {
     if (currentPosition < 0 || steps <= 0 || currentPosition + steps > lastIndex()) return;  // never shown
     LudoPathObjectController& leaving = *path[static_cast<std::size_t>(currentPosition)];
-    leaving.RemovePawn(this);
+    leaving.removePawn(this);
     layOutSquare(leaving);
     rect->setAsLastSibling();
     rect->scale = Vec3{initScale.x * 1.2f, initScale.y * 1.2f, initScale.z};
@@ -118,11 +111,11 @@ void LudoPawnController::walkStep(int fromIndex, bool last) {
                     last ? std::function<void()>([this] { MoveFinished(); }) : std::function<void()>());
 }
 
-void LudoPawnController::GoToStartPosition() {
+void LudoPawnController::goToStartPosition() {
     if (pawnInJoint) {
         LudoPawnController* partner = pawnInJoint;
         showJoint(nullptr, false);
-        partner->GoToStartPosition();
+        partner->goToStartPosition();
     }
     rect->setAsLastSibling();
     currentPosition = 0;
@@ -132,14 +125,14 @@ void LudoPawnController::GoToStartPosition() {
     engine().moveTo(this, *rect, initPosition, path[0]->element().position, time, Ease::Linear, [this] { MoveFinished(); });
 }
 
-void LudoPawnController::GoToInitPosition(bool /*callEnd*/) {
+void LudoPawnController::goToYard(bool /*callEnd*/) {
     engine().playSound(killedPawnSound);
     rect->setAsLastSibling();
     currentPosition = -1;
     isOnBoard = false;
     if (LudoPawnController* partner = pawnInJoint) {
         showJoint(nullptr, false);
-        partner->GoToInitPosition(false);
+        partner->goToYard(false);
     }
     walking_ = true;
     const float time = MoveToStartPositionSpeed * (ludoController ? ludoController->walkPace : 1.0f);
@@ -170,12 +163,14 @@ void LudoPawnController::MoveFinished() {
     walking_ = false;
     rect->scale = initScale;
     if (currentPosition == -1) return;
-    path[static_cast<std::size_t>(currentPosition)]->AddPawn(this);
-    if (ludoController && ludoController->gUIController) ludoController->gUIController->pawnArrived(*this);
+    path[static_cast<std::size_t>(currentPosition)]->addPawn(this);
+    if (ludoController && ludoController->matchController) ludoController->matchController->pawnArrived(*this);
 }
 
 void layOutSquare(LudoPathObjectController& square) {
-    const int mine = GameManager::Instance().myPlayerIndex;
+    // The local seat's pawns are laid out on top.
+    const LudoGameController* rules = square.pawns.empty() ? nullptr : square.pawns.front()->ludoController;
+    const int mine = rules && rules->matchController ? rules->matchController->myIndex() : 0;
     std::vector<LudoPawnController*> order;
     for (auto it = square.pawns.rbegin(); it != square.pawns.rend(); ++it)
         if ((*it)->playerIndex != mine) order.push_back(*it);

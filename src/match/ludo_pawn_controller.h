@@ -39,28 +39,26 @@ public:
     Vec3 initScale;
     bool isMinePawn = false;
     int index = 0;
-    bool myTurn = false;
     int playerIndex = 0;
     std::vector<Sound> sound{{sounds::kPawnStep1}, {sounds::kPawnStep2}, {sounds::kPawnStep3}};
     Vec2 initPosition;
-    bool canMakeJoint = false;
     int currentAudioSource = 0;
 
     void awake() override;
 
-    void Highlight(bool active);
+    void showHighlight(bool active);
     // Asks the match: may this pawn move `steps` now? Highlights it when so.
     bool CheckIfCanMove(int steps);
     int GetMoveScore(int steps) const;
     // The local player's tap: the move is made and announced to the room.
-    void MakeMove();
+    void makeMove();
     // The same move without announcing it.
     void MakeMovePC();
 
     // --- the walks, as the match controller shows a move
-    void MoveBySteps(int steps);
-    void GoToStartPosition();
-    void GoToInitPosition(bool callEnd);
+    void moveBySteps(int steps);
+    void goToStartPosition();
+    void goToYard(bool callEnd);
     void setPlayerIndex(int value) { playerIndex = value; }
 
     // Shown in a joint with `partner` (main: this pawn arrived last), or

@@ -38,6 +38,10 @@ struct MatchSetup {
     ComputerScript computerScript;
     // Seconds each turn may last.
     float turnSeconds = 20.0f;
+    // The local player's ring running out ends his turn; not on a device
+    // playing without a network (the menu's offline mode), where he takes
+    // his time.
+    bool timeoutEndsTurn = true;
 };
 
 }  // namespace parvanta

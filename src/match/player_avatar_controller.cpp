@@ -7,7 +7,7 @@
 
 namespace parvanta {
 
-void PlayerAvatarController::PlayerLeftRoom() {
+void PlayerAvatarController::playerLeftRoom() {
     if (finished) return;
     engine().playSound(PlayerLeftRoomAudio);
     Active = false;
@@ -28,6 +28,6 @@ void PlayerAvatarController::setPositionSprite(int place) {
     Position->setActive(true);
 }
 
-void PlayerAvatarController::PlayerFinishedGame() {}
+void PlayerAvatarController::playerFinishedGame() {}
 
 }  // namespace parvanta

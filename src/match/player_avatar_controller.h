@@ -30,13 +30,13 @@ public:
 
     // A placed seat keeps its panel as it is: leaving after finishing costs
     // nothing and shows nothing.
-    void PlayerLeftRoom();
+    void playerLeftRoom();
     // Shows the place badge with the picture of that 1-based place. A place
     // without a picture is logged and leaves the badge as it was.
     void setPositionSprite(int place);
     // The panel shows nothing more when its seat finishes: the match controller
     // puts crown and badge on it.
-    void PlayerFinishedGame();
+    void playerFinishedGame();
 };
 
 }  // namespace parvanta

@@ -33,7 +33,6 @@ public:
     Element* ChatbubbleMeme = nullptr;
     MyPlayerData data;
     bool isBot = false;
-    int finishedPawns = 0;
 
     int slot = -1;  // screen slot the seat sits in
 };

@@ -68,10 +68,10 @@ Element& buildLayout(Engine& engine, Element& window, const char* name, Picture 
 
 }  // namespace
 
-GameFinishScrpt& buildResultsWindow(Engine& engine, Element& parent) {
+ResultsWindow& buildResultsWindow(Engine& engine, Element& parent) {
     Element& window = make(engine, "GameFinishWindow", ElementKind::Panel, parent, {540, 960}, false);
     make(engine, "Shade", ElementKind::Image, window, {0, 0}).color = kShadeColor;
-    GameFinishScrpt& script = window.add<GameFinishScrpt>();
+    ResultsWindow& script = window.add<ResultsWindow>();
 
     script.winnerWindow = &buildLayout(engine, window, "WinnerLayout", "results/winner_banner",
                                        {&script.Avatars1, &script.playerNames1, &script.PrizeText1,

@@ -5,7 +5,7 @@
 // style for each element's name and kind.
 #pragma once
 
-#include "match/game_finish_scrpt.h"
+#include "match/results_window.h"
 #include "match/player_avatar_controller.h"
 #include "platform/engine.h"
 
@@ -16,7 +16,7 @@ namespace parvanta {
 // four rows each, and the buttons "FinishLeaveButton" and "FinishShareButton",
 // whose onClick the match controller binds. The returned component lives on
 // "GameFinishWindow"; its localPlayerId is left for the match controller.
-GameFinishScrpt& buildResultsWindow(Engine& engine, Element& parent);
+ResultsWindow& buildResultsWindow(Engine& engine, Element& parent);
 
 // The avatar panel of seat slot 0..3 ("Player<slot>"): Name, Avatar, Timer,
 // and the hidden markers LeftRoom, Crown and Position. Slot 0 sits below the

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
 
 namespace parvanta {
 
@@ -16,8 +15,6 @@ void UpdatePlayerTimer::awake() {
 
 void UpdatePlayerTimer::update(double dt) {
     if (paused || expired_) return;
-    const GameManager& gm = GameManager::Instance();
-    playerTime = gm.playerTime;
     if (remaining_ < 0) remaining_ = static_cast<double>(timer->fill) * playerTime;
     remaining_ = std::max(0.0, remaining_ - dt);
     if (remaining_ < 1e-9) remaining_ = 0;
@@ -29,10 +26,10 @@ void UpdatePlayerTimer::update(double dt) {
     if (remaining_ > 0) return;
     expired_ = true;
     stopWarning();
-    if (myTimer && !gm.offlineMode) {
+    if (myTimer && timeoutEndsTurn) {
         logInfo("Timer call finish turn");
-        if (GUIController)
-            if (auto* gui = GUIController->get<GameGUIController>()) gui->TurnTimedOut();
+        if (matchController)
+            if (auto* gui = matchController->get<MatchController>()) gui->turnTimedOut();
     }
 }
 
@@ -53,7 +50,7 @@ void UpdatePlayerTimer::onDisable() {
     timeSoundsStarted = false;
 }
 
-void UpdatePlayerTimer::Pause() {
+void UpdatePlayerTimer::pause() {
     paused = true;
     stopWarning();
 }

@@ -12,12 +12,13 @@ namespace parvanta {
 
 class UpdatePlayerTimer : public Behaviour {
 public:
-    float playerTime = 20;
+    float playerTime = 20;        // seconds of a turn: the match's setup
+    bool timeoutEndsTurn = true;  // the local ring running out ends the turn
     Element* timerObject = nullptr;
     Element* timer = nullptr;  // the fill: 1 = all the time left, 0 = none
     bool timeSoundsStarted = false;
     std::vector<Sound> audioSources{{sounds::kTimerWarning}};
-    Element* GUIController = nullptr;
+    Element* matchController = nullptr;  // the element of the match controller
     bool myTimer = false;
     bool paused = false;
 
@@ -26,7 +27,7 @@ public:
     void onDisable() override;
     double nextWakeIn() const override;
 
-    void Pause();
+    void pause();
     void restartTimer();
 
     float fill() const { return timer ? timer->fill : 0; }

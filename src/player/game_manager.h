@@ -18,7 +18,6 @@
 namespace parvanta {
 
 class PlayerObject;
-class IMiniGame;
 class LocalIdentity;
 
 class GameManager {
@@ -47,7 +46,6 @@ public:
     LocalIdentity* identity = nullptr;  // the same object, as the match sees it
     Element* reconnectingWindow = nullptr;  // kept across scenes; shown while the menu reconnects
     Element* matchPlayerObject = nullptr;
-    IMiniGame* miniGame = nullptr;
 
     // --- menu widgets shared by several menu screens
     Element* noCoinsDialog = nullptr;
@@ -78,9 +76,6 @@ public:
 
     // --- the running match (set up when the match scene starts)
     std::vector<std::shared_ptr<PlayerObject>> playerObjects;
-    std::shared_ptr<PlayerObject> currentPlayer;
-    int myPlayerIndex = 0;
-    bool diceShot = false;
     bool needToKillOpponentToEnterHome = false;
     float playerTime = 20.0f;
 };

@@ -13,7 +13,7 @@
 #include "network/support/server_process.h"
 #include "online_devices.h"
 #include "online_table.h"
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "player/game_manager.h"
 
 namespace parvanta {
@@ -241,12 +241,12 @@ TEST_F(NetworkMatch, PrivateRoomOfThreeHumansMeetsAgainStraightAfterTheLastMatch
                     << member->name();
             // The creator's board turn comes right behind the match start:
             // a guest whose match scene was not listening yet lost it.
-            const GameGUIController* match = on(*member, [&] {
+            const MatchController* match = on(*member, [&] {
                 const Element* element = member->sim().engine().find(names::kMatchController);
-                return element ? element->get<GameGUIController>() : nullptr;
+                return element ? element->get<MatchController>() : nullptr;
             });
             ASSERT_NE(nullptr, match) << member->name();
-            EXPECT_NE(10, match->rotationSyncVal) << member->name() << " never turned its board";
+            EXPECT_NE(10, match->boardRotation()) << member->name() << " never turned its board";
         }
         ASSERT_NO_FATAL_FAILURE(leaveAll(all));
         ASSERT_TRUE(devices_.runUntil([&] { return creator.inMenu() && second.inMenu() && third.inMenu(); }, 60));

@@ -9,7 +9,7 @@
 
 using namespace parvanta;
 using parvanta::test::MatchFixture;
-using parvanta::test::MatchSetup;
+using parvanta::test::FixtureTable;
 
 namespace {
 
@@ -30,7 +30,7 @@ bool tapLikeAPlayer(MatchFixture& f) {
 
 // Every pawn is in its yard or on exactly the square its position names.
 void expectBoardConsistent(MatchFixture& f) {
-    for (const auto& seat : f.gm().playerObjects)
+    for (const auto& seat : f.gui().seats())
         for (const auto* pawn : seat->pawns) {
             if (pawn->walking()) continue;
             int seen = 0;
@@ -50,15 +50,15 @@ struct Outcome {
 
 Outcome playToResults(MatchFixture& f) {
     Engine& engine = f.device().engine();
-    for (int frames = 0; frames < 200000 && !f.gui().FinishWindowActive; ++frames) {
+    for (int frames = 0; frames < 200000 && !f.gui().standings().resultsShown(); ++frames) {
         if (tapLikeAPlayer(f)) continue;
         const double next = engine.nextEventIn();
         engine.tick(next == kNever ? 0.5 : std::min(next, 0.5));
     }
     int place = 0;
-    for (std::size_t i = 0; i < f.gui().playersFinished.size(); ++i)
-        if (f.gui().playersFinished[i]->id == "Me") place = static_cast<int>(i) + 1;
-    return {f.gui().FinishWindowActive, place, f.gm().myPlayerData.GetCoins()};
+    for (std::size_t i = 0; i < f.gui().standings().finished().size(); ++i)
+        if (f.gui().standings().finished()[i]->id == "Me") place = static_cast<int>(i) + 1;
+    return {f.gui().standings().resultsShown(), place, f.gm().myPlayerData.GetCoins()};
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ Outcome playToResults(MatchFixture& f) {
 TEST(OfflineMatch, EveryModeAndTableSizePlaysToTheResults) {
     for (MyGameMode mode : {MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick})
         for (int computers = 1; computers <= 3; ++computers) {
-            MatchSetup setup;
+            FixtureTable setup;
             setup.mode = mode;
             setup.computerSeats = computers;
             setup.fee = 500;
@@ -88,7 +88,7 @@ TEST(OfflineMatch, EveryModeAndTableSizePlaysToTheResults) {
 }
 
 TEST(OfflineMatch, ThirdSixInARowForfeitsTheTurn) {
-    MatchSetup setup;
+    FixtureTable setup;
     setup.botDice = std::vector<int>(100, 6);
     setup.firstSeat = 0;  // the computer seat begins
     MatchFixture f(setup);
@@ -103,18 +103,18 @@ TEST(OfflineMatch, ThirdSixInARowForfeitsTheTurn) {
     }
     EXPECT_EQ(rolls, 3);
     EXPECT_EQ(moves, 2);
-    EXPECT_EQ(f.gui().currentPlayerIndex, 1) << "the turn passed to the local player";
+    EXPECT_EQ(f.gui().shownSeat(), 1) << "the turn passed to the local player";
     f.device().state<MatchJournal>().removeListener(&recorder);
 }
 
 TEST(OfflineMatch, LocalTurnTimesOutAndPasses) {
-    MatchSetup setup;
+    FixtureTable setup;
     setup.firstSeat = 1;
     MatchFixture f(setup);
-    EXPECT_EQ(f.gui().currentPlayerIndex, 1);
+    EXPECT_EQ(f.gui().shownSeat(), 1);
     f.run(20.5);
     EXPECT_TRUE(f.device().log().contains("Timer call finish turn"));
-    EXPECT_EQ(f.gui().currentPlayerIndex, 0);
+    EXPECT_EQ(f.gui().shownSeat(), 0);
 }
 
 TEST(OfflineMatch, SeatingPutsTheLocalPlayerAtTheBottom) {
@@ -126,7 +126,7 @@ TEST(OfflineMatch, SeatingPutsTheLocalPlayerAtTheBottom) {
     // once and the empty slot is the one after the local player.
     const Case cases[] = {{1, {1, 3}}, {2, {1}}, {3, {}}};
     for (const Case& c : cases) {
-        MatchSetup setup;
+        FixtureTable setup;
         setup.computerSeats = c.computers;
         MatchFixture f(setup);
         EXPECT_EQ(f.seat(f.mySeat()).slot, 0);
@@ -142,7 +142,7 @@ TEST(OfflineMatch, SeatingPutsTheLocalPlayerAtTheBottom) {
 TEST(RemoteMoves, WaitUntilThisDeviceHasPlayedUpToTheSender) {
     // Seats: "_BOT0" 0, "Me" 1, "Zed" 2 (another device). The computer seat
     // begins; Zed's device is ahead and its roll and move arrive early.
-    MatchSetup setup;
+    FixtureTable setup;
     setup.humans = {"Zed"};
     setup.firstSeat = 0;
     MatchFixture f(setup);

@@ -8,14 +8,14 @@
 
 using namespace parvanta;
 using parvanta::test::MatchFixture;
-using parvanta::test::MatchSetup;
+using parvanta::test::FixtureTable;
 
 namespace {
 
 constexpr int kLast = kPathLength - 1;
 
-MatchSetup table(int computers, MyGameMode mode = MyGameMode::Classic) {
-    MatchSetup setup;
+FixtureTable table(int computers, MyGameMode mode = MyGameMode::Classic) {
+    FixtureTable setup;
     setup.mode = mode;
     setup.computerSeats = computers;
     setup.fee = 300;
@@ -32,7 +32,7 @@ void finishSeat(MatchFixture& f, int seat, int needed) {
         s.current = seat;
     });
     f.awaitMove(1);
-    if (seat == f.mySeat()) f.pawn(seat, needed - 1).MakeMove();
+    if (seat == f.mySeat()) f.pawn(seat, needed - 1).makeMove();
     else f.pawn(seat, needed - 1).MakeMovePC();
     f.run(2.0);
 }
@@ -44,9 +44,9 @@ PlayerAvatarController& panel(MatchFixture& f, int seat) { return *f.seat(seat).
 TEST(Standings, LocalWinAtATwoSeatTablePaysAndOpensTheResults) {
     MatchFixture f(table(1));
     finishSeat(f, f.mySeat(), 4);
-    EXPECT_TRUE(f.gui().FinishWindowActive);
-    ASSERT_EQ(f.gui().playersFinished.size(), 2u);
-    EXPECT_EQ(f.gui().playersFinished[0]->id, "Me");
+    EXPECT_TRUE(f.gui().standings().resultsShown());
+    ASSERT_EQ(f.gui().standings().finished().size(), 2u);
+    EXPECT_EQ(f.gui().standings().finished()[0]->id, "Me");
     EXPECT_TRUE(panel(f, f.mySeat()).Crown->activeSelf());
     EXPECT_EQ(f.device().engine().media().count(MediaKind::PlaySound, "win"), 1u);
     EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 600);
@@ -72,7 +72,7 @@ TEST(Standings, FeePrizeAndStatisticsStopAtThe32BitLimits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MatchSetup setup = table(1);
+        FixtureTable setup = table(1);
         setup.coins = c.coinsAtStart;
         setup.gamesPlayed = c.gamesPlayed;
         MatchFixture f(setup);
@@ -90,13 +90,13 @@ TEST(Standings, FeePrizeAndStatisticsStopAtThe32BitLimits) {
 }
 
 TEST(Standings, ComputerWinPlacesTheLocalPlayerSecondWithoutPrize) {
-    MatchSetup setup = table(1);
+    FixtureTable setup = table(1);
     setup.firstSeat = 0;
     MatchFixture f(setup);
     finishSeat(f, 0, 4);
-    EXPECT_TRUE(f.gui().FinishWindowActive);
-    ASSERT_EQ(f.gui().playersFinished.size(), 2u);
-    EXPECT_EQ(f.gui().playersFinished[1]->id, "Me");
+    EXPECT_TRUE(f.gui().standings().resultsShown());
+    ASSERT_EQ(f.gui().standings().finished().size(), 2u);
+    EXPECT_EQ(f.gui().standings().finished()[1]->id, "Me");
     EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300);
     EXPECT_EQ(f.gm().myPlayerData.GetTwoPlayerWins(), 0);
 }
@@ -105,22 +105,22 @@ TEST(Standings, QuickPlacesASeatWithItsFirstPawnHome) {
     MatchFixture f(table(1, MyGameMode::Quick));
     f.edit([&](MatchState& s) { s.seats[static_cast<std::size_t>(f.mySeat())].canEnterHome = true; });
     finishSeat(f, f.mySeat(), 1);
-    EXPECT_TRUE(f.gui().FinishWindowActive);
-    EXPECT_EQ(f.gui().playersFinished[0]->id, "Me");
+    EXPECT_TRUE(f.gui().standings().resultsShown());
+    EXPECT_EQ(f.gui().standings().finished()[0]->id, "Me");
 }
 
 TEST(Standings, AnEarlyFinisherWatchesAndLeavingShowsTheResultsFirst) {
     MatchFixture f(table(3));
     finishSeat(f, f.mySeat(), 4);
-    EXPECT_FALSE(f.gui().FinishWindowActive);
-    EXPECT_TRUE(f.gui().TIPButtonObject->activeSelf());
-    EXPECT_EQ(f.gui().ActivePlayersInRoom, 3);
+    EXPECT_FALSE(f.gui().standings().resultsShown());
+    EXPECT_TRUE(f.gui().standings().tipButton->activeSelf());
+    EXPECT_EQ(f.gui().standings().playing(), 3);
     EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 750);
     EXPECT_EQ(f.gm().myPlayerData.GetFourPlayerWins(), 1);
     Engine& engine = f.device().engine();
     ASSERT_TRUE(engine.find(names::kLeaveButton)->click());
     ASSERT_TRUE(engine.find(names::kLeaveConfirmButton)->click());
-    EXPECT_TRUE(f.gui().FinishWindowActive) << "a placed player sees the results instead of leaving";
+    EXPECT_TRUE(f.gui().standings().resultsShown()) << "a placed player sees the results instead of leaving";
     engine.tick(0);
     EXPECT_EQ(engine.activeScene(), names::kGameScene) << "he is still in the match scene";
     ASSERT_TRUE(engine.find(names::kFinishLeaveButton)->click());
@@ -131,19 +131,19 @@ TEST(Standings, AnEarlyFinisherWatchesAndLeavingShowsTheResultsFirst) {
 TEST(Standings, DeparturesSendPawnsHomeAndTheLastOneLeftWins) {
     MatchFixture f(table(3));
     f.place(1, 0, 10);
-    const int seatsBefore = f.gui().ActivePlayersInRoom;
+    const int seatsBefore = f.gui().standings().playing();
     for (int seat = 0; seat < 3; ++seat) {
         RealtimePlayer gone;
         gone.nickName = f.seat(seat).id;
         f.gui().OnPlayerLeftRoom(gone);
         f.gui().OnPlayerLeftRoom(gone);  // inactive first, then gone for good
         // The last departure leaves only the local player, who is then placed.
-        EXPECT_EQ(f.gui().ActivePlayersInRoom, seat < 2 ? seatsBefore - seat - 1 : 0) << "seat " << seat;
+        EXPECT_EQ(f.gui().standings().playing(), seat < 2 ? seatsBefore - seat - 1 : 0) << "seat " << seat;
     }
     f.run(1.0);
     EXPECT_EQ(f.pawn(1, 0).currentPosition, -1);
-    EXPECT_TRUE(f.gui().FinishWindowActive);
-    ASSERT_FALSE(f.gui().playersFinished.empty());
-    EXPECT_EQ(f.gui().playersFinished[0]->id, "Me");
+    EXPECT_TRUE(f.gui().standings().resultsShown());
+    ASSERT_FALSE(f.gui().standings().finished().empty());
+    EXPECT_EQ(f.gui().standings().finished()[0]->id, "Me");
     EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 750);
 }

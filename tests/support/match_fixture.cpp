@@ -8,7 +8,7 @@
 
 namespace parvanta::test {
 
-MatchFixture::MatchFixture(const MatchSetup& setup) {
+MatchFixture::MatchFixture(const FixtureTable& setup) {
     DeviceOptions options;
     options.name = "test";
     options.seed = 42;
@@ -70,8 +70,8 @@ MatchFixture::MatchFixture(const MatchSetup& setup) {
     engine.tick(0);  // starts it: seating, fee, first turn
 }
 
-GameGUIController& MatchFixture::gui() {
-    return *device_->engine().find(names::kMatchController)->get<GameGUIController>();
+MatchController& MatchFixture::gui() {
+    return *device_->engine().find(names::kMatchController)->get<MatchController>();
 }
 
 LudoGameController& MatchFixture::rules() {

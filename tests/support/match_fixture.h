@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/player_object.h"
 #include "platform/device.h"
 #include "platform/offline_realtime.h"
@@ -19,7 +19,7 @@
 
 namespace parvanta::test {
 
-struct MatchSetup {
+struct FixtureTable {
     MyGameMode mode = MyGameMode::Classic;
     int computerSeats = 1;
     int fee = 300;
@@ -33,15 +33,15 @@ struct MatchSetup {
 
 class MatchFixture {
 public:
-    explicit MatchFixture(const MatchSetup& setup);
+    explicit MatchFixture(const FixtureTable& setup);
 
     Device& device() { return *device_; }
     GameManager& gm() { return GameManager::Instance(); }
-    GameGUIController& gui();
+    MatchController& gui();
     LudoGameController& rules();
-    PlayerObject& seat(int index) { return *gm().playerObjects.at(index); }
+    PlayerObject& seat(int index) { return *gui().seats().at(index); }
     LudoPawnController& pawn(int seatIndex, int pawnIndex) { return *seat(seatIndex).pawns.at(pawnIndex); }
-    int mySeat() const { return GameManager::Instance().myPlayerIndex; }
+    int mySeat() { return gui().myIndex(); }
 
     // Changes the match state and shows it, as a saved match resumed.
     void edit(const std::function<void(MatchState&)>& change);

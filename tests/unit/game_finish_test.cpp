@@ -1,4 +1,4 @@
-#include "match/game_finish_scrpt.h"
+#include "match/results_window.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ bool isAncestor(const Element* ancestor, const Element* element) {
     return false;
 }
 
-class ResultsWindow : public ::testing::Test {
+class ResultsWindowTest : public ::testing::Test {
 protected:
     Device device{[] {
         DeviceOptions options;
@@ -45,17 +45,17 @@ protected:
         return options;
     }()};
     Device::Scope scope{device};
-    GameFinishScrpt& window = buildResultsWindow(device.engine(), device.engine().sceneRoot());
+    ResultsWindow& window = buildResultsWindow(device.engine(), device.engine().sceneRoot());
 
     void SetUp() override { window.localPlayerId = kLocalId; }
 };
 
-TEST_F(ResultsWindow, BuiltHiddenWithFourRowsPerLayoutWiredToTheirLayout) {
+TEST_F(ResultsWindowTest, BuiltHiddenWithFourRowsPerLayoutWiredToTheirLayout) {
     Engine& engine = device.engine();
     Element* root = engine.find("GameFinishWindow");
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->activeSelf());
-    EXPECT_EQ(root->get<GameFinishScrpt>(), &window);
+    EXPECT_EQ(root->get<ResultsWindow>(), &window);
     for (const char* button : {"FinishLeaveButton", "FinishShareButton"}) {
         Element* found = root->find(button);
         ASSERT_NE(found, nullptr) << button;
@@ -115,7 +115,7 @@ struct Outcome {
     RowExpect rows[4];
 };
 
-TEST_F(ResultsWindow, FillsTheLayoutOfEachOutcome) {
+TEST_F(ResultsWindowTest, FillsTheLayoutOfEachOutcome) {
     const Outcome outcomes[] = {
         {"two players, local won, opponent unfinished",
          {"mina"}, {"bob"}, 200, 0, true, false,
@@ -147,10 +147,10 @@ TEST_F(ResultsWindow, FillsTheLayoutOfEachOutcome) {
         SCOPED_TRACE(outcome.title);
         Device fresh;
         Device::Scope freshScope(fresh);
-        GameFinishScrpt& results = buildResultsWindow(fresh.engine(), fresh.engine().sceneRoot());
+        ResultsWindow& results = buildResultsWindow(fresh.engine(), fresh.engine().sceneRoot());
         results.localPlayerId = kLocalId;
         const Seats finished = seats(outcome.finished);
-        results.showGameFinishWindow(finished, seats(outcome.others), outcome.firstPrize, outcome.secondPrize);
+        results.show(finished, seats(outcome.others), outcome.firstPrize, outcome.secondPrize);
 
         EXPECT_EQ(results.winnerWindow->activeSelf(), outcome.winnerLayout);
         EXPECT_EQ(results.otherWindow->activeSelf(), !outcome.winnerLayout);
@@ -180,23 +180,23 @@ TEST_F(ResultsWindow, FillsTheLayoutOfEachOutcome) {
     }
 }
 
-TEST_F(ResultsWindow, RowShowsTheSeatsOwnAvatar) {
-    window.showGameFinishWindow(seats({"ann", "mina"}), {}, 300, 100);
+TEST_F(ResultsWindowTest, RowShowsTheSeatsOwnAvatar) {
+    window.show(seats({"ann", "mina"}), {}, 300, 100);
     EXPECT_EQ(window.Avatars2[0]->image, "avatar/ann");
     EXPECT_EQ(window.Avatars2[1]->image, "avatar/mina");
 }
 
-TEST_F(ResultsWindow, SeatsBeyondTheFourRowsAreLoggedAndLeftOut) {
-    window.showGameFinishWindow(seats({"ann", "bob", "cem"}), seats({"mina", "dan", "eve"}), 300, 100);
+TEST_F(ResultsWindowTest, SeatsBeyondTheFourRowsAreLoggedAndLeftOut) {
+    window.show(seats({"ann", "bob", "cem"}), seats({"mina", "dan", "eve"}), 300, 100);
     EXPECT_TRUE(window.otherWindow->activeSelf());
     EXPECT_EQ(window.playerNames2[3]->text, "You");
     EXPECT_TRUE(device.log().contains("has no row 4 for dan"));
     EXPECT_TRUE(device.log().contains("has no row 5 for eve"));
 }
 
-TEST_F(ResultsWindow, MissingSeatOrLocalIdIsLoggedAndTheRestIsShown) {
+TEST_F(ResultsWindowTest, MissingSeatOrLocalIdIsLoggedAndTheRestIsShown) {
     window.localPlayerId.clear();
-    window.showGameFinishWindow({seat("mina"), nullptr}, seats({"bob"}), 200, 0);
+    window.show({seat("mina"), nullptr}, seats({"bob"}), 200, 0);
     // Without the local id nobody is known as the winner: general layout, no "You".
     EXPECT_TRUE(window.otherWindow->activeSelf());
     EXPECT_EQ(window.playerNames2[0]->text, "Mina");

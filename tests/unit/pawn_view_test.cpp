@@ -7,15 +7,15 @@
 
 using namespace parvanta;
 using parvanta::test::MatchFixture;
-using parvanta::test::MatchSetup;
+using parvanta::test::FixtureTable;
 
 namespace {
 
 constexpr int kMe = 1;
 constexpr int kPlain = 15;
 
-MatchSetup myTurn() {
-    MatchSetup setup;
+FixtureTable myTurn() {
+    FixtureTable setup;
     setup.firstSeat = kMe;
     return setup;
 }
@@ -46,19 +46,19 @@ TEST(PawnView, RemovingAPawnThatIsNotThereChangesNothing) {
     MatchFixture f(myTurn());
     f.place(kMe, 0, kPlain);
     auto& square = *f.pawn(kMe, 0).path[kPlain];
-    EXPECT_FALSE(square.RemovePawn(&f.pawn(kMe, 1)));
+    EXPECT_FALSE(square.removePawn(&f.pawn(kMe, 1)));
     EXPECT_EQ(square.pawns.size(), 1u);
 }
 
 TEST(PawnView, ATappedMoveWalksAndLandsAsTheMatchSays) {
-    MatchSetup setup = myTurn();
+    FixtureTable setup = myTurn();
     setup.mode = MyGameMode::Master;
     MatchFixture f(setup);
     f.place(kMe, 0, kPlain);
     f.place(kMe, 1, kPlain + 2);
     f.awaitMove(2);
     EXPECT_FALSE(f.pawn(kMe, 2).CheckIfCanMove(2)) << "a yard pawn needs a six";
-    f.pawn(kMe, 0).MakeMove();
+    f.pawn(kMe, 0).makeMove();
     EXPECT_EQ(f.pawn(kMe, 0).currentPosition, kPlain + 2) << "the index holds the target while the pawn walks";
     f.run(3.0);
     EXPECT_EQ(f.pawn(kMe, 1).pawnInJoint, &f.pawn(kMe, 0));

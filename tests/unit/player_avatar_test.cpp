@@ -62,7 +62,7 @@ TEST_F(AvatarPanel, LeavingMarksAPlayingSeatGoneButLeavesAPlacedSeatAsItIs) {
         seat.finished = c.finished;
         seat.Active = !c.finished;
 
-        seat.PlayerLeftRoom();
+        seat.playerLeftRoom();
 
         EXPECT_FALSE(seat.Active);
         EXPECT_EQ(seat.finished, c.finished);
@@ -89,7 +89,7 @@ TEST_F(AvatarPanel, PlaceWithoutPictureIsLoggedAndChangesNothing) {
 }
 
 TEST_F(AvatarPanel, FinishingChangesNothingOnThePanel) {
-    panel.PlayerFinishedGame();
+    panel.playerFinishedGame();
     EXPECT_TRUE(panel.Active);
     EXPECT_FALSE(panel.Crown->activeSelf());
     EXPECT_FALSE(panel.Position->activeSelf());

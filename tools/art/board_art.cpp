@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "rules/board_layout.h"
 
 namespace parvanta {
@@ -41,7 +41,7 @@ struct SlotColours {
 };
 
 SlotColours slotColours() {
-    const GameGUIController defaults;
+    const MatchController defaults;
     return SlotColours{{hex(defaults.colorYellow), hex(defaults.colorGreen), hex(defaults.colorRed), hex(defaults.colorBlue)}};
 }
 

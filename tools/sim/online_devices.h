@@ -17,7 +17,7 @@
 #include "lockstep_clock.h"
 #include "rules/board_digest.h"
 #include "rules/fnv1a.h"
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match_stats.h"
 #include "match_watch.h"
 #include "platform/realtime.h"
@@ -74,10 +74,10 @@ public:
             if (const RealtimeClient* client = sim_.device().find<RealtimeClient>())
                 if (const RoomState* room = client->currentRoom()) room_ = room->name;
         if (sim_.engine().activeScene() != names::kGameScene) return;
-        if (problem_.empty()) problem_ = watch_.afterFrame(GameManager::Instance().playerObjects);
+        if (problem_.empty()) problem_ = watch_.afterFrame(sim_.matchSeats());
         if (!results_ && sim_.resultsShown()) {
             Element* gui = sim_.engine().find(names::kMatchController);
-            const GameGUIController* controller = gui ? gui->get<GameGUIController>() : nullptr;
+            const MatchController* controller = gui ? gui->get<MatchController>() : nullptr;
             if (!controller || !controller->hasMatch()) return;
             results_ = snapshotBoard(controller->matchState());
             resultsMode_ = static_cast<int>(controller->matchState().mode);

@@ -8,7 +8,7 @@
 
 #include "player/scene_names.h"
 #include "course.h"
-#include "match/game_gui_controller.h"
+#include "match/match_controller.h"
 #include "match/match_journal.h"
 #include "match_stats.h"
 #include "match_watch.h"
@@ -97,7 +97,7 @@ private:
             reached = sim_.stepUntil([this] { return sim_.resultsShown(); },
                                      [this] {
                                          if (failure_.what.empty())
-                                             noteProblem(watch_.afterFrame(GameManager::Instance().playerObjects));
+                                             noteProblem(watch_.afterFrame(sim_.matchSeats()));
                                          if (!watch_.stalled()) return true;
                                          noteProblem("no pawn moved in " + std::to_string(StallWatch::kStalledRolls) +
                                                      " rolls in a row: every pawn is blocked for good");
@@ -135,7 +135,7 @@ private:
         }
         failure_.what = problem;
         failure_.events = recent_.lines();
-        failure_.board = describeBoard(GameManager::Instance().playerObjects);
+        failure_.board = describeBoard(sim_.matchSeats());
     }
 
     // What the results window and the record must show once a match is over.
@@ -143,7 +143,7 @@ private:
         if (!tally_.started()) return "the journal reported no match start";
         if (!tally_.resultsShown()) return "the results window opened without a results event in the journal";
         const MatchStart& start = tally_.start();
-        const Seats& seats = GameManager::Instance().playerObjects;
+        const Seats& seats = sim_.matchSeats();
         if (std::string problem = checkBoard(seats); !problem.empty()) return "at the results: " + problem;
         if (std::string problem = checkWinner(start, tally_.winnerSeat(), seats); !problem.empty()) return problem;
 
@@ -157,12 +157,12 @@ private:
         }
 
         Element* gui = sim_.engine().find(names::kMatchController);
-        const GameGUIController* controller = gui ? gui->get<GameGUIController>() : nullptr;
+        const MatchController* controller = gui ? gui->get<MatchController>() : nullptr;
         if (!controller) return "no match controller at the results window";
         long long first = 0, second = 0;
         tablePrizes(static_cast<int>(start.seats.size()), options_.fee, first, second);
-        const auto shownFirst = static_cast<long long>(controller->firstPlacePrize);
-        const auto shownSecond = static_cast<long long>(controller->secondPlacePrize);
+        const auto shownFirst = static_cast<long long>(controller->standings().prizes().first);
+        const auto shownSecond = static_cast<long long>(controller->standings().prizes().second);
         if (shownFirst != first || shownSecond != second)
             return "prizes " + std::to_string(shownFirst) + "/" + std::to_string(shownSecond) + " for " +
                    std::to_string(start.seats.size()) + " seats at fee " + std::to_string(options_.fee) +

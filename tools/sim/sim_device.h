@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/match_start.h"
+#include "match/match_controller.h"
 #include "player/scene_names.h"
 #include "autoplayer.h"
 #include "platform/device.h"
@@ -91,6 +94,14 @@ public:
     }
     bool reachMenu(const StepLimits& limits = {}) {
         return stepUntil([this] { return inMenu(); }, limits);
+    }
+
+    // The seats of the match scene, in seat order; none outside it.
+    const std::vector<std::shared_ptr<PlayerObject>>& matchSeats() {
+        static const std::vector<std::shared_ptr<PlayerObject>> none;
+        Element* element = device_.engine().find(names::kMatchController);
+        const MatchController* controller = element ? element->get<MatchController>() : nullptr;
+        return controller ? controller->seats() : none;
     }
 
     bool resultsShown() {

@@ -1,4 +1,4 @@
-#include "match/game_finish_scrpt.h"
+#include "match/results_window.h"
 
 #include "match/player_object.h"
 #include "platform/log.h"
@@ -14,26 +14,26 @@ Element* rowElement(const std::vector<Element*>* list, std::size_t row) {
 
 }  // namespace
 
-GameFinishScrpt::Layout GameFinishScrpt::winnerLayout() const {
+ResultsWindow::Layout ResultsWindow::winnerLayout() const {
     return Layout{"winner", &Avatars1, &playerNames1, &PrizeText1, &positionIndicators1, nullptr};
 }
 
-GameFinishScrpt::Layout GameFinishScrpt::generalLayout() const {
+ResultsWindow::Layout ResultsWindow::generalLayout() const {
     return Layout{"general", &Avatars2, &playerNames2, &PrizeText2, &positionIndicators2, &backGrndColor};
 }
 
-bool GameFinishScrpt::isLocal(const PlayerObject& player) const {
+bool ResultsWindow::isLocal(const PlayerObject& player) const {
     return !localPlayerId.empty() && player.id == localPlayerId;
 }
 
-void GameFinishScrpt::show(Element* element, const char* what) {
+void ResultsWindow::show(Element* element, const char* what) {
     if (element)
         element->setActive(true);
     else
         logWarning(std::string("Results window has no ") + what);
 }
 
-bool GameFinishScrpt::fillRow(const Layout& layout, std::size_t row, const std::shared_ptr<PlayerObject>& player,
+bool ResultsWindow::fillRow(const Layout& layout, std::size_t row, const std::shared_ptr<PlayerObject>& player,
                               LocalMark mark) {
     Element* avatar = rowElement(layout.avatars, row);
     if (!avatar) {
@@ -55,11 +55,11 @@ bool GameFinishScrpt::fillRow(const Layout& layout, std::size_t row, const std::
     return true;
 }
 
-void GameFinishScrpt::setName(const Layout& layout, std::size_t row, const std::string& name) {
+void ResultsWindow::setName(const Layout& layout, std::size_t row, const std::string& name) {
     if (Element* text = rowElement(layout.names, row)) text->text = name;
 }
 
-void GameFinishScrpt::setPrize(const Layout& layout, std::size_t row, int prize) {
+void ResultsWindow::setPrize(const Layout& layout, std::size_t row, int prize) {
     if (Element* text = rowElement(layout.prizes, row))
         text->text = std::to_string(prize);
     else
@@ -67,12 +67,12 @@ void GameFinishScrpt::setPrize(const Layout& layout, std::size_t row, int prize)
                    std::to_string(row));
 }
 
-void GameFinishScrpt::showPrize(const Layout& layout, std::size_t row, bool shown) {
+void ResultsWindow::showPrize(const Layout& layout, std::size_t row, bool shown) {
     Element* text = rowElement(layout.prizes, row);
     if (text && text->parent()) text->parent()->setActive(shown);
 }
 
-void GameFinishScrpt::showPrizes(const Layout& layout, int firstPlacePrize, int secondPlacePrize) {
+void ResultsWindow::showPrizes(const Layout& layout, int firstPlacePrize, int secondPlacePrize) {
     setPrize(layout, 0, firstPlacePrize);
     showPrize(layout, 0, true);
     if (secondPlacePrize > 0) {
@@ -81,7 +81,7 @@ void GameFinishScrpt::showPrizes(const Layout& layout, int firstPlacePrize, int 
     }
 }
 
-void GameFinishScrpt::fillUnfinished(const Layout& layout, std::size_t firstRow,
+void ResultsWindow::fillUnfinished(const Layout& layout, std::size_t firstRow,
                                      const std::vector<std::shared_ptr<PlayerObject>>& otherPlayers, LocalMark mark) {
     for (std::size_t j = 0; j < otherPlayers.size(); ++j) {
         const std::size_t row = firstRow + j;
@@ -92,7 +92,7 @@ void GameFinishScrpt::fillUnfinished(const Layout& layout, std::size_t firstRow,
     }
 }
 
-void GameFinishScrpt::showGameFinishWindow(const std::vector<std::shared_ptr<PlayerObject>>& playersFinished,
+void ResultsWindow::show(const std::vector<std::shared_ptr<PlayerObject>>& playersFinished,
                                            const std::vector<std::shared_ptr<PlayerObject>>& otherPlayers,
                                            int firstPlacePrize, int secondPlacePrize) {
     if (localPlayerId.empty()) logWarning("Results window: local player id not set, no row is marked as his");

@@ -18,9 +18,9 @@ namespace parvanta {
 
 class PlayerObject;
 
-class GameFinishScrpt : public Behaviour {
+class ResultsWindow : public Behaviour {
 public:
-    GameFinishScrpt() { skipFrames(); }
+    ResultsWindow() { skipFrames(); }
     // Row lists are indexed by row, row 0 at the top. An avatar image sits in
     // its row's container (its parent), which stays hidden until the row is
     // filled; a prize text sits in a prize container (its parent) that is
@@ -46,7 +46,7 @@ public:
     // playersFinished: placed seats in finishing order; otherPlayers: seats
     // still playing; prizes in whole coins (0: no second prize). Called once
     // per match. Rows beyond those of the layout are logged and left out.
-    void showGameFinishWindow(const std::vector<std::shared_ptr<PlayerObject>>& playersFinished,
+    void show(const std::vector<std::shared_ptr<PlayerObject>>& playersFinished,
                               const std::vector<std::shared_ptr<PlayerObject>>& otherPlayers, int firstPlacePrize,
                               int secondPlacePrize);
 

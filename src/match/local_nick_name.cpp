@@ -1,4 +1,4 @@
-#include "match/local_identity.h"
+#include "match/local_nick_name.h"
 
 #include "player/local_identity.h"
 #include "platform/device.h"
@@ -12,6 +12,10 @@ std::string localNickName() {
         if (std::string name = gm.identity->matchNickName(); !name.empty()) return name;
     auto* client = Device::current().find<RealtimeClient>();
     return client ? client->nickName() : std::string();
+}
+
+void leftMatchRoom() {
+    if (LocalIdentity* identity = GameManager::Instance().identity) identity->leftMatchRoom();
 }
 
 }  // namespace parvanta

@@ -1,0 +1,22 @@
+// The one seam between what matchmaking leaves in the shared game state
+// today and what the match scene is given: its MatchSetup and the wallet its
+// fee and prizes go through. When matchmaking builds the setup itself, these
+// two functions are all that changes.
+#pragma once
+
+#include "match/match_setup.h"
+
+namespace parvanta {
+
+class MyPlayerData;
+class Wallet;
+
+// The current device's next match as matchmaking has filled it in.
+MatchSetup matchSetupFromGameManager();
+
+// The current device's wallet (the one the menu's labels observe) and the
+// record it holds.
+Wallet& lobbyWallet();
+MyPlayerData& lobbyRecord();
+
+}  // namespace parvanta

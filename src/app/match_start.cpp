@@ -6,10 +6,10 @@
 #include "app/menu_scene.h"
 #include "player/scene_names.h"
 #include "online/online_session.h"
-#include "ui/control_avatars.h"
-#include "ui/enter_private_code_dialog.h"
+#include "ui/lobby_screen.h"
+#include "ui/join_code_dialog.h"
 #include "ui/game_setup_controller.h"
-#include "ui/set_my_data.h"
+#include "ui/lobby_opener.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
@@ -110,7 +110,7 @@ bool joinPrivateTable(const std::string& code) {
     Element* open = engine.find(names::setup::kJoinByCodeButton);
     if (!open || !open->click()) return refuseOnline("the join-by-code button does not take the tap");
     Element* dialogElement = engine.find(names::joinCode::kDialog);
-    auto* dialog = dialogElement ? dialogElement->get<EnterPrivateCodeDialogController>() : nullptr;
+    auto* dialog = dialogElement ? dialogElement->get<JoinCodeDialog>() : nullptr;
     if (!dialog) return refuseOnline("the menu has no join-by-code dialog");
     dialog->setInput(code);
     if (!dialog->joinButton || !dialog->joinButton->click())
@@ -134,8 +134,8 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     OnlineSession* connection = OnlineLinks::current().session;
     if (!connection) return refuse("there is no connection object");
     const Element* lobbyObject = engine.find(names::lobby::kController);
-    SetMyData* opener = lobbyObject ? lobbyObject->get<SetMyData>() : nullptr;
-    if (!opener || !opener->controlAvatars) return refuse("the menu has no lobby screen");
+    LobbyOpener* opener = lobbyObject ? lobbyObject->get<LobbyOpener>() : nullptr;
+    if (!opener || !opener->lobbyScreen) return refuse("the menu has no lobby screen");
     const RealtimeClient* client = device.find<RealtimeClient>();
     if (client && client->inRoom()) return refuse("a room is already under way");
     if (gm.myPlayerData.GetCoins() < fee) {
@@ -152,7 +152,7 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     // The lobby's reset sizes the table by its kind; a three-seat table is
     // a four-seat kind with one seat fewer.
     gm.requiredPlayers = seats;
-    opener->controlAvatars->showOpponentSeats();
+    opener->lobbyScreen->showOpponentSeats();
     connection->joinRoomAndStartGame();
     return true;
 }

@@ -2,10 +2,10 @@
 #include "online/online_links.h"
 
 #include "app/menu_builder.h"
-#include "ui/control_avatars.h"
-#include "ui/enter_private_code_dialog.h"
+#include "ui/lobby_screen.h"
+#include "ui/join_code_dialog.h"
 #include "ui/game_setup_controller.h"
-#include "ui/set_my_data.h"
+#include "ui/lobby_opener.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
@@ -62,14 +62,14 @@ GameSetupController& buildSetupScreen(Engine& engine) {
 
 void buildJoinByCodeDialog(Engine& engine, GameSetupController& setupScreen) {
     Element& dialog = hidden(engine.create(joinCode::kDialog, ElementKind::Panel));
-    auto& controller = dialog.add<EnterPrivateCodeDialogController>();
+    auto& controller = dialog.add<JoinCodeDialog>();
     controller.GameConfiguration = &setupScreen;
     controller.inputField = &engine.create(joinCode::kInput, ElementKind::InputField, &dialog);
-    EnterPrivateCodeDialogController* typed = &controller;
+    JoinCodeDialog* typed = &controller;
     controller.inputField->onEdit = [typed] { typed->onValueChanged(); };
     controller.confirmationText = &hidden(engine.create(joinCode::kHint, ElementKind::Text, &dialog));
     controller.confirmationText->text = "Enter the six-digit code";
-    EnterPrivateCodeDialogController* c = &controller;
+    JoinCodeDialog* c = &controller;
     controller.joinButton = &button(engine, dialog, joinCode::kJoinButton, "Join", [c] { c->JoinByRoomID(); });
     Element* dialogPtr = &dialog;
     button(engine, dialog, joinCode::kCloseButton, "Close", [dialogPtr] { dialogPtr->setActive(false); });
@@ -80,8 +80,8 @@ void buildJoinByCodeDialog(Engine& engine, GameSetupController& setupScreen) {
 void buildLobbyScreen(Engine& engine) {
     Element& controller = engine.create(lobby::kController);
     Element& canvas = hidden(engine.create(lobby::kCanvas, ElementKind::Panel));
-    auto& screen = controller.add<ControlAvatars>();
-    auto& opener = controller.add<SetMyData>();
+    auto& screen = controller.add<LobbyScreen>();
+    auto& opener = controller.add<LobbyOpener>();
 
     opener.avatar = &engine.create(lobby::kMyAvatar, ElementKind::Image, &canvas);
     opener.TitleTwoPlayer = &engine.create(lobby::kTitleTwoPlayer, ElementKind::Text, &canvas);
@@ -92,7 +92,7 @@ void buildLobbyScreen(Engine& engine) {
     opener.TitlePrivate->text = "Private Room";
     opener.backButton = &hidden(engine.create(lobby::kBackButton, ElementKind::Button, &canvas));
     opener.backButton->text = "Back";
-    opener.controlAvatars = &screen;
+    opener.lobbyScreen = &screen;
     opener.matchCanvas = &canvas;
 
     screen.matchPlayersCanvas = &canvas;
@@ -119,7 +119,7 @@ void buildLobbyScreen(Engine& engine) {
     }
 
     // Leaving the lobby, by either button, closes the screen as well.
-    ControlAvatars* lobbyScreen = &screen;
+    LobbyScreen* lobbyScreen = &screen;
     Element* canvasPtr = &canvas;
     auto leave = [lobbyScreen, canvasPtr] {
         lobbyScreen->CancelWaitingForPlayer();
@@ -135,7 +135,7 @@ void buildLobbyScreen(Engine& engine) {
 
 // The failure dialog of the join by code, and the no-coins dialog; drawn above
 // the menu's screens. Returns the no-coins dialog.
-Element& buildSharedDialogs(Engine& engine, EnterPrivateCodeDialogController& joinDialog) {
+Element& buildSharedDialogs(Engine& engine, JoinCodeDialog& joinDialog) {
     Element& failed = hidden(engine.create(joinCode::kFailedDialog, ElementKind::Panel));
     failed.text = "Could not join the room. Check the code and try again.";
     joinDialog.failedDialog = &failed;
@@ -168,7 +168,7 @@ void buildMenuScene(Engine& engine) {
     menu.matchPlayer = engine.find(lobby::kController);
     menu.MatchPlayersCanvas = engine.find(lobby::kCanvas);
     buildStoreWindows(engine, menu);
-    auto* joinDialog = engine.find(joinCode::kDialog)->get<EnterPrivateCodeDialogController>();
+    auto* joinDialog = engine.find(joinCode::kDialog)->get<JoinCodeDialog>();
     menu.dialogNoCoins = &buildSharedDialogs(engine, *joinDialog);
     buildMenuDialogs(engine, menu);
 

@@ -1,6 +1,6 @@
 // Builds "MenuScene": the main menu's page and windows with their controller
 // (InitMenuScript), the game setup screen, the join-by-code dialog of private
-// tables, the match lobby screen (ControlAvatars and SetMyData with their
+// tables, the match lobby screen (LobbyScreen and LobbyOpener with their
 // elements) and the dialogs shared by the menu's screens. The elements of the
 // main menu are named after the controller's fields, so that the browser's
 // styles and the tests find them by the same names.
@@ -13,7 +13,7 @@
 namespace parvanta {
 
 namespace names::lobby {
-inline constexpr const char* kController = "MatchPlayerController";  // holds ControlAvatars and SetMyData
+inline constexpr const char* kController = "MatchPlayerController";  // holds LobbyScreen and LobbyOpener
 inline constexpr const char* kCanvas = "MatchPlayersCanvas";
 inline constexpr const char* kMyAvatar = "MyAvatar";
 inline constexpr const char* kBackButton = "BackButton";
@@ -52,7 +52,7 @@ inline constexpr const char* kJoinByCodeButton = "JoinByCodeButton";  // opens t
 }  // namespace names::setup
 
 namespace names::joinCode {
-inline constexpr const char* kDialog = "EnterPrivateCodeDialog";  // holds EnterPrivateCodeDialogController
+inline constexpr const char* kDialog = "EnterPrivateCodeDialog";  // holds JoinCodeDialog
 inline constexpr const char* kInput = "PrivateCodeInput";
 inline constexpr const char* kHint = "PrivateCodeHint";
 inline constexpr const char* kJoinButton = "PrivateCodeJoinButton";

@@ -16,7 +16,7 @@ namespace parvanta {
 
 void OnlineSession::createPrivateRoom() {
     GameManager& gm = GameManager::Instance();
-    gm.JoinedByID = false;
+    gm.joinedByCode = false;
     requests_.askForNewPrivateRoom(privateRoomRequest(gm.payoutCoins, Device::current().random()));
 }
 
@@ -62,7 +62,7 @@ void OnlineSession::OnCreateRoomFailed(short code, const std::string& message) {
 
 bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
     GameManager& gm = GameManager::Instance();
-    if (gm.type != MyGameType::Private || !gm.JoinedByID || roomOwner) return true;
+    if (gm.type != MyGameType::Private || !gm.joinedByCode || roomOwner) return true;
     const std::optional<int> fee = privateRoomFee(room);
     if (!fee) return true;
     const int coins = gm.myPlayerData.GetCoins();

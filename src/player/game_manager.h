@@ -58,7 +58,7 @@ public:
     int payoutCoins = 15000000;
     bool offLineActive = false;
     bool offlineMode = false;
-    bool JoinedByID = false;
+    bool joinedByCode = false;
     std::string privateRoomID;
     bool roomOwner = false;
 

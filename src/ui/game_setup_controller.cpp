@@ -5,7 +5,7 @@
 
 #include "player/scene_names.h"
 #include "online/online_session.h"
-#include "ui/set_my_data.h"
+#include "ui/lobby_opener.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
@@ -21,9 +21,9 @@ void setShown(Element* element, bool shown) {
     if (element) element->setActive(shown);
 }
 
-SetMyData* lobbyOpener() {
+LobbyOpener* lobbyOpener() {
     const Element* object = GameManager::Instance().matchPlayerObject;
-    SetMyData* opener = object ? object->get<SetMyData>() : nullptr;
+    LobbyOpener* opener = object ? object->get<LobbyOpener>() : nullptr;
     if (!opener) logError("The lobby screen is not registered; the table cannot open");
     return opener;
 }
@@ -63,7 +63,7 @@ void ModeToggle::removeAllListeners() { listeners_.clear(); }
 // --- the random start
 
 void startRandomTable() {
-    SetMyData* opener = lobbyOpener();
+    LobbyOpener* opener = lobbyOpener();
     if (!opener) return;
     opener->MatchPlayer();
     opener->setBackButton(true);
@@ -138,17 +138,17 @@ void GameSetupController::startGame() {
         startRandomTable();
         return;
     }
-    if (!gm.JoinedByID) {
+    if (!gm.joinedByCode) {
         if (!OnlineLinks::current().session) {
             logError("The private table cannot start: there is no connection object");
             return;
         }
         OnlineLinks::current().session->createPrivateRoom();
     }
-    if (SetMyData* opener = lobbyOpener()) opener->MatchPlayer();
+    if (LobbyOpener* opener = lobbyOpener()) opener->MatchPlayer();
 }
 
-void GameSetupController::setCreatedPrivateRoom() { GameManager::Instance().JoinedByID = false; }
+void GameSetupController::setCreatedPrivateRoom() { GameManager::Instance().joinedByCode = false; }
 
 void GameSetupController::HideThisScreen() { element().setActive(false); }
 

@@ -142,7 +142,7 @@ TEST_F(GameSetupTest, TheStartNeedsCoinsCoveringTheFee) {
 TEST_F(GameSetupTest, AGuestInARoomWithoutTheCoinsLeavesIt) {
     GameManager& gm = phone.gm();
     show(MyGameType::Private);
-    gm.JoinedByID = true;
+    gm.joinedByCode = true;
     ASSERT_TRUE(phone.realtime->joinOrCreateRoom("123456", {}));
     phone.frame();
     ASSERT_TRUE(phone.realtime->inRoom());
@@ -155,7 +155,7 @@ TEST_F(GameSetupTest, AGuestInARoomWithoutTheCoinsLeavesIt) {
 TEST_F(GameSetupTest, PrivateTablesCreateARoomUnlessJoinedByCode) {
     GameManager& gm = phone.gm();
     show(MyGameType::Private);
-    gm.JoinedByID = true;
+    gm.joinedByCode = true;
     screen->startGame();
     EXPECT_TRUE(phone.shown(lobby::kCanvas));
     EXPECT_FALSE(phone.shown(lobby::kRoomIDObject)) << "a guest sees no code area";
@@ -166,7 +166,7 @@ TEST_F(GameSetupTest, PrivateTablesCreateARoomUnlessJoinedByCode) {
     show(MyGameType::Private);
     ASSERT_TRUE(phone.find(setup::kPlusButton)->click());
     ASSERT_TRUE(phone.find(setup::kStartButton)->click());  // the create choice
-    EXPECT_FALSE(gm.JoinedByID);
+    EXPECT_FALSE(gm.joinedByCode);
     EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, "Fetching...");
     phone.frame();
     const RoomState* room = phone.realtime->currentRoom();

@@ -1,7 +1,7 @@
 #include "app/match_start.h"
 #include "app/menu_scene.h"
-#include "ui/control_avatars.h"
-#include "ui/set_my_data.h"
+#include "ui/lobby_screen.h"
+#include "ui/lobby_opener.h"
 #include "unit/connection_fixture.h"
 #include "unit/scripted_realtime.h"
 
@@ -14,8 +14,8 @@ namespace lobby = names::lobby;
 class LobbyTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(phone.reachMenu()); }
-    SetMyData& opener() { return *phone.find(lobby::kController)->get<SetMyData>(); }
-    ControlAvatars& screen() { return *opener().controlAvatars; }
+    LobbyOpener& opener() { return *phone.find(lobby::kController)->get<LobbyOpener>(); }
+    LobbyScreen& screen() { return *opener().lobbyScreen; }
     bool shown(const std::string& name) { return phone.shown(name); }
 
     AppDevice phone;
@@ -41,7 +41,7 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + (c.joinedByCode ? " joined" : "") + (c.againstComputer ? " computer" : ""));
         gm.type = c.type;
-        gm.JoinedByID = c.joinedByCode;
+        gm.joinedByCode = c.joinedByCode;
         gm.offLineActive = c.againstComputer;
         gm.requiredPlayers = 3;
         opener().MatchPlayer();
@@ -96,7 +96,7 @@ TEST_F(LobbyTest, ArrivalsAreCountedAlwaysAndShownOnlyForSeatedIds) {
 TEST_F(LobbyTest, PrivateCreatorSeesTheCodeAndTheStartButtonFollowsTheCount) {
     GameManager& gm = phone.gm();
     gm.type = MyGameType::Private;
-    gm.JoinedByID = false;
+    gm.joinedByCode = false;
     gm.privateRoomID = "305718";  // the last match's room
     opener().MatchPlayer();
     EXPECT_EQ(gm.privateRoomID, "") << "no code until the new room exists";

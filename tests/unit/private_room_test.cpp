@@ -4,9 +4,9 @@
 #include "app/match_start.h"
 #include "app/menu_scene.h"
 #include "online/private_table.h"
-#include "ui/control_avatars.h"
-#include "ui/enter_private_code_dialog.h"
-#include "ui/set_my_data.h"
+#include "ui/lobby_screen.h"
+#include "ui/join_code_dialog.h"
+#include "ui/lobby_opener.h"
 #include "wire/match_codes.h"
 #include "unit/scripted_realtime.h"
 
@@ -39,8 +39,8 @@ protected:
         update.set(MyPlayerData::CoinsKey, std::to_string(coins));
         phone.gm().myPlayerData.UpdateUserData_local(update);
     }
-    EnterPrivateCodeDialogController& dialog() {
-        return *phone.find(joinCode::kDialog)->get<EnterPrivateCodeDialogController>();
+    JoinCodeDialog& dialog() {
+        return *phone.find(joinCode::kDialog)->get<JoinCodeDialog>();
     }
     const ScriptedRealtimeClient::Request& lastRequest() { return phone.service->requests.back(); }
 
@@ -92,7 +92,7 @@ TEST_F(PrivateRoomTest, AGuestTakesTheRoomsFeeAndWaitsInTheLobby) {
     GameManager& gm = phone.gm();
     friendsRoom("048291", std::int32_t{4000});
     ASSERT_TRUE(joinPrivateTable("048291"));
-    EXPECT_TRUE(gm.JoinedByID);
+    EXPECT_TRUE(gm.joinedByCode);
     EXPECT_EQ(gm.payoutCoins, 0) << "the fee is known once inside";
     EXPECT_TRUE(phone.shown(lobby::kCanvas));
     phone.frame();
@@ -222,7 +222,7 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
         phone.service->busy = true;
         ASSERT_TRUE(starts[i]());
         phone.run(0.2);
-        phone.find(names::lobby::kController)->get<SetMyData>()->controlAvatars->CancelWaitingForPlayer();
+        phone.find(names::lobby::kController)->get<LobbyOpener>()->lobbyScreen->CancelWaitingForPlayer();
         phone.service->busy = false;
         phone.run(1);
         EXPECT_TRUE(phone.service->requests.empty());

@@ -14,11 +14,11 @@ namespace parvanta {
 
 class GameSetupController;
 
-class EnterPrivateCodeDialogController : public Behaviour, public RealtimeCallbacks {
+class JoinCodeDialog : public Behaviour, public RealtimeCallbacks {
 public:
     static constexpr std::size_t kCodeLength = 6;
 
-    EnterPrivateCodeDialogController() { skipFrames(); }
+    JoinCodeDialog() { skipFrames(); }
 
     // Shown and hidden.
     void onEnable() override;

@@ -16,7 +16,7 @@
 
 namespace parvanta {
 
-class ControlAvatars : public Behaviour, public LobbyView {
+class LobbyScreen : public Behaviour, public LobbyView {
 public:
     static constexpr const char* kFetchingText = "Fetching...";
     static constexpr const char* kWaitingText = "Waiting for other players...";

@@ -1,5 +1,5 @@
 // Opens the match lobby screen: the local player's avatar, the title of the
-// table kind, and a fresh reset of the screen (ControlAvatars).
+// table kind, and a fresh reset of the screen (LobbyScreen).
 #pragma once
 
 #include "platform/behaviour.h"
@@ -7,9 +7,9 @@
 
 namespace parvanta {
 
-class ControlAvatars;
+class LobbyScreen;
 
-class SetMyData : public Behaviour {
+class LobbyOpener : public Behaviour {
 public:
     // The title follows the table kind each time the screen is shown.
     void onEnable() override;
@@ -18,7 +18,7 @@ public:
     void setBackButton(bool active);
 
     Element* avatar = nullptr;
-    ControlAvatars* controlAvatars = nullptr;
+    LobbyScreen* lobbyScreen = nullptr;
     Element* backButton = nullptr;
     Element* TitleTwoPlayer = nullptr;
     Element* TitleFourPlayer = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/control_avatars.h"
+#include "ui/lobby_screen.h"
 #include "online/online_links.h"
 
 #include <algorithm>
@@ -35,28 +35,28 @@ RealtimeClient* realtime() { return Device::current().find<RealtimeClient>(); }
 
 }  // namespace
 
-void ControlAvatars::awake() { OnlineLinks::current().lobby = this; }
+void LobbyScreen::awake() { OnlineLinks::current().lobby = this; }
 
-void ControlAvatars::onDestroy() {
+void LobbyScreen::onDestroy() {
     // The menu scene is gone: matchmaking must not reach into it any more.
     if (OnlineLinks::current().lobby == this) OnlineLinks::current().lobby = nullptr;
 }
 
-void ControlAvatars::onApplicationPause(bool) {
+void LobbyScreen::onApplicationPause(bool) {
     if (RealtimeClient* c = realtime()) c->sendOutgoingCommands();
 }
 
-bool ControlAvatars::isCreator() const {
+bool LobbyScreen::isCreator() const {
     const GameManager& gm = GameManager::Instance();
-    return gm.type == MyGameType::Private && !gm.JoinedByID;
+    return gm.type == MyGameType::Private && !gm.joinedByCode;
 }
 
-bool ControlAvatars::isMaster() const {
+bool LobbyScreen::isMaster() const {
     const RealtimeClient* c = realtime();
     return c && c->isMasterClient();
 }
 
-void ControlAvatars::reset() {
+void LobbyScreen::reset() {
     GameManager& gm = GameManager::Instance();
     const bool creator = isCreator();
     setInteractable(startButtonPrivate, false);
@@ -84,13 +84,13 @@ void ControlAvatars::reset() {
     showOpponentSeats();
 }
 
-void ControlAvatars::showOpponentSeats() {
+void LobbyScreen::showOpponentSeats() {
     // Slot 0 is always an opponent seat; slots 1 and 2 exist at larger tables.
     const int opponents = GameManager::Instance().requiredPlayers - 1;
     for (int i = 1; i < 3; ++i) setShown(OppoProgressBar[i], i < opponents);
 }
 
-void ControlAvatars::playerJoined(int index, const std::string& id) {
+void LobbyScreen::playerJoined(int index, const std::string& id) {
     GameManager& gm = GameManager::Instance();
     gm.currentPlayersCount += 1;
     const auto& ids = gm.opponentsIDs;
@@ -109,7 +109,7 @@ void ControlAvatars::playerJoined(int index, const std::string& id) {
     }
 }
 
-void ControlAvatars::playerDisconnected(int index) {
+void LobbyScreen::playerDisconnected(int index) {
     GameManager& gm = GameManager::Instance();
     engine().playSound(playerLeft);
     gm.currentPlayersCount -= 1;
@@ -123,16 +123,16 @@ void ControlAvatars::playerDisconnected(int index) {
     setInteractable(startButtonPrivate, gm.currentPlayersCount > 1);
 }
 
-void ControlAvatars::setCancelButton() {
+void LobbyScreen::setCancelButton() {
     if (GameManager::Instance().type == MyGameType::Private) setShown(CancelButton, true);
 }
 
-void ControlAvatars::updateRoomId(const std::string& id) {
+void LobbyScreen::updateRoomId(const std::string& id) {
     GameManager::Instance().privateRoomID = id;
     setText(RoomIDText, id);
 }
 
-void ControlAvatars::CancelWaitingForPlayer() {
+void LobbyScreen::CancelWaitingForPlayer() {
     // A request still waiting to be asked must not take the player into a
     // room after he left the lobby.
     if (OnlineSession* connection = OnlineLinks::current().session) connection->cancelRoomRequests();
@@ -141,14 +141,14 @@ void ControlAvatars::CancelWaitingForPlayer() {
     if (RealtimeClient* c = realtime()) c->leaveRoom(true);
 }
 
-void ControlAvatars::StartGamePrivate() {
+void LobbyScreen::StartGamePrivate() {
     if (OnlineSession* connection = OnlineLinks::current().session)
         connection->startGame();
     else
         logError("The private match cannot start: there is no connection object");
 }
 
-std::string ControlAvatars::shareText() const {
+std::string LobbyScreen::shareText() const {
     const std::string code = RoomIDText ? RoomIDText->text : GameManager::Instance().privateRoomID;
     std::string text(StaticStrings::SharePrivateLinkMessage);
     text += "\n" + code + "\n\n";
@@ -159,17 +159,17 @@ std::string ControlAvatars::shareText() const {
     return text;
 }
 
-void ControlAvatars::ShareCode() {
+void LobbyScreen::ShareCode() {
     Engine& eng = engine();
     eng.media().record(eng.now(), MediaKind::Share, shareText(), kShareChooserTitle);
 }
 
-void ControlAvatars::showJoinFailed(const std::string&) { setShown(FailedToJoinRoomWindow, true); }
+void LobbyScreen::showJoinFailed(const std::string&) { setShown(FailedToJoinRoomWindow, true); }
 
-void ControlAvatars::allowPrivateStart(bool allowed) {
+void LobbyScreen::allowPrivateStart(bool allowed) {
     if (startButtonPrivate) startButtonPrivate->interactable = allowed;
 }
 
-void ControlAvatars::close() { setShown(matchPlayersCanvas, false); }
+void LobbyScreen::close() { setShown(matchPlayersCanvas, false); }
 
 }  // namespace parvanta

@@ -1,4 +1,4 @@
-#include "ui/enter_private_code_dialog.h"
+#include "ui/join_code_dialog.h"
 #include "online/online_links.h"
 
 #include "online/online_session.h"
@@ -15,7 +15,7 @@ RealtimeClient* realtime() { return Device::current().find<RealtimeClient>(); }
 
 }  // namespace
 
-void EnterPrivateCodeDialogController::onEnable() {
+void JoinCodeDialog::onEnable() {
     if (RealtimeClient* c = realtime()) {
         c->addCallbackTarget(this);
         listening_ = true;
@@ -25,25 +25,25 @@ void EnterPrivateCodeDialogController::onEnable() {
     if (joinButton) joinButton->interactable = false;
 }
 
-void EnterPrivateCodeDialogController::onDisable() {
+void JoinCodeDialog::onDisable() {
     if (!listening_) return;
     if (RealtimeClient* c = realtime()) c->removeCallbackTarget(this);
     listening_ = false;
 }
 
-void EnterPrivateCodeDialogController::onValueChanged() {
+void JoinCodeDialog::onValueChanged() {
     // Six characters or more: a longer input goes to the service as typed.
     const bool longEnough = inputField && inputField->text.size() >= kCodeLength;
     if (confirmationText) confirmationText->setActive(!longEnough);
     if (joinButton) joinButton->interactable = longEnough;
 }
 
-void EnterPrivateCodeDialogController::setInput(const std::string& text) {
+void JoinCodeDialog::setInput(const std::string& text) {
     if (inputField) inputField->text = text;
     onValueChanged();
 }
 
-void EnterPrivateCodeDialogController::JoinByRoomID() {
+void JoinCodeDialog::JoinByRoomID() {
     GameManager& gm = GameManager::Instance();
     if (!inputField || inputField->text.size() < kCodeLength) {
         logWarning("Join by code: the code is too short to ask for");
@@ -53,7 +53,7 @@ void EnterPrivateCodeDialogController::JoinByRoomID() {
         logError("Join by code: there is no connection object");
         return;
     }
-    gm.JoinedByID = true;
+    gm.joinedByCode = true;
     gm.payoutCoins = 0;  // the room's own fee comes with the room
     OnlineLinks::current().session->joinRoomByName(inputField->text);
     if (GameConfiguration)
@@ -62,7 +62,7 @@ void EnterPrivateCodeDialogController::JoinByRoomID() {
         logError("Join by code: the setup screen is not connected; the lobby does not open");
 }
 
-void EnterPrivateCodeDialogController::OnJoinedRoom() {
+void JoinCodeDialog::OnJoinedRoom() {
     const RealtimeClient* c = realtime();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (room && room->property("pc")) {
@@ -75,7 +75,7 @@ void EnterPrivateCodeDialogController::OnJoinedRoom() {
     element().setActive(false);
 }
 
-void EnterPrivateCodeDialogController::OnJoinRoomFailed(short code, const std::string& message) {
+void JoinCodeDialog::OnJoinRoomFailed(short code, const std::string& message) {
     const OnlineSession* connection = OnlineLinks::current().session;
     if (connection && connection->retriedRefusal(code)) return;  // asked again under a new name
     logInfo("Join by code failed (" + std::to_string(code) + ": " + message + ")");

@@ -4,6 +4,7 @@
 #include "platform/device.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/wallet.h"
 
 namespace parvanta {
@@ -19,7 +20,8 @@ MatchSetup matchSetupFromGameManager() {
     setup.offline = (client && client->offlineMode()) || gm.offLineActive;
     setup.roomOwner = gm.roomOwner;
     setup.requiredPlayers = gm.requiredPlayers;
-    setup.seats.push_back({localNickName(), gm.nameMy, gm.avatarMy});
+    const LocalPlayer& me = LocalPlayer::current();
+    setup.seats.push_back({localNickName(), me.shownName, me.avatar});
     // The three opponent slots in order; "" is an empty slot.
     for (std::size_t i = 0; i < gm.opponentsIDs.size(); ++i) {
         if (gm.opponentsIDs[i].empty()) continue;
@@ -33,8 +35,8 @@ MatchSetup matchSetupFromGameManager() {
     return setup;
 }
 
-Wallet& lobbyWallet() { return GameManager::Instance().wallet; }
+Wallet& lobbyWallet() { return LocalPlayer::current().wallet; }
 
-MyPlayerData& lobbyRecord() { return GameManager::Instance().myPlayerData; }
+MyPlayerData& lobbyRecord() { return LocalPlayer::current().record; }
 
 }  // namespace parvanta

@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "match/match_inbox.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
@@ -19,7 +20,7 @@ namespace parvanta {
 void OnlineSession::awake() {
     Device& device = Device::current();
     OnlineLinks::current().session = this;
-    GameManager::Instance().identity = this;
+    LocalPlayer::current().identity = this;
     if (RealtimeClient* c = client()) {
         c->addCallbackTarget(this);
         registered_ = true;
@@ -68,9 +69,8 @@ void OnlineSession::onDestroy() {
         if (RealtimeClient* c = Device::current().find<RealtimeClient>()) c->removeCallbackTarget(this);
         registered_ = false;
     }
-    GameManager& gm = GameManager::Instance();
     if (OnlineLinks::current().session == this) OnlineLinks::current().session = nullptr;
-    if (gm.identity == this) gm.identity = nullptr;
+    if (LocalPlayer& me = LocalPlayer::current(); me.identity == this) me.identity = nullptr;
 }
 
 void OnlineSession::destroy() {

@@ -1,6 +1,8 @@
 #include "app/match_setup_from_lobby.h"
 
 #include "match/local_nick_name.h"
+#include "online/online_links.h"
+#include "online/online_session.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
@@ -34,6 +36,28 @@ MatchSetup matchSetupFromGameManager() {
     setup.timeoutEndsTurn = !gm.offlineMode;
     return setup;
 }
+
+namespace {
+
+// The lobby's table as the running match sees it: the connection counts
+// ReadyToPlay into it and the session locks the match's homes.
+class LobbyMatchRoom final : public MatchRoom {
+public:
+    int readySeats() const override { return GameManager::Instance().readyPlayersCount; }
+    void computerSeatReady() override { ++GameManager::Instance().readyPlayersCount; }
+    void follow(HomeLocks* match) override {
+        if (OnlineSession* session = OnlineLinks::current().session) session->followMatch(match);
+    }
+    void matchLeft() override {
+        GameManager& gm = GameManager::Instance();
+        gm.roomOwner = false;
+        gm.resetAllData();
+    }
+};
+
+}  // namespace
+
+MatchRoom& lobbyMatchRoom() { return Device::current().state<LobbyMatchRoom>(); }
 
 Wallet& lobbyWallet() { return LocalPlayer::current().wallet; }
 

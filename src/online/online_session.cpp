@@ -1,7 +1,6 @@
 #include "online/online_session.h"
 
 #include "player/scene_names.h"
-#include "match/player_object.h"
 #include "online/lobby_view.h"
 #include "online/online_links.h"
 #include "wire/match_codes.h"
@@ -123,10 +122,7 @@ void OnlineSession::OnEvent(const RealtimeEvent& event) {
                 gm.mode = static_cast<MyGameMode>(*value);
                 gm.masterModeKnown = true;
             }
-            gm.needToKillOpponentToEnterHome = modeLocksHome(gm.mode);
-            if (gm.needToKillOpponentToEnterHome)
-                for (const auto& seat : gm.playerObjects)
-                    if (seat && seat->homeLockObjects) seat->homeLockObjects->setActive(true);
+            if (modeLocksHome(gm.mode) && match_) match_->lockHomes();
             gm.readyPlayersCount += 1;
             return;
         }

@@ -4,7 +4,6 @@
 // that registered them; a scene clears what it registered when it unloads.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +13,6 @@
 #include "rules/game_modes.h"
 
 namespace parvanta {
-
-class PlayerObject;
 
 class GameManager {
 public:
@@ -57,10 +54,7 @@ public:
     std::vector<int> botDiceValues;
     std::vector<float> botDelays;
     bool gameSceneStarted = false;
-
-    // --- the running match (set up when the match scene starts)
-    std::vector<std::shared_ptr<PlayerObject>> playerObjects;
-    bool needToKillOpponentToEnterHome = false;
+    // Seconds each turn may last.
     float playerTime = 20.0f;
 };
 

@@ -350,7 +350,6 @@ TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
     ASSERT_FALSE(oldId.empty());
     prefs.setInt(key(StaticStrings::SoundsKey), 1);
     ASSERT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName));
-    GameManager& gm = phone.gm();
     LocalPlayer::current().avatar = "avatar/basic/3";
 
     ASSERT_TRUE(tap(phone, menu::kSettingsButton));

@@ -233,7 +233,6 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
 // The service refuses a nick name already worn in the room: the player gets
 // a new guest name and the same request goes again.
 TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
-    GameManager& gm = phone.gm();
     const std::string firstName = phone.connection().guest.playerName;
     friendsRoom("482913", std::int32_t{300});
     phone.service->refusals.push_back(wire::kNickNameRefused);

@@ -35,7 +35,6 @@ TEST(Wallet, ChangesAreSavedThenShownOnBothMenuLabels) {
     };
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
     for (const Case& c : cases) {
         const bool coins = c.currency == Currency::Coins;
         const std::string key = coins ? MyPlayerData::CoinsKey : MyPlayerData::DiamondsKey;
@@ -51,7 +50,6 @@ TEST(Wallet, ChangesAreSavedThenShownOnBothMenuLabels) {
 TEST(Wallet, ObserversHearTheSavedBalanceAndMayForgetWhileTold) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
     LocalPlayer::current().record.UpdateUserData_local(StringDictionary{{MyPlayerData::CoinsKey, "100"}});
     std::vector<std::string> heard;
     int second = 0;
@@ -75,7 +73,6 @@ TEST(Wallet, ObserversHearTheSavedBalanceAndMayForgetWhileTold) {
 TEST(Wallet, TheMenuStopsObservingWhenItGoesAndShowsTheBalanceWhenItComesBack) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
     ASSERT_EQ(phone.find(menu::kCoinsText), nullptr);

@@ -10,7 +10,6 @@
 #include "../tools/sim/stall_watch.h"
 #include "match/match_journal.h"
 #include "match/player_object.h"
-#include "player/game_manager.h"
 #include "match/ludo_pawn_controller.h"
 
 namespace parvanta::sim {
@@ -78,11 +77,11 @@ BENCHMARK(BM_OfflineMatch)
 // number of rolls, so that the board holds pawns spread around the circuit.
 class ChoiceWaiter : public MatchListener {
 public:
-    explicit ChoiceWaiter(int afterRolls) : afterRolls_(afterRolls) {}
+    ChoiceWaiter(SimDevice& sim, int afterRolls) : sim_(sim), afterRolls_(afterRolls) {}
     void matchEvent(const MatchEvent& event) override {
         if (event.kind == MatchEventKind::Roll) ++rolls_;
         if (event.kind == MatchEventKind::Movable && rolls_ >= afterRolls_ && event.pawns.size() >= 3) {
-            const auto& seats = GameManager::Instance().playerObjects;
+            const auto& seats = sim_.matchSeats();
             if (event.seat >= 0 && event.seat < static_cast<int>(seats.size()) && seats[static_cast<std::size_t>(event.seat)]->isBot) {
                 reached_ = true;
                 seat_ = event.seat;
@@ -93,6 +92,7 @@ public:
     int seat() const { return seat_; }
 
 private:
+    SimDevice& sim_;
     int afterRolls_;
     int rolls_ = 0;
     bool reached_ = false;
@@ -107,7 +107,7 @@ private:
 void BM_MoveSelection(benchmark::State& state) {
     const auto mode = static_cast<MyGameMode>(state.range(0));
     SimDevice sim(kSeed);
-    ChoiceWaiter waiter(150);
+    ChoiceWaiter waiter(sim, 150);
     MatchJournal& journal = sim.device().state<MatchJournal>();
     journal.addListener(&waiter);
     const bool ready = sim.reachMenu() && sim.startMatch(mode, 4, kFee) &&
@@ -117,7 +117,7 @@ void BM_MoveSelection(benchmark::State& state) {
         state.SkipWithError("no computer seat's choice came up in mid-match");
         return;
     }
-    const PlayerObject& seat = *GameManager::Instance().playerObjects[static_cast<std::size_t>(waiter.seat())];
+    const PlayerObject& seat = *sim.matchSeats()[static_cast<std::size_t>(waiter.seat())];
     int steps = 0;
     long long movable = 0;
     for (auto _ : state) {

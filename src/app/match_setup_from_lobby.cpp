@@ -1,9 +1,12 @@
 #include "app/match_setup_from_lobby.h"
 
 #include "match/local_nick_name.h"
+#include "online/online_links.h"
+#include "online/online_session.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/wallet.h"
 
 namespace parvanta {
@@ -19,7 +22,8 @@ MatchSetup matchSetupFromGameManager() {
     setup.offline = (client && client->offlineMode()) || gm.offLineActive;
     setup.roomOwner = gm.roomOwner;
     setup.requiredPlayers = gm.requiredPlayers;
-    setup.seats.push_back({localNickName(), gm.nameMy, gm.avatarMy});
+    const LocalPlayer& me = LocalPlayer::current();
+    setup.seats.push_back({localNickName(), me.shownName, me.avatar});
     // The three opponent slots in order; "" is an empty slot.
     for (std::size_t i = 0; i < gm.opponentsIDs.size(); ++i) {
         if (gm.opponentsIDs[i].empty()) continue;
@@ -33,8 +37,30 @@ MatchSetup matchSetupFromGameManager() {
     return setup;
 }
 
-Wallet& lobbyWallet() { return GameManager::Instance().wallet; }
+namespace {
 
-MyPlayerData& lobbyRecord() { return GameManager::Instance().myPlayerData; }
+// The lobby's table as the running match sees it: the connection counts
+// ReadyToPlay into it and the session locks the match's homes.
+class LobbyMatchRoom final : public MatchRoom {
+public:
+    int readySeats() const override { return GameManager::Instance().readyPlayersCount; }
+    void computerSeatReady() override { ++GameManager::Instance().readyPlayersCount; }
+    void follow(HomeLocks* match) override {
+        if (OnlineSession* session = OnlineLinks::current().session) session->followMatch(match);
+    }
+    void matchLeft() override {
+        GameManager& gm = GameManager::Instance();
+        gm.roomOwner = false;
+        gm.resetAllData();
+    }
+};
+
+}  // namespace
+
+MatchRoom& lobbyMatchRoom() { return Device::current().state<LobbyMatchRoom>(); }
+
+Wallet& lobbyWallet() { return LocalPlayer::current().wallet; }
+
+MyPlayerData& lobbyRecord() { return LocalPlayer::current().record; }
 
 }  // namespace parvanta

@@ -1,9 +1,10 @@
 // The one seam between what matchmaking leaves in the shared game state
-// today and what the match scene is given: its MatchSetup and the wallet its
-// fee and prizes go through. When matchmaking builds the setup itself, these
-// two functions are all that changes.
+// today and what the match scene is given: its MatchSetup, the wallet its
+// fee and prizes go through and the room it counts ready seats in. When
+// matchmaking builds the setup itself, these functions are all that changes.
 #pragma once
 
+#include "match/match_room.h"
 #include "match/match_setup.h"
 
 namespace parvanta {
@@ -13,6 +14,9 @@ class Wallet;
 
 // The current device's next match as matchmaking has filled it in.
 MatchSetup matchSetupFromGameManager();
+
+// The current device's table as its match sees it.
+MatchRoom& lobbyMatchRoom();
 
 // The current device's wallet (the one the menu's labels observe) and the
 // record it holds.

@@ -15,6 +15,7 @@
 #include "platform/reachability.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/static_strings.h"
 
 namespace parvanta {
@@ -138,7 +139,7 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     if (!opener || !opener->lobbyScreen) return refuse("the menu has no lobby screen");
     const RealtimeClient* client = device.find<RealtimeClient>();
     if (client && client->inRoom()) return refuse("a room is already under way");
-    if (gm.myPlayerData.GetCoins() < fee) {
+    if (LocalPlayer::current().record.GetCoins() < fee) {
         if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
         return refuse("the coins do not cover the fee of " + std::to_string(fee));
     }

@@ -1,7 +1,6 @@
 #include "app/menu_builder.h"
 
 #include "app/menu_scene.h"
-#include "player/game_manager.h"
 #include "ui/init_menu_script.h"
 #include "ui/window_transition_controller.h"
 

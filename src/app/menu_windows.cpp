@@ -3,7 +3,7 @@
 // the loading window.
 #include "app/menu_builder.h"
 #include "app/menu_scene.h"
-#include "player/game_manager.h"
+#include "player/local_player.h"
 #include "ui/init_menu_script.h"
 #include "ui/settings_window_controller.h"
 #include "ui/switch_toggle.h"
@@ -122,9 +122,9 @@ void buildPlayerInfo(Engine& engine, InitMenuScript& c) {
     Element* windowPtr = &w;
     if (Element* header = engine.find(menu::kPlayerInfoButton))
         header->onClick = [detailsPtr, windowPtr] {
-            const GameManager& gm = GameManager::Instance();
-            const MyPlayerData& record = gm.myPlayerData;
-            detailsPtr->text = gm.nameMy + "\nGames played: " + std::to_string(record.GetPlayedGamesCount()) +
+            const LocalPlayer& me = LocalPlayer::current();
+            const MyPlayerData& record = me.record;
+            detailsPtr->text = me.shownName + "\nGames played: " + std::to_string(record.GetPlayedGamesCount()) +
                                "\nWins (2 players): " + std::to_string(record.GetTwoPlayerWins()) +
                                "\nWins (4 players): " + std::to_string(record.GetFourPlayerWins());
             windowPtr->setActive(true);

@@ -2,20 +2,20 @@
 
 #include "player/local_identity.h"
 #include "platform/device.h"
-#include "player/game_manager.h"
+#include "player/local_player.h"
 
 namespace parvanta {
 
 std::string localNickName() {
-    const GameManager& gm = GameManager::Instance();
-    if (gm.identity)
-        if (std::string name = gm.identity->matchNickName(); !name.empty()) return name;
+    const LocalPlayer& me = LocalPlayer::current();
+    if (me.identity)
+        if (std::string name = me.identity->matchNickName(); !name.empty()) return name;
     auto* client = Device::current().find<RealtimeClient>();
     return client ? client->nickName() : std::string();
 }
 
 void leftMatchRoom() {
-    if (LocalIdentity* identity = GameManager::Instance().identity) identity->leftMatchRoom();
+    if (LocalIdentity* identity = LocalPlayer::current().identity) identity->leftMatchRoom();
 }
 
 }  // namespace parvanta

@@ -5,16 +5,17 @@
 #include "match/player_object.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
 #include "player/static_strings.h"
 #include "wire/match_codes.h"
 
 namespace parvanta {
 
-void MatchController::setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record, LudoGameController& rules) {
+void MatchController::setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record, MatchRoom& room,
+                            LudoGameController& rules) {
+    room_ = &room;
     setup_ = std::move(setup);
     rules_ = &rules;
-    standings_.attach(engine(), setup_, &wallet, &record,
+    standings_.attach(engine(), setup_, &wallet, &record, &room,
                       {.finishMe = [this] { finishMe(); }, .stopTimers = [this] { timers_.stopAll(); }});
 }
 
@@ -25,7 +26,7 @@ void MatchController::awake() {
 void MatchController::onDestroy() {
     if (auto* client = Device::current().find<RealtimeClient>()) client->removeCallbackTarget(this);
     // The seats point into this scene: nobody may reach them once it is gone.
-    GameManager::Instance().playerObjects.clear();
+    if (room_) room_->follow(nullptr);
 }
 
 void MatchController::start() {

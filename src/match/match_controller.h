@@ -22,6 +22,7 @@
 
 #include "match/match_link.h"
 #include "match/match_presenter.h"
+#include "match/match_room.h"
 #include "match/match_setup.h"
 #include "match/match_standings.h"
 #include "match/turn_timers.h"
@@ -44,7 +45,7 @@ struct ElementList {
     std::vector<Element*> objectsArray;
 };
 
-class MatchController : public Behaviour, public RealtimeCallbacks {
+class MatchController : public Behaviour, public RealtimeCallbacks, public HomeLocks {
 public:
     // --- screen: the board and the four slots, set by the scene builder
     Element* ludoBoard = nullptr;
@@ -75,7 +76,9 @@ public:
     // record its statistics are read from), and the scene's rules controller
     // that this one drives: given by the scene's builder before the first
     // frame.
-    void setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record, LudoGameController& rules);
+    void setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record, MatchRoom& room,
+               LudoGameController& rules);
+    void lockHomes() override;
 
     MatchStandings& standings() { return standings_; }
     const MatchStandings& standings() const { return standings_; }
@@ -163,6 +166,7 @@ private:
     LudoGameController* rules_ = nullptr;
 
     MatchLink link_;
+    MatchRoom* room_ = nullptr;
     MatchPresenter presenter_;
     TurnTimers timers_;
     MatchStandings standings_;

@@ -14,7 +14,6 @@
 #include "platform/log.h"
 #include "platform/raise_event.h"
 #include "player/analytics_log.h"
-#include "player/game_manager.h"
 #include "player/static_strings.h"
 #include "rules/board_layout.h"
 #include "rules/match_state.h"
@@ -59,14 +58,13 @@ void MatchController::runSetup() {
         first = 0;
     }
     presenter_.showSeat(first);
-    GameManager& gm = GameManager::Instance();
-    gm.playerObjects = playerObjects_;  // the connection shows late home locks on them
+    if (room_) room_->follow(this);  // the connection shows late home locks on the seats
 
     standings_.seated(playerObjects_, myIndex_, myId_);
     for (const auto& seat : playerObjects_)
         if (seat->homeLockObjects) seat->homeLockObjects->setActive(modeLocksHome(setup_.mode));
     for (const auto& seat : playerObjects_)
-        if (seat->isBot) ++gm.readyPlayersCount;
+        if (seat->isBot && room_) room_->computerSeatReady();
 
     createMatchState();
     announceMatch();
@@ -250,12 +248,17 @@ void MatchController::seatPlayers() {
 
 void MatchController::waitForPlayersToStart() {
     // The room's ready count is the connection's: it counts ReadyToPlay.
-    if (GameManager::Instance().readyPlayersCount >= requiredToStart_ && modeSettled()) {
+    if (room_ && room_->readySeats() >= requiredToStart_ && modeSettled()) {
         link_.adoptMode(setup_.mode);
         applyLocal({InputKind::Begin});
         return;
     }
     after(0.1, [this] { waitForPlayersToStart(); });
+}
+
+void MatchController::lockHomes() {
+    for (const auto& seat : playerObjects_)
+        if (seat && seat->homeLockObjects) seat->homeLockObjects->setActive(true);
 }
 
 bool MatchController::modeSettled() {

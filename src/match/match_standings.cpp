@@ -3,6 +3,7 @@
 #include "match/ludo_path_object_controller.h"
 #include "match/ludo_pawn_controller.h"
 #include "match/match_journal.h"
+#include "match/match_room.h"
 #include "match/player_avatar_controller.h"
 #include "match/player_object.h"
 #include "match/local_nick_name.h"
@@ -11,8 +12,8 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/raise_event.h"
+#include "platform/realtime.h"
 #include "player/bounded_sum.h"
-#include "player/game_manager.h"
 #include "player/static_strings.h"
 #include "player/wallet.h"
 #include "wire/match_codes.h"
@@ -37,7 +38,8 @@ void record(MatchEvent event) {
 }  // namespace
 
 void MatchStandings::attach(Engine& engine, const MatchSetup& setup, Wallet* wallet, const MyPlayerData* record,
-                            Hooks hooks) {
+                            MatchRoom* room, Hooks hooks) {
+    room_ = room;
     engine_ = &engine;
     setup_ = &setup;
     wallet_ = wallet;
@@ -195,13 +197,12 @@ void MatchStandings::leaveMatch(bool fromResults) {
     engine_->media().record(engine_->now(), MediaKind::Animation, "VideoAd", "AdOverlay");
     Prefs& prefs = Device::current().prefs();
     prefs.setInt("GamesPlayed", prefs.getInt("GamesPlayed", 1) + 1);
+    MatchRoom* room = room_;  // the scene this object belongs to may be gone once the menu loads
     engine_->loadScene("MenuScene");
     keepAlive(StaticStrings::photonDisconnectTimeoutLong);
     if (auto* client = Device::current().find<RealtimeClient>()) client->leaveRoom(true);
     leftMatchRoom();
-    GameManager& gm = GameManager::Instance();
-    gm.roomOwner = false;
-    gm.resetAllData();
+    if (room) room->matchLeft();
 }
 
 void MatchStandings::tipClicked() {

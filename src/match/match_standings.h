@@ -19,6 +19,7 @@
 namespace parvanta {
 
 class Engine;
+class MatchRoom;
 class MyPlayerData;
 class PlayerObject;
 class ResultsWindow;
@@ -42,7 +43,8 @@ public:
         std::function<void()> finishMe;  // the local seat gives up: placed now
         std::function<void()> stopTimers;
     };
-    void attach(Engine& engine, const MatchSetup& setup, Wallet* wallet, const MyPlayerData* record, Hooks hooks);
+    void attach(Engine& engine, const MatchSetup& setup, Wallet* wallet, const MyPlayerData* record, MatchRoom* room,
+                Hooks hooks);
     // The seats are known: the prizes are worked out and shown.
     void seated(const std::vector<std::shared_ptr<PlayerObject>>& seats, int mySeat, const std::string& myId);
     void chargeEntryFee();
@@ -78,6 +80,7 @@ private:
     const MatchSetup* setup_ = nullptr;
     Wallet* wallet_ = nullptr;
     const MyPlayerData* record_ = nullptr;
+    MatchRoom* room_ = nullptr;
     Hooks hooks_;
     const std::vector<std::shared_ptr<PlayerObject>>* seats_ = nullptr;
     int mySeat_ = 0;

@@ -5,7 +5,7 @@
 #include "online/guest_identity.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/serializer.h"
 #include "player/static_strings.h"
 
@@ -32,7 +32,7 @@ void keepFilesIfUnsafe(const RecordFiles& files, MyPlayerData& record) {
 
 void startNewRecord() {
     // A new guest starts from the initial values.
-    GameManager::Instance().myPlayerData.UpdateUserData_local(MyPlayerData::InitialUserData());
+    LocalPlayer::current().record.UpdateUserData_local(MyPlayerData::InitialUserData());
 }
 
 }  // namespace
@@ -40,14 +40,14 @@ void startNewRecord() {
 GuestIdentity logInAsGuest() {
     GuestIdentity guest;
     Device& device = Device::current();
-    GameManager& gm = GameManager::Instance();
+    LocalPlayer& me = LocalPlayer::current();
     Prefs& prefs = device.prefs();
 
     const RecordFiles files = readSaveFile();
-    keepFilesIfUnsafe(files, gm.myPlayerData);
+    keepFilesIfUnsafe(files, me.record);
     const bool saved = files.loaded.has_value();
     const bool recovered = saved && files.loaded->recovered;
-    if (saved) gm.myPlayerData.UpdateUserData_local(files.loaded->record);
+    if (saved) me.record.UpdateUserData_local(files.loaded->record);
 
     StringDictionary update;
     const std::string idKey = prefKey(PreferenceKeys::UniqueIdentifier);
@@ -65,19 +65,19 @@ GuestIdentity logInAsGuest() {
                        " cannot be read; he plays on from a new record kept in memory");
             startNewRecord();
         }
-        const StringDictionary* data = gm.myPlayerData.localData().get();
+        const StringDictionary* data = me.record.localData().get();
         if (data && data->contains(MyPlayerData::PlayerName)) {
-            guest.playerName = gm.myPlayerData.GetPlayerName();
+            guest.playerName = me.record.GetPlayerName();
         } else {
             guest.playerName = newGuestName(device.random());
             update.set(MyPlayerData::PlayerName, guest.playerName);
-            gm.nameMy = guest.playerName;
+            me.shownName = guest.playerName;
             logWarning("Login: the record has no player name; the player is now " + guest.playerName);
         }
     } else {
         guest.playerName = newGuestName(device.random());
         update.set(MyPlayerData::PlayerName, guest.playerName);
-        gm.nameMy = guest.playerName;
+        me.shownName = guest.playerName;
         guest.playerId = newGuid(device.random());
         prefs.setString(idKey, guest.playerId);
         startNewRecord();
@@ -91,16 +91,16 @@ GuestIdentity logInAsGuest() {
     guest.identitySecret = prefs.getString(secretKey);
 
     update.set(MyPlayerData::LoggedTypeKey, kGuest);
-    gm.myPlayerData.UpdateUserData_local(update);
+    me.record.UpdateUserData_local(update);
     prefs.setString(prefKey(PreferenceKeys::LoggedType), kGuest);
     prefs.save();
     return guest;
 }
 
 void reloadPlayerRecord() {
-    GameManager& gm = GameManager::Instance();
-    std::shared_ptr<StringDictionary> data = gm.myPlayerData.localData();
-    std::string inMemoryOnly = gm.myPlayerData.inMemoryOnly();
+    LocalPlayer& me = LocalPlayer::current();
+    std::shared_ptr<StringDictionary> data = me.record.localData();
+    std::string inMemoryOnly = me.record.inMemoryOnly();
     // Files the login found unreadable are not read again: the record in
     // memory is the player's record for this session.
     if (inMemoryOnly.empty()) {
@@ -115,9 +115,9 @@ void reloadPlayerRecord() {
         if (!files.safeToWrite) inMemoryOnly = files.whyNotSafe;
     }
     if (!data) data = std::make_shared<StringDictionary>();
-    gm.myPlayerData = MyPlayerData(std::move(data), true);
-    gm.myPlayerData.keepInMemoryOnly(std::move(inMemoryOnly));
-    gm.wallet.rebind(gm.myPlayerData);  // observers show the balances just read
+    me.record = MyPlayerData(std::move(data), true);
+    me.record.keepInMemoryOnly(std::move(inMemoryOnly));
+    me.wallet.rebind(me.record);  // observers show the balances just read
 }
 
 }  // namespace parvanta

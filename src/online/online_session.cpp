@@ -1,13 +1,13 @@
 #include "online/online_session.h"
 
 #include "player/scene_names.h"
-#include "match/player_object.h"
 #include "online/lobby_view.h"
 #include "online/online_links.h"
 #include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "match/match_inbox.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
@@ -19,7 +19,7 @@ namespace parvanta {
 void OnlineSession::awake() {
     Device& device = Device::current();
     OnlineLinks::current().session = this;
-    GameManager::Instance().identity = this;
+    LocalPlayer::current().identity = this;
     if (RealtimeClient* c = client()) {
         c->addCallbackTarget(this);
         registered_ = true;
@@ -68,9 +68,8 @@ void OnlineSession::onDestroy() {
         if (RealtimeClient* c = Device::current().find<RealtimeClient>()) c->removeCallbackTarget(this);
         registered_ = false;
     }
-    GameManager& gm = GameManager::Instance();
     if (OnlineLinks::current().session == this) OnlineLinks::current().session = nullptr;
-    if (gm.identity == this) gm.identity = nullptr;
+    if (LocalPlayer& me = LocalPlayer::current(); me.identity == this) me.identity = nullptr;
 }
 
 void OnlineSession::destroy() {
@@ -123,10 +122,7 @@ void OnlineSession::OnEvent(const RealtimeEvent& event) {
                 gm.mode = static_cast<MyGameMode>(*value);
                 gm.masterModeKnown = true;
             }
-            gm.needToKillOpponentToEnterHome = modeLocksHome(gm.mode);
-            if (gm.needToKillOpponentToEnterHome)
-                for (const auto& seat : gm.playerObjects)
-                    if (seat && seat->homeLockObjects) seat->homeLockObjects->setActive(true);
+            if (modeLocksHome(gm.mode) && match_) match_->lockHomes();
             gm.readyPlayersCount += 1;
             return;
         }

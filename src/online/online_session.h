@@ -26,6 +26,7 @@
 #include "platform/realtime.h"
 #include "online/guest_login.h"
 #include "online/room_requests.h"
+#include "match/match_room.h"
 #include "player/local_identity.h"
 #include "rules/game_modes.h"
 
@@ -132,6 +133,9 @@ public:
     bool isInMaster = false;
     bool isInLobby = false;
     bool roomOwner = false;
+    // The running match, whose homes a late ReadyToPlay locks; src/app
+    // sets it while the match scene shows its seats.
+    void followMatch(HomeLocks* match) { match_ = match; }
     bool imReady = false;
     // Shown on the start-up screen after a match was lost to a disconnection.
     // Set by the scene builder before the object wakes; read only then.
@@ -168,6 +172,7 @@ private:
                            [this] { cancelRoomRequests(); }};
     bool registered_ = false;
     double lastReconnectAt_ = -1;
+    HomeLocks* match_ = nullptr;
 };
 
 }  // namespace parvanta

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/reachability.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/scene_names.h"
 #include "player/static_strings.h"
 
@@ -141,7 +142,7 @@ void OnlineSession::switchUser() {
     destroy();
     GameManager& gm = GameManager::Instance();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
-    gm.avatarMy.clear();
+    LocalPlayer::current().avatar.clear();
     gm.resetAllData();
     eng.loadScene(names::kLoginSplash);
 }

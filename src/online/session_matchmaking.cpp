@@ -28,6 +28,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "match/match_inbox.h"
 #include "wire/number_text.h"
 #include "player/static_strings.h"
@@ -248,7 +249,7 @@ void OnlineSession::fillOpponentSlot(int index, const std::string& avatarIndex, 
     gm.opponentsNames[index] = id;
     // A player who arrives without an avatar key is shown with the first
     // free avatar rather than none.
-    gm.opponentsAvatars[index] = gm.myPlayerData.GetAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
+    gm.opponentsAvatars[index] = LocalPlayer::current().record.GetAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
     if (LobbyView* lobby = lobbyScreen()) lobby->playerJoined(index, id);
 }
 

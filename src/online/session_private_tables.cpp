@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 
 namespace parvanta {
 
@@ -37,11 +38,11 @@ bool OnlineSession::retriedRefusal(short code) const { return requests_.retriedR
 
 std::string OnlineSession::takeNewGuestName() {
     guest.playerName = newGuestName(Device::current().random());
-    GameManager& gm = GameManager::Instance();
-    gm.nameMy = guest.playerName;
+    LocalPlayer& me = LocalPlayer::current();
+    me.shownName = guest.playerName;
     StringDictionary update;
     update.set(MyPlayerData::PlayerName, guest.playerName);
-    gm.myPlayerData.UpdateUserData_local(update);
+    me.record.UpdateUserData_local(update);
     if (RealtimeClient* c = client()) c->setNickName(guest.playerName);
     return guest.playerName;
 }
@@ -65,7 +66,7 @@ bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
     if (gm.type != MyGameType::Private || !gm.joinedByCode || roomOwner) return true;
     const std::optional<int> fee = privateRoomFee(room);
     if (!fee) return true;
-    const int coins = gm.myPlayerData.GetCoins();
+    const int coins = LocalPlayer::current().record.GetCoins();
     if (coins >= *fee) return true;
     logWarning("Private room " + room.name + " asks a fee of " + std::to_string(*fee) + " and the player has " +
                std::to_string(coins) + " coins: he leaves the room");

@@ -26,9 +26,4 @@ void GameManager::resetAllData() {
     opponentsAvatars = std::vector<Picture>(3);
 }
 
-void GameManager::setAvatarProperty(const std::string& avatarindex) {
-    myCustomProperties["AvatarIndex"] = avatarindex;
-    if (auto* client = Device::current().find<RealtimeClient>()) client->setLocalPlayerProperties(myCustomProperties);
-}
-
 }  // namespace parvanta

@@ -4,7 +4,6 @@
 // that registered them; a scene clears what it registered when it unloads.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,38 +11,20 @@
 #include "platform/element.h"
 #include "platform/realtime.h"
 #include "rules/game_modes.h"
-#include "player/my_player_data.h"
-#include "player/wallet.h"
 
 namespace parvanta {
-
-class PlayerObject;
-class LocalIdentity;
 
 class GameManager {
 public:
     static GameManager& Instance();
     GameManager() = default;
-    // The wallet points into this object's record.
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
 
     // Clears the per-match state so that a new match can be set up.
     void resetAllData();
-    // Stores the avatar key in the local player's service properties; it
-    // travels with the player when he next joins a room.
-    void setAvatarProperty(const std::string& avatarindex);
-
-    // --- local player and identity
-    MyPlayerData myPlayerData;
-    // The record's balances, which the menu's labels observe.
-    Wallet wallet{myPlayerData};
-    std::string nameMy;
-    Picture avatarMy;
-    PropertyTable myCustomProperties;
 
     // --- links to long-lived objects (set by each object when created)
-    LocalIdentity* identity = nullptr;  // the same object, as the match sees it
     Element* reconnectingWindow = nullptr;  // kept across scenes; shown while the menu reconnects
     Element* matchPlayerObject = nullptr;
 
@@ -73,10 +54,7 @@ public:
     std::vector<int> botDiceValues;
     std::vector<float> botDelays;
     bool gameSceneStarted = false;
-
-    // --- the running match (set up when the match scene starts)
-    std::vector<std::shared_ptr<PlayerObject>> playerObjects;
-    bool needToKillOpponentToEnterHome = false;
+    // Seconds each turn may last.
     float playerTime = 20.0f;
 };
 

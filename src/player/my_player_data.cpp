@@ -4,7 +4,7 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/nrbf_dictionary.h"
 #include "wire/number_text.h"
 #include "player/player_name.h"
@@ -63,12 +63,12 @@ MyPlayerData::MyPlayerData() : localData_(std::make_shared<StringDictionary>()) 
 
 MyPlayerData::MyPlayerData(std::shared_ptr<StringDictionary> data, bool myData) : localData_(std::move(data)) {
     if (!myData) return;
-    GameManager& shared = GameManager::Instance();
+    LocalPlayer& me = LocalPlayer::current();
     const std::string index = GetAvatarIndex();
     // "fb" named the picture of a social login, which this system has not:
     // such a record is shown with no picture.
-    shared.avatarMy = index == "fb" ? Picture{} : GetAvatarSprite(index);
-    shared.nameMy = GetPlayerName();
+    me.avatar = index == "fb" ? Picture{} : GetAvatarSprite(index);
+    me.shownName = GetPlayerName();
 }
 
 StringDictionary MyPlayerData::InitialUserData() {
@@ -85,7 +85,7 @@ StringDictionary MyPlayerData::InitialUserData() {
     data.set(FourPlayerWinsKey, "0");
     data.set(TitleFirstLoginKey, "1");
     data.set(FortuneWheelLastFreeKey, formatInt(nowTicks()));
-    GameManager::Instance().setAvatarProperty("bs0");
+    LocalPlayer::current().setAvatarProperty("bs0");
     return data;
 }
 

@@ -1,7 +1,7 @@
 #include "player/update_coins_frame_value.h"
 
 #include "player/amount_format.h"
-#include "player/game_manager.h"
+#include "player/local_player.h"
 
 namespace parvanta {
 
@@ -12,7 +12,7 @@ void UpdateCoinsFrameValue::awake() {
 void UpdateCoinsFrameValue::start() { after(kCheckInterval, [this] { check(); }); }
 
 void UpdateCoinsFrameValue::check() {
-    const int coins = GameManager::Instance().myPlayerData.GetCoins();
+    const int coins = LocalPlayer::current().record.GetCoins();
     if (coins != currentValue) {
         currentValue = coins;
         text->text = formatBalanceLabel(coins);

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/realtime.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/static_strings.h"
 
 namespace parvanta {
@@ -30,7 +31,7 @@ LobbyOpener* lobbyOpener() {
 
 void showNoCoins(int fee) {
     GameManager& gm = GameManager::Instance();
-    logInfo("The coins (" + std::to_string(gm.myPlayerData.GetCoins()) + ") do not cover the fee of " +
+    logInfo("The coins (" + std::to_string(LocalPlayer::current().record.GetCoins()) + ") do not cover the fee of " +
             std::to_string(fee));
     if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
 }
@@ -127,7 +128,7 @@ void GameSetupController::ChangeGameMode(bool isActive, MyGameMode mode) {
 
 void GameSetupController::startGame() {
     GameManager& gm = GameManager::Instance();
-    if (gm.myPlayerData.GetCoins() < gm.payoutCoins) {
+    if (LocalPlayer::current().record.GetCoins() < gm.payoutCoins) {
         // A room joined by code before the fee was known is left again.
         RealtimeClient* client = Device::current().find<RealtimeClient>();
         if (client && client->inRoom()) client->leaveRoom(true);
@@ -161,7 +162,7 @@ void TableButton::awake() {
 void TableButton::startGame() {
     GameManager& gm = GameManager::Instance();
     gm.requiredPlayers = tableNumber;
-    if (gm.myPlayerData.GetCoins() < fee) {
+    if (LocalPlayer::current().record.GetCoins() < fee) {
         showNoCoins(fee);
         return;
     }

@@ -10,6 +10,7 @@
 #include "platform/realtime.h"
 #include "player/analytics_log.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "wire/number_text.h"
 #include "player/scene_names.h"
 #include "player/static_strings.h"
@@ -119,7 +120,7 @@ void InitMenuScript::switchUser() {
     GameManager& gm = GameManager::Instance();
     if (OnlineLinks::current().session) OnlineLinks::current().session->destroy();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
-    gm.avatarMy.clear();
+    LocalPlayer::current().avatar.clear();
     if (RealtimeClient* client = device.find<RealtimeClient>()) client->disconnect();
     // The login type and the device's user id go with the rest: the next
     // start-up logs in as a new player. The record's save file stays.

@@ -10,6 +10,7 @@
 #include "platform/realtime.h"
 #include "player/amount_format.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/static_strings.h"
 #include "ui/audio_volume.h"
 
@@ -46,8 +47,9 @@ void InitMenuScript::awake() {
     MenuLink::current().menu = this;
 
     showPlayer();
-    walletWatch_ = gm.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
-    gm.setAvatarProperty(gm.myPlayerData.GetAvatarIndex());
+    LocalPlayer& me = LocalPlayer::current();
+    walletWatch_ = me.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
+    me.setAvatarProperty(me.record.GetAvatarIndex());
     logInfo("Load ad menu");
     askForRatingWhenDue();
 }
@@ -60,11 +62,11 @@ std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations(GameMa
 }
 
 void InitMenuScript::showPlayer() {
-    GameManager& gm = GameManager::Instance();
-    if (playerName) playerName->text = gm.nameMy;
-    if (playerAvatar && !gm.avatarMy.empty()) {
+    const LocalPlayer& me = LocalPlayer::current();
+    if (playerName) playerName->text = me.shownName;
+    if (playerAvatar && !me.avatar.empty()) {
         logInfo("avatarset1");
-        playerAvatar->image = gm.avatarMy;
+        playerAvatar->image = me.avatar;
     }
 }
 
@@ -93,7 +95,7 @@ void InitMenuScript::onDestroy() {
     for (auto [link, widget] : registrations(gm))
         if (*link == widget) *link = nullptr;
     if (MenuLink::current().menu == this) MenuLink::current().menu = nullptr;
-    if (walletWatch_) gm.wallet.forget(walletWatch_);
+    if (walletWatch_) LocalPlayer::current().wallet.forget(walletWatch_);
     walletWatch_ = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "ui/lobby_screen.h"
 #include "platform/log.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 
 namespace parvanta {
 
@@ -16,8 +17,8 @@ void LobbyOpener::showTitle() {
 }
 
 void LobbyOpener::MatchPlayer() {
-    const GameManager& gm = GameManager::Instance();
-    if (!gm.avatarMy.empty() && avatar) avatar->image = gm.avatarMy;
+    const LocalPlayer& me = LocalPlayer::current();
+    if (!me.avatar.empty() && avatar) avatar->image = me.avatar;
     // The screen may already be shown from an earlier search, in which case
     // no onEnable comes to refresh the title.
     showTitle();

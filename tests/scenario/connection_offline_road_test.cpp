@@ -123,7 +123,7 @@ TEST(OfflineRoad, StartIsRefusedWhenItCannotGoAhead) {
     Element& noCoins = phone.engine().create("NoCoinsDialog");
     noCoins.setActive(false);
     gm.noCoinsDialog = &noCoins;
-    const int coins = gm.myPlayerData.GetCoins();
+    const int coins = LocalPlayer::current().record.GetCoins();
 
     phone.device.log().clear();
     EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 2, coins + 1));

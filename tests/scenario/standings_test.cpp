@@ -49,9 +49,9 @@ TEST(Standings, LocalWinAtATwoSeatTablePaysAndOpensTheResults) {
     EXPECT_EQ(f.gui().standings().finished()[0]->id, "Me");
     EXPECT_TRUE(panel(f, f.mySeat()).Crown->activeSelf());
     EXPECT_EQ(f.device().engine().media().count(MediaKind::PlaySound, "win"), 1u);
-    EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 600);
-    EXPECT_EQ(f.gm().myPlayerData.GetTwoPlayerWins(), 1);
-    EXPECT_EQ(f.gm().myPlayerData.GetTotalEarnings(), 600);
+    EXPECT_EQ(f.localPlayer().record.GetCoins(), 10000 - 300 + 600);
+    EXPECT_EQ(f.localPlayer().record.GetTwoPlayerWins(), 1);
+    EXPECT_EQ(f.localPlayer().record.GetTotalEarnings(), 600);
 }
 
 // Balances and statistics are 32-bit numbers in the record: a change past
@@ -76,7 +76,7 @@ TEST(Standings, FeePrizeAndStatisticsStopAtThe32BitLimits) {
         setup.coins = c.coinsAtStart;
         setup.gamesPlayed = c.gamesPlayed;
         MatchFixture f(setup);
-        MyPlayerData& record = f.gm().myPlayerData;
+        MyPlayerData& record = f.localPlayer().record;
         EXPECT_EQ(record.GetCoins(), c.coinsAfterFee);
         EXPECT_EQ(record.GetPlayedGamesCount(), c.gamesAfter);
         ASSERT_TRUE(record.UpdateUserData_local({{"Coins", std::to_string(c.coinsBeforePrize)},
@@ -97,8 +97,8 @@ TEST(Standings, ComputerWinPlacesTheLocalPlayerSecondWithoutPrize) {
     EXPECT_TRUE(f.gui().standings().resultsShown());
     ASSERT_EQ(f.gui().standings().finished().size(), 2u);
     EXPECT_EQ(f.gui().standings().finished()[1]->id, "Me");
-    EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300);
-    EXPECT_EQ(f.gm().myPlayerData.GetTwoPlayerWins(), 0);
+    EXPECT_EQ(f.localPlayer().record.GetCoins(), 10000 - 300);
+    EXPECT_EQ(f.localPlayer().record.GetTwoPlayerWins(), 0);
 }
 
 TEST(Standings, QuickPlacesASeatWithItsFirstPawnHome) {
@@ -115,8 +115,8 @@ TEST(Standings, AnEarlyFinisherWatchesAndLeavingShowsTheResultsFirst) {
     EXPECT_FALSE(f.gui().standings().resultsShown());
     EXPECT_TRUE(f.gui().standings().tipButton->activeSelf());
     EXPECT_EQ(f.gui().standings().playing(), 3);
-    EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 750);
-    EXPECT_EQ(f.gm().myPlayerData.GetFourPlayerWins(), 1);
+    EXPECT_EQ(f.localPlayer().record.GetCoins(), 10000 - 300 + 750);
+    EXPECT_EQ(f.localPlayer().record.GetFourPlayerWins(), 1);
     Engine& engine = f.device().engine();
     ASSERT_TRUE(engine.find(names::kLeaveButton)->click());
     ASSERT_TRUE(engine.find(names::kLeaveConfirmButton)->click());
@@ -145,5 +145,5 @@ TEST(Standings, DeparturesSendPawnsHomeAndTheLastOneLeftWins) {
     EXPECT_TRUE(f.gui().standings().resultsShown());
     ASSERT_FALSE(f.gui().standings().finished().empty());
     EXPECT_EQ(f.gui().standings().finished()[0]->id, "Me");
-    EXPECT_EQ(f.gm().myPlayerData.GetCoins(), 10000 - 300 + 750);
+    EXPECT_EQ(f.localPlayer().record.GetCoins(), 10000 - 300 + 750);
 }

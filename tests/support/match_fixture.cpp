@@ -46,12 +46,12 @@ MatchFixture::MatchFixture(const FixtureTable& setup) {
     state.payoutCoins = setup.fee;
     state.offLineActive = true;
     state.firstPlayerInGame = setup.firstSeat;
-    state.nameMy = "Me";
-    state.myPlayerData.localData()->set("Coins", std::to_string(setup.coins));
-    state.myPlayerData.localData()->set("GamesPlayed", std::to_string(setup.gamesPlayed));
-    state.myPlayerData.localData()->set("TotalEarnings", "0");
-    state.myPlayerData.localData()->set("TwoPlayerWins", "0");
-    state.myPlayerData.localData()->set("FourPlayerWins", "0");
+    LocalPlayer::current().shownName = "Me";
+    LocalPlayer::current().record.localData()->set("Coins", std::to_string(setup.coins));
+    LocalPlayer::current().record.localData()->set("GamesPlayed", std::to_string(setup.gamesPlayed));
+    LocalPlayer::current().record.localData()->set("TotalEarnings", "0");
+    LocalPlayer::current().record.localData()->set("TwoPlayerWins", "0");
+    LocalPlayer::current().record.localData()->set("FourPlayerWins", "0");
     for (int i = 0; i < setup.computerSeats; ++i) {
         state.opponentsIDs[i] = "_BOT" + std::to_string(i);
         state.opponentsNames[i] = "Guest10000" + std::to_string(i);

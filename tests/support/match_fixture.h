@@ -13,6 +13,7 @@
 #include "platform/device.h"
 #include "platform/offline_realtime.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 #include "match/ludo_game_controller.h"
 #include "match/ludo_path_object_controller.h"
 #include "match/ludo_pawn_controller.h"
@@ -37,6 +38,7 @@ public:
 
     Device& device() { return *device_; }
     GameManager& gm() { return GameManager::Instance(); }
+    LocalPlayer& localPlayer() { return LocalPlayer::current(); }
     MatchController& gui();
     LudoGameController& rules();
     PlayerObject& seat(int index) { return *gui().seats().at(index); }

@@ -1,4 +1,4 @@
-#include "match/player_object.h"
+#include "match/match_room.h"
 #include "wire/match_codes.h"
 #include "unit/connection_fixture.h"
 
@@ -10,6 +10,15 @@ using appdev::AppDevice;
 RealtimeEvent event(RoomEventCode code, EventPayload payload = {}, int senderActor = 2) {
     return RealtimeEvent{parvanta::code(code), std::move(payload), senderActor, "sender"};
 }
+
+// The running match as the session sees it: the seats whose home locks a
+// late ReadyToPlay shows.
+struct SeatsWithLocks final : HomeLocks {
+    std::vector<Element*> locks;
+    void lockHomes() override {
+        for (Element* lock : locks) lock->setActive(true);
+    }
+};
 
 TEST(ConnectionEvents, ReadyToPlayTakesTheMastersModeAndCountsEverySeat) {
     struct Case {
@@ -31,27 +40,22 @@ TEST(ConnectionEvents, ReadyToPlayTakesTheMastersModeAndCountsEverySeat) {
     AppDevice phone;
     phone.frame();
     GameManager& gm = phone.gm();
+    SeatsWithLocks match;
+    for (const char* id : {"Guest111111", "_BOT0"}) match.locks.push_back(&phone.engine().create(std::string("HomeLock") + id));
+    phone.connection().followMatch(&match);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(static_cast<int>(c.after)) + " counted " + std::to_string(c.counted));
-        gm.playerObjects.clear();
-        for (const char* id : {"Guest111111", "_BOT0"}) {
-            auto seat = std::make_shared<PlayerObject>(id, id, "avatar/computer");
-            seat->homeLockObjects = &phone.engine().create(std::string("HomeLock") + id);
-            seat->homeLockObjects->setActive(false);
-            gm.playerObjects.push_back(seat);
-        }
+        for (Element* lock : match.locks) lock->setActive(false);
         gm.mode = c.before;
-        gm.needToKillOpponentToEnterHome = false;
         gm.readyPlayersCount = 1;
 
         phone.connection().OnEvent(event(RoomEventCode::ReadyToPlay, c.payload));
 
         EXPECT_EQ(gm.mode, c.after);
         EXPECT_EQ(gm.readyPlayersCount, 1 + c.counted);
-        EXPECT_EQ(gm.needToKillOpponentToEnterHome, c.locksShown);
-        for (const auto& seat : gm.playerObjects) EXPECT_EQ(seat->homeLockObjects->activeSelf(), c.locksShown);
+        for (Element* lock : match.locks) EXPECT_EQ(lock->activeSelf(), c.locksShown);
     }
-    gm.playerObjects.clear();
+    phone.connection().followMatch(nullptr);
 }
 
 TEST(ConnectionEvents, StartWithBotsFromThisDeviceIsIgnored) {

@@ -20,6 +20,7 @@
 #include "platform/offline_realtime.h"
 #include "platform/reachability.h"
 #include "player/game_manager.h"
+#include "player/local_player.h"
 
 namespace parvanta::appdev {
 
@@ -60,6 +61,7 @@ public:
 
     Engine& engine() { return device.engine(); }
     GameManager& gm() { return GameManager::Instance(); }
+    LocalPlayer& localPlayer() { return LocalPlayer::current(); }
     OnlineLinks& links() { return OnlineLinks::current(); }
     OnlineSession& connection() { return *links().session; }
     const std::string& scene() { return engine().activeScene(); }

@@ -35,7 +35,7 @@ TEST(ConnectionLogin, FirstStartMakesAGuestWithANewRecord) {
     EXPECT_TRUE(isGuidText(id)) << id;
     EXPECT_EQ(id, phone.connection().guest.playerId);
     EXPECT_TRUE(isGuestName(name)) << name;
-    EXPECT_EQ(phone.gm().nameMy, name);
+    EXPECT_EQ(phone.localPlayer().shownName, name);
     EXPECT_EQ(prefs.getString("LoggedType"), "Guest");
     // The secret that proves the id rides beside it, and goes nowhere else.
     const std::string secret = prefs.getString("identity_secret");
@@ -45,7 +45,7 @@ TEST(ConnectionLogin, FirstStartMakesAGuestWithANewRecord) {
 
     // What the reload before the menu put in the shared state is what is on disk.
     const StringDictionary saved = savedRecord(phone.device);
-    EXPECT_EQ(*phone.gm().myPlayerData.localData(), saved);
+    EXPECT_EQ(*phone.localPlayer().record.localData(), saved);
     for (const auto& [key, expected] : std::vector<std::pair<std::string, std::string>>{
              {"PlayerName", name}, {"LoggedType", "Guest"}, {"Coins", "10000"}, {"Diamonds", "500"},
              {"AvatarIndex", "bs0"}, {"GamesPlayed", "0"}, {"TitleFirstLogin", "1"}})
@@ -87,7 +87,7 @@ TEST(ConnectionLogin, SecondStartKeepsTheIdentityAndWhatIsLeftOfTheRecord) {
         {
             AppDevice first(deviceOptions(folder.path(), 1));
             ASSERT_TRUE(first.reachMenu());
-            first.gm().wallet.change(Currency::Coins, -300);
+            first.localPlayer().wallet.change(Currency::Coins, -300);
             id = first.connection().guest.playerId;
             name = first.connection().guest.playerName;
             secret = first.connection().guest.identitySecret;
@@ -141,7 +141,7 @@ TEST(ConnectionLogin, ALongSavedNameIsCutToTheServicesBound) {
     const std::string bounded(wire::kMaxNameLength, 'n');
     EXPECT_EQ(second.connection().guest.playerName, bounded);
     EXPECT_EQ(second.realtime->nickName(), bounded);
-    EXPECT_EQ(second.gm().nameMy, bounded);
+    EXPECT_EQ(second.localPlayer().shownName, bounded);
     EXPECT_EQ(value(savedRecord(second.device), MyPlayerData::PlayerName), bounded);
 }
 
@@ -185,7 +185,7 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
         {
             AppDevice first(deviceOptions(folder.path(), 1));
             ASSERT_TRUE(first.reachMenu());
-            first.gm().wallet.change(Currency::Coins, -300);
+            first.localPlayer().wallet.change(Currency::Coins, -300);
             id = first.connection().guest.playerId;
         }
         FolderStorage disk(folder.path());
@@ -202,9 +202,9 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
         AppDevice second(options);
         ASSERT_TRUE(second.reachMenu());
         EXPECT_EQ(second.connection().guest.playerId, id);
-        second.gm().wallet.change(Currency::Coins, -300);
-        EXPECT_EQ(second.gm().myPlayerData.GetCoins(), c.coinsInMemory);
-        EXPECT_EQ(second.gm().myPlayerData.GetAvatarIndex(), "bs0");
+        second.localPlayer().wallet.change(Currency::Coins, -300);
+        EXPECT_EQ(second.localPlayer().record.GetCoins(), c.coinsInMemory);
+        EXPECT_EQ(second.localPlayer().record.GetAvatarIndex(), "bs0");
         EXPECT_TRUE(second.device.log().contains("this session's progress stays in memory"));
         EXPECT_TRUE(second.device.log().contains("the change is kept in memory only"));
 

@@ -42,11 +42,11 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
     };
     for (const auto& [link, name] : links) EXPECT_EQ(*link, phone.find(name)) << name;
 
-    EXPECT_EQ(phone.find(menu::kCoinsText)->text, std::to_string(gm.myPlayerData.GetCoins()));
-    EXPECT_EQ(phone.find(menu::kDiamondsTextShop)->text, std::to_string(gm.myPlayerData.GetDiamonds()));
-    EXPECT_EQ(phone.find(menu::kPlayerName)->text, gm.nameMy);
-    EXPECT_FALSE(gm.nameMy.empty());
-    EXPECT_EQ(std::get<std::string>(gm.myCustomProperties.at("AvatarIndex")), gm.myPlayerData.GetAvatarIndex());
+    EXPECT_EQ(phone.find(menu::kCoinsText)->text, std::to_string(LocalPlayer::current().record.GetCoins()));
+    EXPECT_EQ(phone.find(menu::kDiamondsTextShop)->text, std::to_string(LocalPlayer::current().record.GetDiamonds()));
+    EXPECT_EQ(phone.find(menu::kPlayerName)->text, LocalPlayer::current().shownName);
+    EXPECT_FALSE(LocalPlayer::current().shownName.empty());
+    EXPECT_EQ(std::get<std::string>(LocalPlayer::current().serviceProperties.at("AvatarIndex")), LocalPlayer::current().record.GetAvatarIndex());
     EXPECT_TRUE(phone.device.log().contains("Load ad menu"));
 
     phone.engine().loadScene(names::kGameScene);
@@ -350,8 +350,7 @@ TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
     ASSERT_FALSE(oldId.empty());
     prefs.setInt(key(StaticStrings::SoundsKey), 1);
     ASSERT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName));
-    GameManager& gm = phone.gm();
-    gm.avatarMy = "avatar/basic/3";
+    LocalPlayer::current().avatar = "avatar/basic/3";
 
     ASSERT_TRUE(tap(phone, menu::kSettingsButton));
     ASSERT_TRUE(tap(phone, menu::kSwitchUserButton));
@@ -361,7 +360,7 @@ TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
     for (std::string_view gone : {PreferenceKeys::UniqueIdentifier, PreferenceKeys::LoggedType, StaticStrings::SoundsKey})
         EXPECT_FALSE(prefs.hasKey(key(gone))) << gone;
     EXPECT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName));
-    EXPECT_TRUE(gm.avatarMy.empty());
+    EXPECT_TRUE(LocalPlayer::current().avatar.empty());
 
     // The start-up scene logs in afresh, as a player new to this device.
     ASSERT_TRUE(phone.reachMenu());

@@ -7,7 +7,7 @@
 
 #include "platform/device.h"
 #include "wire/realtime_codec.h"
-#include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/nrbf_dictionary.h"
 #include "player/player_name.h"
 #include "player/serializer.h"
@@ -56,10 +56,10 @@ TEST_F(MyPlayerDataTest, FirstStartWritesWhatTheOriginalGameWrote) {
                                     {"TwoPlayerWins", "0"}, {"FourPlayerWins", "0"},
                                     {"TitleFirstLogin", "1"}, {"FortuneWheelLastFreeTime", "638412345678901234"}};
     EXPECT_EQ(initial, expected);
-    EXPECT_EQ(GameManager::Instance().myCustomProperties["AvatarIndex"], PropertyValue(std::string("bs0")));
+    EXPECT_EQ(LocalPlayer::current().serviceProperties["AvatarIndex"], PropertyValue(std::string("bs0")));
 
     // The login's steps for a new player, into the shared state's empty record.
-    MyPlayerData& record = GameManager::Instance().myPlayerData;
+    MyPlayerData& record = LocalPlayer::current().record;
     ASSERT_TRUE(record.UpdateUserData_local(initial));
     ASSERT_TRUE(record.UpdateUserData_local({{"PlayerName", "Guest482913"}}));
     ASSERT_TRUE(record.UpdateUserData_local({{"LoggedType", "Guest"}}));
@@ -257,18 +257,18 @@ TEST_F(MyPlayerDataTest, AvatarIndexSelectsAPicture) {
 
 TEST_F(MyPlayerDataTest, LocalRecordSetsTheShownNameAndAvatar) {
     pictureTables();
-    GameManager& shared = GameManager::Instance();
+    const LocalPlayer& me = LocalPlayer::current();
 
     MyPlayerData mine(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "bs3"}, {"PlayerName", "Asha"}}), true);
-    EXPECT_EQ(shared.avatarMy, "b3");
-    EXPECT_EQ(shared.nameMy, "Asha");
+    EXPECT_EQ(me.avatar, "b3");
+    EXPECT_EQ(me.shownName, "Asha");
 
     MyPlayerData social(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "fb"}}), true);
-    EXPECT_EQ(shared.avatarMy, "");
-    EXPECT_EQ(shared.nameMy, "Error");
+    EXPECT_EQ(me.avatar, "");
+    EXPECT_EQ(me.shownName, "Error");
 
     MyPlayerData other(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "5"}, {"PlayerName", "Bot"}}), false);
-    EXPECT_EQ(shared.nameMy, "Error") << "another seat's record leaves the local identity alone";
+    EXPECT_EQ(me.shownName, "Error") << "another seat's record leaves the local identity alone";
 }
 
 TEST(Ticks, CountFromYearOneInLocalTime) {

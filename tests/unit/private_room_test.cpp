@@ -37,7 +37,7 @@ protected:
     void setCoins(int coins) {
         StringDictionary update;
         update.set(MyPlayerData::CoinsKey, std::to_string(coins));
-        phone.gm().myPlayerData.UpdateUserData_local(update);
+        phone.localPlayer().record.UpdateUserData_local(update);
     }
     JoinCodeDialog& dialog() {
         return *phone.find(joinCode::kDialog)->get<JoinCodeDialog>();
@@ -119,7 +119,7 @@ TEST_F(PrivateRoomTest, AGuestWithoutTheCoinsForTheFeeLeavesWithTheNoCoinsDialog
     EXPECT_FALSE(phone.shown(lobby::kCanvas));
     EXPECT_FALSE(phone.shown(joinCode::kDialog));
     for (const auto& id : gm.opponentsIDs) EXPECT_TRUE(id.empty()) << "nobody was seated";
-    EXPECT_EQ(gm.myPlayerData.GetCoins(), 3999);
+    EXPECT_EQ(LocalPlayer::current().record.GetCoins(), 3999);
     phone.run(5);
     EXPECT_EQ(phone.scene(), names::kMenuScene);
 }
@@ -233,7 +233,6 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
 // The service refuses a nick name already worn in the room: the player gets
 // a new guest name and the same request goes again.
 TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
-    GameManager& gm = phone.gm();
     const std::string firstName = phone.connection().guest.playerName;
     friendsRoom("482913", std::int32_t{300});
     phone.service->refusals.push_back(wire::kNickNameRefused);
@@ -249,8 +248,8 @@ TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
     EXPECT_NE(again.nickName, firstName);
     EXPECT_TRUE(std::regex_match(again.nickName, kGuestName)) << again.nickName;
     EXPECT_EQ(phone.connection().guest.playerName, again.nickName);
-    EXPECT_EQ(gm.nameMy, again.nickName);
-    EXPECT_EQ(gm.myPlayerData.GetPlayerName(), again.nickName) << "the record keeps the new name";
+    EXPECT_EQ(LocalPlayer::current().shownName, again.nickName);
+    EXPECT_EQ(LocalPlayer::current().record.GetPlayerName(), again.nickName) << "the record keeps the new name";
     EXPECT_TRUE(phone.device.log().contains("refused the nick name " + firstName));
     EXPECT_TRUE(phone.service->inRoom());
     EXPECT_FALSE(phone.shown(joinCode::kFailedDialog));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device.h"
-#include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/update_coins_frame_value.h"
 
 using namespace parvanta;
@@ -12,7 +12,7 @@ TEST(UpdateCoinsFrameValue, FollowsTheBalanceWithinAFifthOfASecond) {
     Element& label = device.engine().create("CoinsLabel", ElementKind::Text);
     label.text = "designed";
     label.add<UpdateCoinsFrameValue>();
-    auto& record = *GameManager::Instance().myPlayerData.localData();
+    auto& record = *LocalPlayer::current().record.localData();
 
     device.tick(0);
     device.tick(0.2);

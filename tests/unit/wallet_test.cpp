@@ -35,13 +35,12 @@ TEST(Wallet, ChangesAreSavedThenShownOnBothMenuLabels) {
     };
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
     for (const Case& c : cases) {
         const bool coins = c.currency == Currency::Coins;
         const std::string key = coins ? MyPlayerData::CoinsKey : MyPlayerData::DiamondsKey;
         SCOPED_TRACE(key + " " + std::to_string(c.change));
-        gm.myPlayerData.UpdateUserData_local(StringDictionary{{key, std::to_string(c.start)}});
-        EXPECT_EQ(gm.wallet.change(c.currency, c.change), std::stoi(c.saved));
+        LocalPlayer::current().record.UpdateUserData_local(StringDictionary{{key, std::to_string(c.start)}});
+        EXPECT_EQ(LocalPlayer::current().wallet.change(c.currency, c.change), std::stoi(c.saved));
         EXPECT_EQ(savedValue(phone, key), c.saved);
         EXPECT_EQ(phone.find(coins ? menu::kCoinsText : menu::kDiamondsText)->text, c.saved);
         EXPECT_EQ(phone.find(coins ? menu::kCoinsTextShop : menu::kDiamondsTextShop)->text, c.saved);
@@ -51,35 +50,33 @@ TEST(Wallet, ChangesAreSavedThenShownOnBothMenuLabels) {
 TEST(Wallet, ObserversHearTheSavedBalanceAndMayForgetWhileTold) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
-    gm.myPlayerData.UpdateUserData_local(StringDictionary{{MyPlayerData::CoinsKey, "100"}});
+    LocalPlayer::current().record.UpdateUserData_local(StringDictionary{{MyPlayerData::CoinsKey, "100"}});
     std::vector<std::string> heard;
     int second = 0;
-    const int first = gm.wallet.observe([&](int coins, int) {
+    const int first = LocalPlayer::current().wallet.observe([&](int coins, int) {
         heard.push_back("first " + std::to_string(coins) + " saved " + savedValue(phone, MyPlayerData::CoinsKey));
-        if (second) gm.wallet.forget(second);  // the one after it is not told
+        if (second) LocalPlayer::current().wallet.forget(second);  // the one after it is not told
     });
-    second = gm.wallet.observe([&](int coins, int) { heard.push_back("second " + std::to_string(coins)); });
+    second = LocalPlayer::current().wallet.observe([&](int coins, int) { heard.push_back("second " + std::to_string(coins)); });
     heard.clear();
 
-    gm.wallet.change(Currency::Coins, 50, StringDictionary{{MyPlayerData::GamesPlayedKey, "7"}});
+    LocalPlayer::current().wallet.change(Currency::Coins, 50, StringDictionary{{MyPlayerData::GamesPlayedKey, "7"}});
     EXPECT_EQ(heard, (std::vector<std::string>{"first 150 saved 150"}));
     EXPECT_EQ(savedValue(phone, MyPlayerData::GamesPlayedKey), "7") << "in the same write";
 
-    gm.wallet.forget(first);
+    LocalPlayer::current().wallet.forget(first);
     heard.clear();
-    gm.wallet.change(Currency::Coins, 1);
+    LocalPlayer::current().wallet.change(Currency::Coins, 1);
     EXPECT_TRUE(heard.empty());
 }
 
 TEST(Wallet, TheMenuStopsObservingWhenItGoesAndShowsTheBalanceWhenItComesBack) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
     ASSERT_EQ(phone.find(menu::kCoinsText), nullptr);
-    const int coins = gm.wallet.change(Currency::Coins, 1234);  // no label of the gone menu is written
+    const int coins = LocalPlayer::current().wallet.change(Currency::Coins, 1234);  // no label of the gone menu is written
 
     phone.engine().loadScene(names::kMenuScene);
     phone.frame();

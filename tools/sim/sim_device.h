@@ -20,7 +20,7 @@
 #include "autoplayer.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "player/game_manager.h"
+#include "player/local_player.h"
 #include "player/static_strings.h"
 
 namespace parvanta::sim {
@@ -124,7 +124,7 @@ public:
     // A long run can lose every coin to the computer seats; it goes on with
     // a fresh purse, as a player would buy one. True when it had to.
     bool ensureCoins(int fee) {
-        MyPlayerData& record = GameManager::Instance().myPlayerData;
+        MyPlayerData& record = LocalPlayer::current().record;
         if (record.GetCoins() >= fee) return false;
         const int coins = std::max(StaticStrings::initCoinsCountGuest, fee);
         record.UpdateUserData_local(StringDictionary{{MyPlayerData::CoinsKey, std::to_string(coins)}});

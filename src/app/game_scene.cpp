@@ -177,7 +177,7 @@ void buildGameScene(Engine& engine) {
 
     guiElement.add<GameInitScript>();
     auto& gui = guiElement.add<MatchController>();
-    gui.setUp(matchSetupFromGameManager(), lobbyWallet(), lobbyRecord(), lobbyMatchRoom(), rules);
+    gui.setUp(matchSetupFromNextTable(), lobbyWallet(), lobbyRecord(), lobbyMatchRoom(), rules);
     gui.ludoBoard = &board;
     gui.playersPawns = pawnsBySlot;
     gui.playersPawnsColors = coloursBySlot;

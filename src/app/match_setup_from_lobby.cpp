@@ -5,35 +5,35 @@
 #include "online/online_session.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "player/wallet.h"
 
 namespace parvanta {
 
-MatchSetup matchSetupFromGameManager() {
-    const GameManager& gm = GameManager::Instance();
+MatchSetup matchSetupFromNextTable() {
+    const NextTable& nextTable = NextTable::current();
     const auto* client = Device::current().find<RealtimeClient>();
     MatchSetup setup;
-    setup.mode = gm.mode;
-    setup.modeKnown = gm.masterModeKnown;
-    setup.type = gm.type;
-    setup.fee = gm.payoutCoins;
-    setup.offline = (client && client->offlineMode()) || gm.offLineActive;
-    setup.roomOwner = gm.roomOwner;
-    setup.requiredPlayers = gm.requiredPlayers;
+    setup.mode = nextTable.mode;
+    setup.modeKnown = nextTable.masterModeKnown;
+    setup.type = nextTable.type;
+    setup.fee = nextTable.payoutCoins;
+    setup.offline = (client && client->offlineMode()) || nextTable.offLineActive;
+    setup.roomOwner = nextTable.roomOwner;
+    setup.requiredPlayers = nextTable.requiredPlayers;
     const LocalPlayer& me = LocalPlayer::current();
     setup.seats.push_back({localNickName(), me.shownName, me.avatar});
     // The three opponent slots in order; "" is an empty slot.
-    for (std::size_t i = 0; i < gm.opponentsIDs.size(); ++i) {
-        if (gm.opponentsIDs[i].empty()) continue;
-        setup.seats.push_back({gm.opponentsIDs[i], i < gm.opponentsNames.size() ? gm.opponentsNames[i] : "",
-                               i < gm.opponentsAvatars.size() ? gm.opponentsAvatars[i] : ""});
+    for (std::size_t i = 0; i < nextTable.opponentsIDs.size(); ++i) {
+        if (nextTable.opponentsIDs[i].empty()) continue;
+        setup.seats.push_back({nextTable.opponentsIDs[i], i < nextTable.opponentsNames.size() ? nextTable.opponentsNames[i] : "",
+                               i < nextTable.opponentsAvatars.size() ? nextTable.opponentsAvatars[i] : ""});
     }
-    setup.firstSeat = gm.firstPlayerInGame;
-    setup.computerScript = {gm.botDiceValues, gm.botDelays};
-    setup.turnSeconds = gm.playerTime;
-    setup.timeoutEndsTurn = !gm.offlineMode;
+    setup.firstSeat = nextTable.firstPlayerInGame;
+    setup.computerScript = {nextTable.botDiceValues, nextTable.botDelays};
+    setup.turnSeconds = nextTable.playerTime;
+    setup.timeoutEndsTurn = !nextTable.offlineMode;
     return setup;
 }
 
@@ -43,15 +43,15 @@ namespace {
 // ReadyToPlay into it and the session locks the match's homes.
 class LobbyMatchRoom final : public MatchRoom {
 public:
-    int readySeats() const override { return GameManager::Instance().readyPlayersCount; }
-    void computerSeatReady() override { ++GameManager::Instance().readyPlayersCount; }
+    int readySeats() const override { return NextTable::current().readyPlayersCount; }
+    void computerSeatReady() override { ++NextTable::current().readyPlayersCount; }
     void follow(HomeLocks* match) override {
         if (OnlineSession* session = OnlineLinks::current().session) session->followMatch(match);
     }
     void matchLeft() override {
-        GameManager& gm = GameManager::Instance();
-        gm.roomOwner = false;
-        gm.resetAllData();
+        NextTable& nextTable = NextTable::current();
+        nextTable.roomOwner = false;
+        nextTable.resetAllData();
     }
 };
 

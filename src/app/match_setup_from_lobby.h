@@ -1,4 +1,4 @@
-// The one seam between what matchmaking leaves in the shared game state
+// The one seam between what matchmaking leaves in the next table (NextTable)
 // today and what the match scene is given: its MatchSetup, the wallet its
 // fee and prizes go through and the room it counts ready seats in. When
 // matchmaking builds the setup itself, these functions are all that changes.
@@ -13,7 +13,7 @@ class MyPlayerData;
 class Wallet;
 
 // The current device's next match as matchmaking has filled it in.
-MatchSetup matchSetupFromGameManager();
+MatchSetup matchSetupFromNextTable();
 
 // The current device's table as its match sees it.
 MatchRoom& lobbyMatchRoom();

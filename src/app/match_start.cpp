@@ -14,7 +14,7 @@
 #include "platform/log.h"
 #include "platform/reachability.h"
 #include "platform/realtime.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "player/static_strings.h"
 
@@ -61,9 +61,9 @@ GameSetupController* openSetupScreen(MyGameType type) {
         refuseOnline(refusal);
         return nullptr;
     }
-    GameManager& gm = GameManager::Instance();
-    gm.offLineActive = false;
-    gm.type = type;
+    NextTable& nextTable = NextTable::current();
+    nextTable.offLineActive = false;
+    nextTable.type = type;
     screen->setActive(false);
     screen->setActive(true);
     return setup;
@@ -80,7 +80,7 @@ bool chooseModeAndFee(GameSetupController& setup, MyGameMode mode, int bidIndex)
 
 // The start button; false when the no-coins dialog answered it.
 bool pressStart() {
-    Element* noCoins = GameManager::Instance().noCoinsDialog;
+    Element* noCoins = NextTable::current().noCoinsDialog;
     if (noCoins) noCoins->setActive(false);  // a player closes it before trying again
     Element* start = Device::current().engine().find(names::setup::kStartButton);
     if (!start || !start->click()) return refuseOnline("the start button does not take the tap");
@@ -128,7 +128,7 @@ bool startPrivateMatchNow() {
 bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     Device& device = Device::current();
     Engine& engine = device.engine();
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     if (engine.activeScene() != names::kMenuScene) return refuse("not in the menu");
     if (seats < 2 || seats > 4) return refuse(std::to_string(seats) + " seats; a table has 2 to 4");
     if (fee < 0) return refuse("a negative fee");
@@ -140,19 +140,19 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     const RealtimeClient* client = device.find<RealtimeClient>();
     if (client && client->inRoom()) return refuse("a room is already under way");
     if (LocalPlayer::current().record.GetCoins() < fee) {
-        if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
+        if (nextTable.noCoinsDialog) nextTable.noCoinsDialog->setActive(true);
         return refuse("the coins do not cover the fee of " + std::to_string(fee));
     }
 
-    gm.offLineActive = true;
-    gm.type = seats == 2 ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
-    gm.payoutCoins = fee;
-    gm.mode = mode;
+    nextTable.offLineActive = true;
+    nextTable.type = seats == 2 ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
+    nextTable.payoutCoins = fee;
+    nextTable.mode = mode;
     opener->MatchPlayer();
     opener->setBackButton(true);
     // The lobby's reset sizes the table by its kind; a three-seat table is
     // a four-seat kind with one seat fewer.
-    gm.requiredPlayers = seats;
+    nextTable.requiredPlayers = seats;
     opener->lobbyScreen->showOpponentSeats();
     connection->joinRoomAndStartGame();
     return true;

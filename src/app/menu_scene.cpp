@@ -8,7 +8,7 @@
 #include "ui/lobby_opener.h"
 #include "platform/device.h"
 #include "platform/realtime.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/static_strings.h"
 #include "ui/init_menu_script.h"
 
@@ -49,7 +49,7 @@ GameSetupController& buildSetupScreen(Engine& engine) {
     controller.PlusButton = &button(engine, screen, setup::kPlusButton, "+", [c] { c->IncreaseBid(); });
     button(engine, screen, setup::kStartButton, "Play", [c] {
         // For a private table this is the create choice.
-        if (GameManager::Instance().type == MyGameType::Private) c->setCreatedPrivateRoom();
+        if (NextTable::current().type == MyGameType::Private) c->setCreatedPrivateRoom();
         c->startGame();
     });
     button(engine, screen, setup::kCloseButton, "Close", [c] {

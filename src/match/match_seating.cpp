@@ -25,7 +25,7 @@ namespace parvanta {
 
 void MatchController::runSetup() {
     auto* client = Device::current().find<RealtimeClient>();
-    if (client) client->setKeepAliveInBackground(StaticStrings::photonDisconnectGameSceneTimeout);
+    if (client) client->setKeepAliveInBackground(StaticStrings::matchKeepAliveSeconds);
     requiredToStart_ = setup_.requiredPlayers;
     timers_.configure(setup_.turnSeconds, setup_.timeoutEndsTurn);
     logMatchStart();

@@ -114,7 +114,7 @@ void MatchStandings::showPlaced(const MatchFact& fact) {
     if (placed->dice) placed->dice->setActive(false);
     record({.kind = MatchEventKind::SeatPlaced, .time = engine_->now(), .seat = p, .place = place});
     if (p == mySeat_) {
-        keepAlive(StaticStrings::photonDisconnectTimeoutLong);
+        keepAlive(StaticStrings::longKeepAliveSeconds);
         iFinished_ = true;
         if (playing_ >= 0) raiseToOthers(code(RoomEventCode::FinishedGame), myId_);
         payPrize(place);
@@ -199,7 +199,7 @@ void MatchStandings::leaveMatch(bool fromResults) {
     prefs.setInt("GamesPlayed", prefs.getInt("GamesPlayed", 1) + 1);
     MatchRoom* room = room_;  // the scene this object belongs to may be gone once the menu loads
     engine_->loadScene("MenuScene");
-    keepAlive(StaticStrings::photonDisconnectTimeoutLong);
+    keepAlive(StaticStrings::longKeepAliveSeconds);
     if (auto* client = Device::current().find<RealtimeClient>()) client->leaveRoom(true);
     leftMatchRoom();
     if (room) room->matchLeft();

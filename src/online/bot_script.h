@@ -22,7 +22,7 @@ struct BotScript {
     std::vector<float> delays;
 };
 
-// The turn times a script is made and read for (GameManager.playerTime is
+// The turn times a script is made and read for (NextTable.playerTime is
 // 20 s); a turn time outside counts as the nearest end.
 inline constexpr float kShortestTurnTime = 0.1f;
 inline constexpr float kLongestTurnTime = 600.0f;

@@ -5,7 +5,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 
 namespace parvanta {
 
@@ -55,11 +55,11 @@ void ConnectionLostController::closeLostDialog() {
 
 void ReconnectWindowController::awake() { engine().dontDestroyOnLoad(element()); }
 
-void ReconnectWindowController::start() { GameManager::Instance().reconnectingWindow = window; }
+void ReconnectWindowController::start() { NextTable::current().reconnectingWindow = window; }
 
 void ReconnectWindowController::onDestroy() {
-    GameManager& gm = GameManager::Instance();
-    if (gm.reconnectingWindow == window) gm.reconnectingWindow = nullptr;
+    NextTable& nextTable = NextTable::current();
+    if (nextTable.reconnectingWindow == window) nextTable.reconnectingWindow = nullptr;
 }
 
 void ReconnectWindowController::destroy() {

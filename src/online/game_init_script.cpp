@@ -1,13 +1,13 @@
 #include "online/game_init_script.h"
 
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "platform/raise_event.h"
 #include "wire/match_codes.h"
 
 namespace parvanta {
 
 void GameInitScript::start() {
-    if (GameManager::Instance().roomOwner) raiseToOthers(kRoomCreatorHello, {}, false);
+    if (NextTable::current().roomOwner) raiseToOthers(kRoomCreatorHello, {}, false);
 }
 
 }  // namespace parvanta

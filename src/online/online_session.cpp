@@ -6,7 +6,7 @@
 #include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "match/match_inbox.h"
 #include "player/static_game_variables.h"
@@ -32,7 +32,7 @@ void OnlineSession::awake() {
 }
 
 void OnlineSession::start() {
-    if (RealtimeClient* c = client()) c->setKeepAliveInBackground(StaticStrings::photonDisconnectTimeoutLong);
+    if (RealtimeClient* c = client()) c->setKeepAliveInBackground(StaticStrings::longKeepAliveSeconds);
     if (const StaticGameVariablesController* pictures = StaticGameVariablesController::find()) {
         basicAvatarSprites = pictures->basicAvatars;
         proAvatarSprites = pictures->proAvatars;
@@ -98,7 +98,7 @@ LobbyView* OnlineSession::lobbyScreen() const { return OnlineLinks::current().lo
 // --- connection-level match messages
 
 void OnlineSession::OnEvent(const RealtimeEvent& event) {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     if (Device::current().state<MatchInbox>().keep(event)) return;  // the match, once set up, takes it
     switch (event.code) {
         case code(RoomEventCode::StartWithBots): {
@@ -119,11 +119,11 @@ void OnlineSession::OnEvent(const RealtimeEvent& event) {
             }
             // Only the master sends a mode; everybody else sends 10.
             if (*value >= 0 && *value <= 2) {
-                gm.mode = static_cast<MyGameMode>(*value);
-                gm.masterModeKnown = true;
+                nextTable.mode = static_cast<MyGameMode>(*value);
+                nextTable.masterModeKnown = true;
             }
-            if (modeLocksHome(gm.mode) && match_) match_->lockHomes();
-            gm.readyPlayersCount += 1;
+            if (modeLocksHome(nextTable.mode) && match_) match_->lockHomes();
+            nextTable.readyPlayersCount += 1;
             return;
         }
         default:

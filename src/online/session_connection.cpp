@@ -15,7 +15,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "player/scene_names.h"
 #include "player/static_strings.h"
@@ -128,7 +128,7 @@ void OnlineSession::reconnectWhenClosed() {
 }
 
 void OnlineSession::showReconnecting(bool shown) {
-    if (Element* window = GameManager::Instance().reconnectingWindow) window->setActive(shown);
+    if (Element* window = NextTable::current().reconnectingWindow) window->setActive(shown);
 }
 
 void OnlineSession::disconnectFromService() {
@@ -140,10 +140,10 @@ void OnlineSession::switchUser() {
     Engine& eng = engine();
     device.prefs().setInt(prefKey(PreferenceKeys::GameSceneDisconnect), 1);
     destroy();
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
     LocalPlayer::current().avatar.clear();
-    gm.resetAllData();
+    nextTable.resetAllData();
     eng.loadScene(names::kLoginSplash);
 }
 

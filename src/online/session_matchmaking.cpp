@@ -27,7 +27,7 @@
 #include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "match/match_inbox.h"
 #include "wire/number_text.h"
@@ -65,8 +65,8 @@ void OnlineSession::closeRoom() {
 
 void OnlineSession::joinRoomAndStartGame() {
     cancelRoomRequests();  // only the newest search may go on
-    const GameManager& gm = GameManager::Instance();
-    tryToJoinRandomRoom(PropertyTable{{"m", tableSignature(gm.mode, gm.type, gm.payoutCoins)}});
+    const NextTable& nextTable = NextTable::current();
+    tryToJoinRandomRoom(PropertyTable{{"m", tableSignature(nextTable.mode, nextTable.type, nextTable.payoutCoins)}});
 }
 
 void OnlineSession::tryToJoinRandomRoom(const PropertyTable& expected) {
@@ -88,18 +88,18 @@ void OnlineSession::tryToJoinRandomRoom(const PropertyTable& expected) {
 
 void OnlineSession::OnJoinRandomFailed(short code, const std::string&) {
     if (requests_.retryUnderNewName(code)) return;
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     RoomOptions options;
-    options.maxPlayers = gm.requiredPlayers;
+    options.maxPlayers = nextTable.requiredPlayers;
     options.isVisible = true;
     options.isOpen = true;
     options.playerTtlMs = 0;
     options.emptyRoomTtlMs = 0;
     options.lobbyProperties = {"m", "v"};
     options.customProperties = {
-        {"m", tableSignature(gm.mode, gm.type, gm.payoutCoins)},
+        {"m", tableSignature(nextTable.mode, nextTable.type, nextTable.payoutCoins)},
         {"bt", generateBotMoves()},
-        {"fp", static_cast<std::int32_t>(Device::current().random().range(0, gm.requiredPlayers))},
+        {"fp", static_cast<std::int32_t>(Device::current().random().range(0, nextTable.requiredPlayers))},
     };
     tryToCreateGameAfterFailedToJoinRandom(options);
 }
@@ -125,10 +125,10 @@ void OnlineSession::tryToCreateGameAfterFailedToJoinRandom(const RoomOptions& op
 // --- in the room
 
 void OnlineSession::OnCreatedRoom() {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     roomOwner = true;
-    gm.roomOwner = true;
-    gm.currentPlayersCount = 1;
+    nextTable.roomOwner = true;
+    nextTable.currentPlayersCount = 1;
     if (offline()) return;
     const RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
@@ -143,28 +143,28 @@ void OnlineSession::OnJoinedRoom() {
     RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (!room) return;
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     if (!guestCoversPrivateFee(*room)) return;
 
     if (!takeRoomScript(*room)) return;
 
-    gm.firstPlayerInGame = 0;
+    nextTable.firstPlayerInGame = 0;
     if (const PropertyValue* fp = room->property("fp")) {
         const auto* seat = std::get_if<std::int32_t>(fp);
-        if (seat && *seat >= 0 && *seat < gm.requiredPlayers)
-            gm.firstPlayerInGame = *seat;
+        if (seat && *seat >= 0 && *seat < nextTable.requiredPlayers)
+            nextTable.firstPlayerInGame = *seat;
         else
             logWarning("Room " + room->name + ": the first seat \"fp\" is not a seat of this table; seat 0 begins");
     }
 
-    gm.currentPlayersCount = 1;
+    nextTable.currentPlayersCount = 1;
     LobbyView* lobby = lobbyScreen();
     if (!c->offlineMode() && lobby) lobby->setCancelButton();
 
     if (room->playerCount() == 1) {
-        gm.roomOwner = true;
+        nextTable.roomOwner = true;
         waitForNewPlayer();
-    } else if (room->playerCount() >= gm.requiredPlayers) {
+    } else if (room->playerCount() >= nextTable.requiredPlayers) {
         closeRoom();
     }
 
@@ -181,16 +181,16 @@ void OnlineSession::OnPlayerEnteredRoom(const RealtimePlayer& player) {
     const RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (!room) return;
-    GameManager& gm = GameManager::Instance();
-    if (room->playerCount() >= gm.requiredPlayers) closeRoom();
+    NextTable& nextTable = NextTable::current();
+    if (room->playerCount() >= nextTable.requiredPlayers) closeRoom();
     LobbyView* lobby = lobbyScreen();
     if (lobby) lobby->allowPrivateStart(room->playerCount() > 1);
     seatOpponent(player);
 }
 
 void OnlineSession::seatOpponent(const RealtimePlayer& player) {
-    GameManager& gm = GameManager::Instance();
-    const auto& ids = gm.opponentsIDs;
+    NextTable& nextTable = NextTable::current();
+    const auto& ids = nextTable.opponentsIDs;
     // Seated twice, a member would play two seats of the match on this
     // device alone, and every other device would wait for them for ever.
     if (std::find(ids.begin(), ids.end(), player.nickName) != ids.end()) {
@@ -204,7 +204,7 @@ void OnlineSession::seatOpponent(const RealtimePlayer& player) {
         return;
     }
     const int index = getFirstFreeSlot();
-    gm.opponentsIDs[index] = player.nickName;
+    nextTable.opponentsIDs[index] = player.nickName;
     fillOpponentSlot(index, avatarIndexOf(player), player.nickName);
 }
 
@@ -212,44 +212,44 @@ void OnlineSession::OnPlayerLeftRoom(const RealtimePlayer& player) {
     if (!inScene(names::kMenuScene)) return;
     const RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
-    GameManager& gm = GameManager::Instance();
-    if (room && room->playerCount() >= gm.requiredPlayers) closeRoom();
+    NextTable& nextTable = NextTable::current();
+    if (room && room->playerCount() >= nextTable.requiredPlayers) closeRoom();
     // Only rooms that keep inactive players (private ones) free the slot; a
     // player who left a random room for good keeps his place on the screen.
     if (!player.isInactive) return;
     for (int slot = 0; slot < 3; ++slot)
-        if (!gm.opponentsIDs[slot].empty() && gm.opponentsIDs[slot] == player.nickName) {
+        if (!nextTable.opponentsIDs[slot].empty() && nextTable.opponentsIDs[slot] == player.nickName) {
             if (LobbyView* lobby = lobbyScreen()) lobby->playerDisconnected(slot);
             return;
         }
 }
 
 void OnlineSession::OnLeftRoom() {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     roomOwner = false;
-    gm.roomOwner = false;
+    nextTable.roomOwner = false;
     // The search is over: nothing timed may fill or start a room we left.
     cancelInvoke("StartGameWithBots");
     cancelInvoke("AddBots");
     cancelInvoke("AddBot");
     cancelInvoke("startGameScene");
-    gm.resetAllData();
+    nextTable.resetAllData();
 }
 
 int OnlineSession::getFirstFreeSlot() const {
-    const GameManager& gm = GameManager::Instance();
+    const NextTable& nextTable = NextTable::current();
     for (int i = 0; i < 3; ++i)
-        if (gm.opponentsIDs[i].empty()) return i;
+        if (nextTable.opponentsIDs[i].empty()) return i;
     return 0;
 }
 
 void OnlineSession::fillOpponentSlot(int index, const std::string& avatarIndex, const std::string& id) {
     if (!validSlot(index)) return;
-    GameManager& gm = GameManager::Instance();
-    gm.opponentsNames[index] = id;
+    NextTable& nextTable = NextTable::current();
+    nextTable.opponentsNames[index] = id;
     // A player who arrives without an avatar key is shown with the first
     // free avatar rather than none.
-    gm.opponentsAvatars[index] = LocalPlayer::current().record.GetAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
+    nextTable.opponentsAvatars[index] = LocalPlayer::current().record.GetAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
     if (LobbyView* lobby = lobbyScreen()) lobby->playerJoined(index, id);
 }
 
@@ -257,10 +257,10 @@ void OnlineSession::fillOpponentSlot(int index, const std::string& avatarIndex, 
 
 void OnlineSession::waitForNewPlayer() {
     const RealtimeClient* c = client();
-    const GameManager& gm = GameManager::Instance();
-    if (!c || !c->isMasterClient() || gm.type == MyGameType::Private) return;
+    const NextTable& nextTable = NextTable::current();
+    if (!c || !c->isMasterClient() || nextTable.type == MyGameType::Private) return;
     cancelInvoke("StartGameWithBots");
-    const double wait = gm.offLineActive ? 0.0 : StaticStrings::WaitTimeUntilStartWithBots;
+    const double wait = nextTable.offLineActive ? 0.0 : StaticStrings::WaitTimeUntilStartWithBots;
     invoke("StartGameWithBots", wait, [this] { startGameWithBots(); });
 }
 
@@ -268,7 +268,7 @@ void OnlineSession::startGameWithBots() {
     const RealtimeClient* c = client();
     if (!c || !c->isMasterClient()) return;
     const RoomState* room = c->currentRoom();
-    if (room && room->playerCount() < GameManager::Instance().requiredPlayers) loadBots();
+    if (room && room->playerCount() < NextTable::current().requiredPlayers) loadBots();
 }
 
 void OnlineSession::loadBots() {
@@ -283,25 +283,25 @@ void OnlineSession::loadBots() {
 void OnlineSession::addBots() {
     RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
-    const GameManager& gm = GameManager::Instance();
-    if (!room || room->playerCount() >= gm.requiredPlayers) return;
+    const NextTable& nextTable = NextTable::current();
+    if (!room || room->playerCount() >= nextTable.requiredPlayers) return;
     if (c->isMasterClient()) c->raiseEvent(code(RoomEventCode::StartWithBots), {}, true);
-    for (int i = 0; i <= gm.requiredPlayers - 2 && i < 3; ++i)
-        if (gm.opponentsIDs[i].empty()) addBot(i);
+    for (int i = 0; i <= nextTable.requiredPlayers - 2 && i < 3; ++i)
+        if (nextTable.opponentsIDs[i].empty()) addBot(i);
 }
 
 void OnlineSession::addBot(int i) {
     if (!validSlot(i)) return;
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     RandomSource& random = Device::current().random();
-    const bool againstComputer = offline() || gm.offLineActive;
+    const bool againstComputer = offline() || nextTable.offLineActive;
     // Online the computer players arrive one after another, as people would.
     const double wait = againstComputer ? 0.0 : i + random.rangeInclusive(0.0f, 0.9f);
     Picture picture = computerAvatarSprite;
     if (!againstComputer && proAvatarSprites.size() >= 2)
         picture = proAvatarSprites[static_cast<std::size_t>(random.range(0, static_cast<int>(proAvatarSprites.size()) - 1))];
     invoke("AddBot", wait, [this, i, picture] {
-        GameManager& state = GameManager::Instance();
+        NextTable& state = NextTable::current();
         const RealtimeClient* c = client();
         if (!c || !c->inRoom()) return;  // the search was given up meanwhile
         if (!state.opponentsIDs[i].empty()) {
@@ -327,9 +327,9 @@ void OnlineSession::startGame() {
 
 void OnlineSession::startGameScene() {
     RealtimeClient* c = client();
-    const GameManager& gm = GameManager::Instance();
-    const bool privateTable = gm.type == MyGameType::Private;
-    if (gm.currentPlayersCount >= gm.requiredPlayers || privateTable) {
+    const NextTable& nextTable = NextTable::current();
+    const bool privateTable = nextTable.type == MyGameType::Private;
+    if (nextTable.currentPlayersCount >= nextTable.requiredPlayers || privateTable) {
         loadGameScene();
         if (c) c->raiseEvent(code(privateTable ? RoomEventCode::BeginPrivateGame : RoomEventCode::StartGame), {}, true);
     } else if (c && c->isMasterClient()) {
@@ -338,12 +338,12 @@ void OnlineSession::startGameScene() {
 }
 
 void OnlineSession::loadGameScene() {
-    GameManager& gm = GameManager::Instance();
-    if (gm.gameSceneStarted) return;
+    NextTable& nextTable = NextTable::current();
+    if (nextTable.gameSceneStarted) return;
     Device::current().state<MatchInbox>().openForMatch();
     showReconnecting(false);  // a match against the computer needs no service
     engine().loadScene(names::kGameScene);
-    gm.gameSceneStarted = true;
+    nextTable.gameSceneStarted = true;
 }
 
 }  // namespace parvanta

@@ -10,15 +10,15 @@
 #include "online/private_table.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 
 namespace parvanta {
 
 void OnlineSession::createPrivateRoom() {
-    GameManager& gm = GameManager::Instance();
-    gm.joinedByCode = false;
-    requests_.askForNewPrivateRoom(privateRoomRequest(gm.payoutCoins, Device::current().random()));
+    NextTable& nextTable = NextTable::current();
+    nextTable.joinedByCode = false;
+    requests_.askForNewPrivateRoom(privateRoomRequest(nextTable.payoutCoins, Device::current().random()));
 }
 
 void OnlineSession::joinRoomByName(const std::string& name) {
@@ -62,8 +62,8 @@ void OnlineSession::OnCreateRoomFailed(short code, const std::string& message) {
 }
 
 bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
-    GameManager& gm = GameManager::Instance();
-    if (gm.type != MyGameType::Private || !gm.joinedByCode || roomOwner) return true;
+    NextTable& nextTable = NextTable::current();
+    if (nextTable.type != MyGameType::Private || !nextTable.joinedByCode || roomOwner) return true;
     const std::optional<int> fee = privateRoomFee(room);
     if (!fee) return true;
     const int coins = LocalPlayer::current().record.GetCoins();
@@ -72,7 +72,7 @@ bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
                std::to_string(coins) + " coins: he leaves the room");
     if (RealtimeClient* c = client()) c->leaveRoom(true);
     if (LobbyView* lobby = lobbyScreen()) lobby->close();
-    if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
+    if (nextTable.noCoinsDialog) nextTable.noCoinsDialog->setActive(true);
     return false;
 }
 

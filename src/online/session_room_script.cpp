@@ -9,24 +9,24 @@
 #include "online/online_links.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 
 namespace parvanta {
 
 std::string OnlineSession::generateBotMoves() {
-    return generateBotScript(Device::current().random(), GameManager::Instance().playerTime);
+    return generateBotScript(Device::current().random(), NextTable::current().playerTime);
 }
 
 bool OnlineSession::extractBotMoves(const std::string& data) {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     std::string why;
-    std::optional<BotScript> script = parseBotScript(data, gm.playerTime, &why);
+    std::optional<BotScript> script = parseBotScript(data, nextTable.playerTime, &why);
     if (!script) {
         logWarning("The computer-move script is refused (" + why + "); the script in place stays");
         return false;
     }
-    gm.botDiceValues = std::move(script->diceValues);
-    gm.botDelays = std::move(script->delays);
+    nextTable.botDiceValues = std::move(script->diceValues);
+    nextTable.botDelays = std::move(script->delays);
     return true;
 }
 
@@ -39,7 +39,7 @@ bool OnlineSession::takeRoomScript(const RoomState& room) {
     } else {
         const PropertyValue* value = room.property("bt");
         // A private table seats no computer player and needs no script.
-        if (!value && GameManager::Instance().type == MyGameType::Private) return true;
+        if (!value && NextTable::current().type == MyGameType::Private) return true;
         const std::string* script = value ? std::get_if<std::string>(value) : nullptr;
         if (script && extractBotMoves(*script)) return true;
         if (!script)

@@ -73,9 +73,9 @@ struct StaticStrings {
 
     // Timing, in seconds.
     static constexpr float WaitTimeUntilStartWithBots = 5.0f;
-    static constexpr float photonDisconnectGameSceneTimeout = 20.0f;
-    static constexpr float photonDisconnectTimeout = 300.0f;
-    static constexpr float photonDisconnectTimeoutLong = 300.0f;
+    static constexpr float matchKeepAliveSeconds = 20.0f;
+    static constexpr float menuKeepAliveSeconds = 300.0f;
+    static constexpr float longKeepAliveSeconds = 300.0f;
 
     // Entry fees of the game setup screen and the text shown for each.
     static constexpr int bidCount = 10;

@@ -9,7 +9,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "player/static_strings.h"
 
@@ -23,17 +23,17 @@ void setShown(Element* element, bool shown) {
 }
 
 LobbyOpener* lobbyOpener() {
-    const Element* object = GameManager::Instance().matchPlayerObject;
+    const Element* object = NextTable::current().matchPlayerObject;
     LobbyOpener* opener = object ? object->get<LobbyOpener>() : nullptr;
     if (!opener) logError("The lobby screen is not registered; the table cannot open");
     return opener;
 }
 
 void showNoCoins(int fee) {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     logInfo("The coins (" + std::to_string(LocalPlayer::current().record.GetCoins()) + ") do not cover the fee of " +
             std::to_string(fee));
-    if (gm.noCoinsDialog) gm.noCoinsDialog->setActive(true);
+    if (nextTable.noCoinsDialog) nextTable.noCoinsDialog->setActive(true);
 }
 
 }  // namespace
@@ -84,12 +84,12 @@ void GameSetupController::onEnable() {
     currentBidIndex = 0;
     UpdateBid(true);
     if (Toggles[0]) Toggles[0]->setIsOn(true);
-    GameManager& gm = GameManager::Instance();
-    gm.mode = MyGameMode::Classic;
-    setShown(TitleTwoPlayer, gm.type == MyGameType::TwoPlayer);
-    setShown(TitleFourPlayer, gm.type == MyGameType::FourPlayer);
-    setShown(TitlePrivate, gm.type == MyGameType::Private);
-    if (gm.type == MyGameType::Private) setShown(privateRoomJoin, true);
+    NextTable& nextTable = NextTable::current();
+    nextTable.mode = MyGameMode::Classic;
+    setShown(TitleTwoPlayer, nextTable.type == MyGameType::TwoPlayer);
+    setShown(TitleFourPlayer, nextTable.type == MyGameType::FourPlayer);
+    setShown(TitlePrivate, nextTable.type == MyGameType::Private);
+    if (nextTable.type == MyGameType::Private) setShown(privateRoomJoin, true);
 }
 
 void GameSetupController::onDisable() {
@@ -105,7 +105,7 @@ void GameSetupController::onDisable() {
 void GameSetupController::UpdateBid(bool changeBidInGM) {
     const auto index = static_cast<std::size_t>(currentBidIndex);
     if (bidText) bidText->text = std::string(StaticStrings::bidValuesStrings[index]);
-    if (changeBidInGM) GameManager::Instance().payoutCoins = StaticStrings::bidValues[index];
+    if (changeBidInGM) NextTable::current().payoutCoins = StaticStrings::bidValues[index];
     if (MinusButton) MinusButton->interactable = currentBidIndex != 0;
     if (PlusButton) PlusButton->interactable = currentBidIndex != kLastBidIndex;
 }
@@ -123,23 +123,23 @@ void GameSetupController::DecreaseBid() {
 }
 
 void GameSetupController::ChangeGameMode(bool isActive, MyGameMode mode) {
-    if (isActive) GameManager::Instance().mode = mode;
+    if (isActive) NextTable::current().mode = mode;
 }
 
 void GameSetupController::startGame() {
-    GameManager& gm = GameManager::Instance();
-    if (LocalPlayer::current().record.GetCoins() < gm.payoutCoins) {
+    NextTable& nextTable = NextTable::current();
+    if (LocalPlayer::current().record.GetCoins() < nextTable.payoutCoins) {
         // A room joined by code before the fee was known is left again.
         RealtimeClient* client = Device::current().find<RealtimeClient>();
         if (client && client->inRoom()) client->leaveRoom(true);
-        showNoCoins(gm.payoutCoins);
+        showNoCoins(nextTable.payoutCoins);
         return;
     }
-    if (gm.type != MyGameType::Private) {
+    if (nextTable.type != MyGameType::Private) {
         startRandomTable();
         return;
     }
-    if (!gm.joinedByCode) {
+    if (!nextTable.joinedByCode) {
         if (!OnlineLinks::current().session) {
             logError("The private table cannot start: there is no connection object");
             return;
@@ -149,7 +149,7 @@ void GameSetupController::startGame() {
     if (LobbyOpener* opener = lobbyOpener()) opener->MatchPlayer();
 }
 
-void GameSetupController::setCreatedPrivateRoom() { GameManager::Instance().joinedByCode = false; }
+void GameSetupController::setCreatedPrivateRoom() { NextTable::current().joinedByCode = false; }
 
 void GameSetupController::HideThisScreen() { element().setActive(false); }
 
@@ -160,21 +160,21 @@ void TableButton::awake() {
 }
 
 void TableButton::startGame() {
-    GameManager& gm = GameManager::Instance();
-    gm.requiredPlayers = tableNumber;
+    NextTable& nextTable = NextTable::current();
+    nextTable.requiredPlayers = tableNumber;
     if (LocalPlayer::current().record.GetCoins() < fee) {
         showNoCoins(fee);
         return;
     }
-    gm.payoutCoins = fee;
-    if (gm.offlineMode) {
-        if (!gm.gameSceneStarted) {
+    nextTable.payoutCoins = fee;
+    if (nextTable.offlineMode) {
+        if (!nextTable.gameSceneStarted) {
             engine().loadScene(names::kGameScene);
-            gm.gameSceneStarted = true;
+            nextTable.gameSceneStarted = true;
         }
         return;
     }
-    gm.tableNumber = tableNumber;
+    nextTable.tableNumber = tableNumber;
     startRandomTable();
 }
 

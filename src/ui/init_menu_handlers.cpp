@@ -9,7 +9,7 @@
 #include "platform/log.h"
 #include "platform/realtime.h"
 #include "player/analytics_log.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "wire/number_text.h"
 #include "player/scene_names.h"
@@ -35,35 +35,35 @@ bool InitMenuScript::refusedWithoutInternet() {
 
 void InitMenuScript::onlineBtnClick() {
     if (refusedWithoutInternet()) return;
-    GameManager::Instance().offLineActive = false;
+    NextTable::current().offLineActive = false;
     setShown(playersNumSelection, true);
 }
 
-void InitMenuScript::offLineClick() { GameManager::Instance().offLineActive = true; }
+void InitMenuScript::offLineClick() { NextTable::current().offLineActive = true; }
 
-void InitMenuScript::playerNumSelectClose() { GameManager::Instance().offLineActive = false; }
+void InitMenuScript::playerNumSelectClose() { NextTable::current().offLineActive = false; }
 
 void InitMenuScript::privateBtnClick() {
     if (refusedWithoutInternet()) return;
-    GameManager::Instance().offLineActive = false;
+    NextTable::current().offLineActive = false;
     ShowGameConfiguration(2);
 }
 
 void InitMenuScript::ShowGameConfiguration(int index) {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     switch (index) {
-        case 0: gm.type = MyGameType::TwoPlayer; break;
-        case 1: gm.type = MyGameType::FourPlayer; break;
-        case 2: gm.type = MyGameType::Private; break;
+        case 0: nextTable.type = MyGameType::TwoPlayer; break;
+        case 1: nextTable.type = MyGameType::FourPlayer; break;
+        case 2: nextTable.type = MyGameType::Private; break;
         default: logWarning("Menu: table kind " + std::to_string(index) + " is none of 0, 1, 2; the kind stays"); break;
     }
     setShown(GameConfigurationScreen, true);
 }
 
 void InitMenuScript::playOffline() {
-    GameManager& gm = GameManager::Instance();
-    gm.offlineMode = true;
-    gm.roomOwner = true;
+    NextTable& nextTable = NextTable::current();
+    nextTable.offlineMode = true;
+    nextTable.roomOwner = true;
     showSelectTableScene();
 }
 
@@ -72,16 +72,16 @@ void InitMenuScript::showSelectTableScene() {
 }
 
 void InitMenuScript::backToMenuFromTableSelect() {
-    GameManager::Instance().offlineMode = false;
+    NextTable::current().offlineMode = false;
     setShown(menuCanvas, true);
 }
 
 void InitMenuScript::startQuickGame() { startRandomTable(); }
 
 void InitMenuScript::startQuickGameTableNumer(int tableNumer, int fee) {
-    GameManager& gm = GameManager::Instance();
-    gm.payoutCoins = fee;
-    gm.tableNumber = tableNumer;
+    NextTable& nextTable = NextTable::current();
+    nextTable.payoutCoins = fee;
+    nextTable.tableNumber = tableNumer;
     startQuickGame();
 }
 
@@ -96,7 +96,7 @@ void InitMenuScript::setTableNumber() {
         logWarning("Menu: the table number \"" + text->text + "\" is not a decimal number; it stays");
         return;
     }
-    GameManager::Instance().tableNumber = *number;
+    NextTable::current().tableNumber = *number;
 }
 
 void InitMenuScript::RateApp() {
@@ -117,7 +117,7 @@ void InitMenuScript::switchUser() {
     logInfo("Switch_Init");
     Device& device = Device::current();
     Engine& eng = engine();
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     if (OnlineLinks::current().session) OnlineLinks::current().session->destroy();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
     LocalPlayer::current().avatar.clear();
@@ -125,7 +125,7 @@ void InitMenuScript::switchUser() {
     // The login type and the device's user id go with the rest: the next
     // start-up logs in as a new player. The record's save file stays.
     device.prefs().deleteAll();
-    gm.resetAllData();
+    nextTable.resetAllData();
     logInfo("Local notifications: all cleared");
     eng.loadScene(names::kLoginSplash);
 }

@@ -9,7 +9,7 @@
 #include "platform/reachability.h"
 #include "platform/realtime.h"
 #include "player/amount_format.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "player/static_strings.h"
 #include "ui/audio_volume.h"
@@ -37,13 +37,13 @@ Color shade(int level) {
 void InitMenuScript::awake() {
     Device& device = Device::current();
     Prefs& prefs = device.prefs();
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
 
     setAudioVolume(engine(), volumeForSoundsPreference(prefs.getInt(prefKey(StaticStrings::SoundsKey))));
     if (AdsFreeBtn && prefs.getInt(prefKey(PreferenceKeys::ADFree)) == 1) AdsFreeBtn->interactable = false;
     if (!StaticStrings::isFourPlayerModeEnabled) setShown(FourPlayerMenuButton, false);
 
-    for (auto [link, widget] : registrations(gm)) *link = widget;
+    for (auto [link, widget] : registrations(nextTable)) *link = widget;
     MenuLink::current().menu = this;
 
     showPlayer();
@@ -54,10 +54,10 @@ void InitMenuScript::awake() {
     askForRatingWhenDue();
 }
 
-std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations(GameManager& gm) const {
+std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations(NextTable& nextTable) const {
     return {
-        {&gm.noCoinsDialog, dialogNoCoins},
-        {&gm.matchPlayerObject, matchPlayer},
+        {&nextTable.noCoinsDialog, dialogNoCoins},
+        {&nextTable.matchPlayerObject, matchPlayer},
     };
 }
 
@@ -91,8 +91,8 @@ void InitMenuScript::askForRatingWhenDue() {
 
 void InitMenuScript::onDestroy() {
     // The links go stale with the scene: nobody may call through them.
-    GameManager& gm = GameManager::Instance();
-    for (auto [link, widget] : registrations(gm))
+    NextTable& nextTable = NextTable::current();
+    for (auto [link, widget] : registrations(nextTable))
         if (*link == widget) *link = nullptr;
     if (MenuLink::current().menu == this) MenuLink::current().menu = nullptr;
     if (walletWatch_) LocalPlayer::current().wallet.forget(walletWatch_);

@@ -24,7 +24,7 @@
 
 namespace parvanta {
 
-class GameManager;
+class NextTable;
 
 class InitMenuScript : public Behaviour {
 public:
@@ -123,7 +123,7 @@ public:
 
 private:
     // Each shared-state link with the menu widget it stands for.
-    std::vector<std::pair<Element**, Element*>> registrations(GameManager& gm) const;
+    std::vector<std::pair<Element**, Element*>> registrations(NextTable& nextTable) const;
     void showPlayer();
     void showBalances(int coins, int diamonds);
     void askForRatingWhenDue();

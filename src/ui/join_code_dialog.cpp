@@ -6,7 +6,7 @@
 #include "ui/game_setup_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 
 namespace parvanta {
 namespace {
@@ -44,7 +44,7 @@ void JoinCodeDialog::setInput(const std::string& text) {
 }
 
 void JoinCodeDialog::JoinByRoomID() {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     if (!inputField || inputField->text.size() < kCodeLength) {
         logWarning("Join by code: the code is too short to ask for");
         return;
@@ -53,8 +53,8 @@ void JoinCodeDialog::JoinByRoomID() {
         logError("Join by code: there is no connection object");
         return;
     }
-    gm.joinedByCode = true;
-    gm.payoutCoins = 0;  // the room's own fee comes with the room
+    nextTable.joinedByCode = true;
+    nextTable.payoutCoins = 0;  // the room's own fee comes with the room
     OnlineLinks::current().session->joinRoomByName(inputField->text);
     if (GameConfiguration)
         GameConfiguration->startGame();
@@ -67,7 +67,7 @@ void JoinCodeDialog::OnJoinedRoom() {
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (room && room->property("pc")) {
         if (const std::optional<int> fee = privateRoomFee(*room))
-            GameManager::Instance().payoutCoins = *fee;
+            NextTable::current().payoutCoins = *fee;
         else
             logWarning("Room " + room->name + ": its fee \"pc\" is no number; the fee stays 0");
     }

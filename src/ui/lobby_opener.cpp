@@ -2,7 +2,7 @@
 
 #include "ui/lobby_screen.h"
 #include "platform/log.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 
 namespace parvanta {
@@ -10,7 +10,7 @@ namespace parvanta {
 void LobbyOpener::onEnable() { showTitle(); }
 
 void LobbyOpener::showTitle() {
-    const MyGameType type = GameManager::Instance().type;
+    const MyGameType type = NextTable::current().type;
     if (TitleTwoPlayer) TitleTwoPlayer->setActive(type == MyGameType::TwoPlayer);
     if (TitleFourPlayer) TitleFourPlayer->setActive(type == MyGameType::FourPlayer);
     if (TitlePrivate) TitlePrivate->setActive(type == MyGameType::Private);

@@ -7,7 +7,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/static_strings.h"
 
 namespace parvanta {
@@ -47,8 +47,8 @@ void LobbyScreen::onApplicationPause(bool) {
 }
 
 bool LobbyScreen::isCreator() const {
-    const GameManager& gm = GameManager::Instance();
-    return gm.type == MyGameType::Private && !gm.joinedByCode;
+    const NextTable& nextTable = NextTable::current();
+    return nextTable.type == MyGameType::Private && !nextTable.joinedByCode;
 }
 
 bool LobbyScreen::isMaster() const {
@@ -57,20 +57,20 @@ bool LobbyScreen::isMaster() const {
 }
 
 void LobbyScreen::reset() {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     const bool creator = isCreator();
     setInteractable(startButtonPrivate, false);
     if (RealtimeClient* c = realtime())
-        c->setKeepAliveInBackground(creator ? StaticStrings::photonDisconnectTimeoutLong
-                                            : StaticStrings::photonDisconnectTimeout);
-    gm.requiredPlayers = gm.type == MyGameType::TwoPlayer ? 2 : (StaticStrings::isFourPlayerModeEnabled ? 4 : 2);
+        c->setKeepAliveInBackground(creator ? StaticStrings::longKeepAliveSeconds
+                                            : StaticStrings::menuKeepAliveSeconds);
+    nextTable.requiredPlayers = nextTable.type == MyGameType::TwoPlayer ? 2 : (StaticStrings::isFourPlayerModeEnabled ? 4 : 2);
     if (creator) {
         setShown(RoomIDObject, true);
         setText(RoomIDText, kFetchingText);  // the code replaces it once the room exists
-        gm.privateRoomID.clear();            // the last room's code is nobody's to share any more
+        nextTable.privateRoomID.clear();            // the last room's code is nobody's to share any more
     } else {
         setShown(RoomIDObject, false);
-        setText(clientLoadingText, gm.offLineActive ? kComputerText : kWaitingText);
+        setText(clientLoadingText, nextTable.offLineActive ? kComputerText : kWaitingText);
         setShown(clientObj, true);
     }
     setShown(CancelButton, false);
@@ -86,22 +86,22 @@ void LobbyScreen::reset() {
 
 void LobbyScreen::showOpponentSeats() {
     // Slot 0 is always an opponent seat; slots 1 and 2 exist at larger tables.
-    const int opponents = GameManager::Instance().requiredPlayers - 1;
+    const int opponents = NextTable::current().requiredPlayers - 1;
     for (int i = 1; i < 3; ++i) setShown(OppoProgressBar[i], i < opponents);
 }
 
 void LobbyScreen::playerJoined(int index, const std::string& id) {
-    GameManager& gm = GameManager::Instance();
-    gm.currentPlayersCount += 1;
-    const auto& ids = gm.opponentsIDs;
+    NextTable& nextTable = NextTable::current();
+    nextTable.currentPlayersCount += 1;
+    const auto& ids = nextTable.opponentsIDs;
     if (!validSlot(index) || id.empty() || std::find(ids.begin(), ids.end(), id) == ids.end()) return;
     engine().playSound(playerJoin);
     setShown(InviteToJoinButtons[index], false);
     setShown(OppoAvatar[index], true);
-    if (!gm.opponentsAvatars[index].empty() && OppoAvatarImage[index])
-        OppoAvatarImage[index]->image = gm.opponentsAvatars[index];
+    if (!nextTable.opponentsAvatars[index].empty() && OppoAvatarImage[index])
+        OppoAvatarImage[index]->image = nextTable.opponentsAvatars[index];
     OnlineSession* connection = OnlineLinks::current().session;
-    if (gm.currentPlayersCount < gm.requiredPlayers) {
+    if (nextTable.currentPlayersCount < nextTable.requiredPlayers) {
         if (isMaster() && connection) connection->waitForNewPlayer();
     } else {
         setShown(clientObj, false);
@@ -110,25 +110,25 @@ void LobbyScreen::playerJoined(int index, const std::string& id) {
 }
 
 void LobbyScreen::playerDisconnected(int index) {
-    GameManager& gm = GameManager::Instance();
+    NextTable& nextTable = NextTable::current();
     engine().playSound(playerLeft);
-    gm.currentPlayersCount -= 1;
+    nextTable.currentPlayersCount -= 1;
     if (validSlot(index)) {
-        gm.opponentsIDs[index].clear();
-        gm.opponentsNames[index].clear();
-        gm.opponentsAvatars[index].clear();
+        nextTable.opponentsIDs[index].clear();
+        nextTable.opponentsNames[index].clear();
+        nextTable.opponentsAvatars[index].clear();
         if (isCreator()) setShown(InviteToJoinButtons[index], true);
         setShown(OppoAvatar[index], false);
     }
-    setInteractable(startButtonPrivate, gm.currentPlayersCount > 1);
+    setInteractable(startButtonPrivate, nextTable.currentPlayersCount > 1);
 }
 
 void LobbyScreen::setCancelButton() {
-    if (GameManager::Instance().type == MyGameType::Private) setShown(CancelButton, true);
+    if (NextTable::current().type == MyGameType::Private) setShown(CancelButton, true);
 }
 
 void LobbyScreen::updateRoomId(const std::string& id) {
-    GameManager::Instance().privateRoomID = id;
+    NextTable::current().privateRoomID = id;
     setText(RoomIDText, id);
 }
 
@@ -149,7 +149,7 @@ void LobbyScreen::StartGamePrivate() {
 }
 
 std::string LobbyScreen::shareText() const {
-    const std::string code = RoomIDText ? RoomIDText->text : GameManager::Instance().privateRoomID;
+    const std::string code = RoomIDText ? RoomIDText->text : NextTable::current().privateRoomID;
     std::string text(StaticStrings::SharePrivateLinkMessage);
     text += "\n" + code + "\n\n";
     text += std::string(StaticStrings::SharePrivateLinkMessage2) + "\n";

@@ -14,7 +14,7 @@
 #include "online_devices.h"
 #include "online_table.h"
 #include "match/match_controller.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 
 namespace parvanta {
 namespace {
@@ -127,7 +127,7 @@ protected:
         std::string code;
         ASSERT_TRUE(devices_.runUntil(
             [&] {
-                code = on(creator, [] { return GameManager::Instance().privateRoomID; });
+                code = on(creator, [] { return NextTable::current().privateRoomID; });
                 return !code.empty() && creator.client()->inRoom();
             },
             30))

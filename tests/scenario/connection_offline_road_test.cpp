@@ -15,9 +15,9 @@ using appdev::AppDevice;
 using appdev::kFrame;
 namespace lobby = names::lobby;
 
-bool botsSeated(const GameManager& gm, int bots) {
+bool botsSeated(const NextTable& nextTable, int bots) {
     for (int i = 0; i < bots; ++i)
-        if (gm.opponentsIDs[i].empty()) return false;
+        if (nextTable.opponentsIDs[i].empty()) return false;
     return true;
 }
 
@@ -27,15 +27,15 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         AppDevice phone;
         ASSERT_TRUE(phone.reachMenu());
         ASSERT_TRUE(phone.realtime->offlineMode());
-        GameManager& gm = phone.gm();
+        NextTable& nextTable = phone.nextTable();
         OnlineSession& connection = phone.connection();
         const int bots = seats - 1;
 
         ASSERT_TRUE(startOfflineMatch(MyGameMode::Master, seats, 500));
-        EXPECT_TRUE(gm.offLineActive);
-        EXPECT_EQ(gm.type, seats == 2 ? MyGameType::TwoPlayer : MyGameType::FourPlayer);
-        EXPECT_EQ(gm.requiredPlayers, seats);
-        EXPECT_EQ(gm.payoutCoins, 500);
+        EXPECT_TRUE(nextTable.offLineActive);
+        EXPECT_EQ(nextTable.type, seats == 2 ? MyGameType::TwoPlayer : MyGameType::FourPlayer);
+        EXPECT_EQ(nextTable.requiredPlayers, seats);
+        EXPECT_EQ(nextTable.payoutCoins, 500);
         EXPECT_TRUE(phone.shown(lobby::kCanvas));
         EXPECT_EQ(phone.find(lobby::kClientLoadingText)->text, "Computer is getting ready...");
         for (int i = 1; i < 3; ++i) EXPECT_EQ(phone.shown(lobby::oppoProgressBar(i)), i < bots) << i;
@@ -48,14 +48,14 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         EXPECT_EQ(std::get<std::string>(*room->property("m")),
                   "Master" + std::string(seats == 2 ? "TwoPlayer" : "FourPlayer") + "500");
         EXPECT_TRUE(connection.roomOwner);
-        EXPECT_TRUE(gm.roomOwner);
+        EXPECT_TRUE(nextTable.roomOwner);
         EXPECT_FALSE(connection.isInvoking("StartGameWithBots"));
         EXPECT_TRUE(connection.isInvoking("AddBots"));
         EXPECT_FALSE(room->isOpen);
-        EXPECT_EQ(gm.botDiceValues.size(), 100u);
+        EXPECT_EQ(nextTable.botDiceValues.size(), 100u);
 
         // The master waits 3 s before the fill; then every computer player at once.
-        ASSERT_TRUE(phone.runUntil([&] { return botsSeated(gm, bots); }, 5));
+        ASSERT_TRUE(phone.runUntil([&] { return botsSeated(nextTable, bots); }, 5));
         const double seatedAt = phone.engine().now();
         EXPECT_GE(seatedAt - joinedAt, OnlineSession::kBotFillDelay - 1e-9);
         EXPECT_LE(seatedAt - joinedAt, OnlineSession::kBotFillDelay + 2 * kFrame);
@@ -63,16 +63,16 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             if (i >= bots) {
-                EXPECT_TRUE(gm.opponentsIDs[i].empty());
+                EXPECT_TRUE(nextTable.opponentsIDs[i].empty());
                 continue;
             }
-            EXPECT_EQ(gm.opponentsIDs[i], "_BOT" + std::to_string(i));
-            EXPECT_TRUE(std::regex_match(gm.opponentsNames[i], std::regex("Guest[1-9][0-9]{5}"))) << gm.opponentsNames[i];
-            EXPECT_EQ(gm.opponentsAvatars[i], computer);
+            EXPECT_EQ(nextTable.opponentsIDs[i], "_BOT" + std::to_string(i));
+            EXPECT_TRUE(std::regex_match(nextTable.opponentsNames[i], std::regex("Guest[1-9][0-9]{5}"))) << nextTable.opponentsNames[i];
+            EXPECT_EQ(nextTable.opponentsAvatars[i], computer);
             EXPECT_TRUE(phone.shown(lobby::oppoAvatar(i)));
             EXPECT_EQ(phone.find(lobby::oppoAvatarImage(i))->image, computer);
         }
-        EXPECT_EQ(gm.currentPlayersCount, seats);
+        EXPECT_EQ(nextTable.currentPlayersCount, seats);
         EXPECT_EQ(phone.realtime->eventsRaised(), 1) << "StartWithBots";
         EXPECT_FALSE(phone.shown(lobby::kClientObj));
         EXPECT_TRUE(connection.isInvoking("startGameScene"));
@@ -86,10 +86,10 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         EXPECT_EQ(phone.realtime->eventsRaised(), 2) << "StartWithBots and StartGame, to nobody";
         phone.run(5);
         EXPECT_EQ(phone.gameSceneLoads, 1);
-        EXPECT_TRUE(gm.gameSceneStarted);
+        EXPECT_TRUE(nextTable.gameSceneStarted);
         EXPECT_EQ(phone.links().lobby, nullptr) << "the lobby went with the menu";
-        for (float pause : gm.botDelays) EXPECT_TRUE(pause >= 2.0f && pause <= 2.5f);
-        for (int value : gm.botDiceValues) EXPECT_TRUE(value >= 1 && value <= 6);
+        for (float pause : nextTable.botDelays) EXPECT_TRUE(pause >= 2.0f && pause <= 2.5f);
+        for (int value : nextTable.botDiceValues) EXPECT_TRUE(value >= 1 && value <= 6);
     }
 }
 
@@ -119,10 +119,10 @@ TEST(OfflineRoad, StartIsRefusedWhenItCannotGoAhead) {
     phone.frame();
     EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 2, 300)) << "not in the menu yet";
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     Element& noCoins = phone.engine().create("NoCoinsDialog");
     noCoins.setActive(false);
-    gm.noCoinsDialog = &noCoins;
+    nextTable.noCoinsDialog = &noCoins;
     const int coins = LocalPlayer::current().record.GetCoins();
 
     phone.device.log().clear();
@@ -131,7 +131,7 @@ TEST(OfflineRoad, StartIsRefusedWhenItCannotGoAhead) {
     EXPECT_TRUE(phone.device.log().contains("coins do not cover"));
     EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 1, 300));
     EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 5, 300));
-    EXPECT_FALSE(gm.offLineActive) << "a refused start changes nothing";
+    EXPECT_FALSE(nextTable.offLineActive) << "a refused start changes nothing";
     EXPECT_FALSE(phone.realtime->inRoom());
 
     EXPECT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, coins)) << "exactly the balance is enough";
@@ -149,7 +149,7 @@ TEST(OfflineRoad, LeavingTheLobbyEndsTheSearch) {
     EXPECT_EQ(phone.gameSceneLoads, 0);
     EXPECT_FALSE(phone.shown(lobby::kCanvas));
     EXPECT_FALSE(phone.connection().roomOwner);
-    for (const auto& id : phone.gm().opponentsIDs) EXPECT_TRUE(id.empty());
+    for (const auto& id : phone.nextTable().opponentsIDs) EXPECT_TRUE(id.empty());
     EXPECT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, 300)) << "and a new one can begin";
 }
 

@@ -70,9 +70,9 @@ TEST(OnlineMatchStart, AGuestOfAPrivateRoomSendsNoGreeting) {
     phone.service->receive(code(RoomEventCode::BeginPrivateGame));
     ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 2));
     phone.run(0.5);
-    EXPECT_FALSE(phone.gm().roomOwner);
+    EXPECT_FALSE(phone.nextTable().roomOwner);
     EXPECT_EQ(raisedCount(*phone.service, kRoomCreatorHello), 0);
-    EXPECT_EQ(phone.gm().payoutCoins, 300);
+    EXPECT_EQ(phone.nextTable().payoutCoins, 300);
 }
 
 // The service drops the connection in the middle of a match: the match is
@@ -84,7 +84,7 @@ TEST(OnlineMatchStart, ADisconnectionInTheMatchGoesBackToTheStartWithTheHint) {
     ASSERT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, 300));
     ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 15));
     phone.run(1);
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     const std::uint64_t watchdogId = phone.find(names::kConnectionWatchdog)->id();
     const std::uint64_t windowId = phone.find(names::kReconnectingWindow)->id();
     const std::uint64_t connectionId = phone.find(names::kOnlineSession)->id();
@@ -94,13 +94,13 @@ TEST(OnlineMatchStart, ADisconnectionInTheMatchGoesBackToTheStartWithTheHint) {
     phone.frame();
     EXPECT_TRUE(phone.shown(names::kTipDisconnect));
     EXPECT_EQ(phone.device.prefs().getInt("GameSceneDisconnect"), 0) << "the hint shows once";
-    EXPECT_FALSE(gm.gameSceneStarted);
-    for (const auto& id : gm.opponentsIDs) EXPECT_TRUE(id.empty());
+    EXPECT_FALSE(nextTable.gameSceneStarted);
+    for (const auto& id : nextTable.opponentsIDs) EXPECT_TRUE(id.empty());
     ASSERT_NE(phone.links().connectionLost, nullptr);
     EXPECT_NE(phone.find(names::kConnectionWatchdog)->id(), watchdogId) << "a new watchdog";
     EXPECT_NE(phone.find(names::kOnlineSession)->id(), connectionId) << "a new connection object";
     EXPECT_EQ(phone.find(names::kReconnectingWindow)->id(), windowId) << "the window is kept";
-    EXPECT_EQ(gm.reconnectingWindow, phone.find(names::kReconnectingWindow));
+    EXPECT_EQ(nextTable.reconnectingWindow, phone.find(names::kReconnectingWindow));
     ASSERT_TRUE(phone.reachMenu()) << "the login runs again, offline";
     EXPECT_TRUE(phone.realtime->offlineMode());
 }

@@ -38,7 +38,7 @@ MatchFixture::MatchFixture(const FixtureTable& setup) {
         client.service();
     }
 
-    GameManager& state = GameManager::Instance();
+    NextTable& state = NextTable::current();
     state.mode = setup.mode;
     state.type = setup.computerSeats == 1 ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
     state.requiredPlayers = setup.computerSeats + static_cast<int>(setup.humans.size()) + 1;

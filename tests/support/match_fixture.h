@@ -12,7 +12,7 @@
 #include "match/player_object.h"
 #include "platform/device.h"
 #include "platform/offline_realtime.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 #include "match/ludo_game_controller.h"
 #include "match/ludo_path_object_controller.h"
@@ -37,7 +37,7 @@ public:
     explicit MatchFixture(const FixtureTable& setup);
 
     Device& device() { return *device_; }
-    GameManager& gm() { return GameManager::Instance(); }
+    NextTable& nextTable() { return NextTable::current(); }
     LocalPlayer& localPlayer() { return LocalPlayer::current(); }
     MatchController& gui();
     LudoGameController& rules();

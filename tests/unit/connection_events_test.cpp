@@ -39,20 +39,20 @@ TEST(ConnectionEvents, ReadyToPlayTakesTheMastersModeAndCountsEverySeat) {
     };
     AppDevice phone;
     phone.frame();
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     SeatsWithLocks match;
     for (const char* id : {"Guest111111", "_BOT0"}) match.locks.push_back(&phone.engine().create(std::string("HomeLock") + id));
     phone.connection().followMatch(&match);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(static_cast<int>(c.after)) + " counted " + std::to_string(c.counted));
         for (Element* lock : match.locks) lock->setActive(false);
-        gm.mode = c.before;
-        gm.readyPlayersCount = 1;
+        nextTable.mode = c.before;
+        nextTable.readyPlayersCount = 1;
 
         phone.connection().OnEvent(event(RoomEventCode::ReadyToPlay, c.payload));
 
-        EXPECT_EQ(gm.mode, c.after);
-        EXPECT_EQ(gm.readyPlayersCount, 1 + c.counted);
+        EXPECT_EQ(nextTable.mode, c.after);
+        EXPECT_EQ(nextTable.readyPlayersCount, 1 + c.counted);
         for (Element* lock : match.locks) EXPECT_EQ(lock->activeSelf(), c.locksShown);
     }
     phone.connection().followMatch(nullptr);
@@ -92,13 +92,13 @@ TEST(ConnectionEvents, StartMessagesLoadTheMatchOnce) {
 TEST(ConnectionEvents, CodesOfTheMatchSceneAreLeftAlone) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    const int ready = phone.gm().readyPlayersCount;
+    const int ready = phone.nextTable().readyPlayersCount;
     for (const std::uint8_t other : {50, 51, 52, 172, 175, 178, 181, 198, 0, 255})
         phone.connection().OnEvent(RealtimeEvent{other, std::int32_t{1}, 2, "x"});
     phone.run(0.2);
     EXPECT_EQ(phone.scene(), names::kMenuScene);
-    EXPECT_EQ(phone.gm().readyPlayersCount, ready);
-    EXPECT_EQ(phone.gm().mode, MyGameMode::Classic);
+    EXPECT_EQ(phone.nextTable().readyPlayersCount, ready);
+    EXPECT_EQ(phone.nextTable().mode, MyGameMode::Classic);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "platform/device.h"
 #include "platform/offline_realtime.h"
 #include "platform/reachability.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 #include "player/local_player.h"
 
 namespace parvanta::appdev {
@@ -60,7 +60,7 @@ public:
     explicit HeadlessPhone(DeviceOptions options) : device(std::move(options)), scope_(device) {}
 
     Engine& engine() { return device.engine(); }
-    GameManager& gm() { return GameManager::Instance(); }
+    NextTable& nextTable() { return NextTable::current(); }
     LocalPlayer& localPlayer() { return LocalPlayer::current(); }
     OnlineLinks& links() { return OnlineLinks::current(); }
     OnlineSession& connection() { return *links().session; }

@@ -258,10 +258,10 @@ TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     ASSERT_TRUE(phone.reachMenu());
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
-    phone.gm().gameSceneStarted = true;
+    phone.nextTable().gameSceneStarted = true;
     first->OnDisconnected(DisconnectCause::Timeout);
     EXPECT_EQ(phone.links().session, nullptr);
-    EXPECT_FALSE(phone.gm().gameSceneStarted);
+    EXPECT_FALSE(phone.nextTable().gameSceneStarted);
     phone.frame();
     EXPECT_EQ(phone.scene(), names::kLoginSplash);
     ASSERT_NE(phone.links().session, nullptr);

@@ -33,12 +33,12 @@ TEST(ConnectionWatchdog, WithoutNetworkAtStartItLogsInOfflineOnce) {
 TEST(ConnectionWatchdog, KeptAcrossScenesWithTheReconnectingWindow) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     ConnectionLostController* watchdog = phone.links().connectionLost;
     ASSERT_NE(watchdog, nullptr);
-    ASSERT_NE(gm.reconnectingWindow, nullptr);
-    EXPECT_EQ(gm.reconnectingWindow, phone.find(names::kReconnectingWindow));
-    EXPECT_FALSE(gm.reconnectingWindow->activeSelf());
+    ASSERT_NE(nextTable.reconnectingWindow, nullptr);
+    EXPECT_EQ(nextTable.reconnectingWindow, phone.find(names::kReconnectingWindow));
+    EXPECT_FALSE(nextTable.reconnectingWindow->activeSelf());
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
     EXPECT_EQ(phone.links().connectionLost, watchdog);

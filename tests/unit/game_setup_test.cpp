@@ -20,7 +20,7 @@ protected:
         screen = screenElement->get<GameSetupController>();
     }
     void show(MyGameType type) {
-        phone.gm().type = type;
+        phone.nextTable().type = type;
         screenElement->setActive(true);
     }
     void hide() { screenElement->setActive(false); }
@@ -38,17 +38,17 @@ protected:
 };
 
 TEST_F(GameSetupTest, EachShowingHasOneHandlerPerToggleAndStartsFromClassic) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     show(MyGameType::TwoPlayer);
     ASSERT_TRUE(toggle(2).click());
-    EXPECT_EQ(gm.mode, MyGameMode::Master);
+    EXPECT_EQ(nextTable.mode, MyGameMode::Master);
     hide();
-    EXPECT_EQ(gm.mode, MyGameMode::Master) << "hiding turns toggle 0 on without telling anybody";
+    EXPECT_EQ(nextTable.mode, MyGameMode::Master) << "hiding turns toggle 0 on without telling anybody";
     EXPECT_EQ(toggle(0).value, 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->Toggles[i]->listenerCount(), 0u) << i;
 
     show(MyGameType::TwoPlayer);
-    EXPECT_EQ(gm.mode, MyGameMode::Classic);
+    EXPECT_EQ(nextTable.mode, MyGameMode::Classic);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->Toggles[i]->listenerCount(), 1u) << i;
 
     struct Tap {
@@ -58,20 +58,20 @@ TEST_F(GameSetupTest, EachShowingHasOneHandlerPerToggleAndStartsFromClassic) {
     for (const Tap tap : {Tap{1, MyGameMode::Quick}, Tap{2, MyGameMode::Master}, Tap{0, MyGameMode::Classic}}) {
         SCOPED_TRACE(tap.toggle);
         ASSERT_TRUE(toggle(tap.toggle).click());
-        EXPECT_EQ(gm.mode, tap.mode);
+        EXPECT_EQ(nextTable.mode, tap.mode);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(toggle(i).value, i == tap.toggle ? 1 : 0) << "one on at a time";
     }
     screen->ChangeGameMode(false, MyGameMode::Master);
-    EXPECT_EQ(gm.mode, MyGameMode::Classic) << "a toggle turning off changes nothing";
+    EXPECT_EQ(nextTable.mode, MyGameMode::Classic) << "a toggle turning off changes nothing";
 }
 
 TEST_F(GameSetupTest, TheFeeStepsOverTheListAndStopsAtBothEnds) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     show(MyGameType::FourPlayer);
     Element& minus = *phone.find(setup::kMinusButton);
     Element& plus = *phone.find(setup::kPlusButton);
     Element& text = *phone.find(setup::kBidText);
-    EXPECT_EQ(gm.payoutCoins, 300);
+    EXPECT_EQ(nextTable.payoutCoins, 300);
     EXPECT_EQ(text.text, "300");
     EXPECT_FALSE(minus.interactable);
     EXPECT_FALSE(minus.click());
@@ -84,19 +84,19 @@ TEST_F(GameSetupTest, TheFeeStepsOverTheListAndStopsAtBothEnds) {
         EXPECT_EQ(text.text, expected);
         EXPECT_TRUE(minus.interactable);
     }
-    EXPECT_EQ(gm.payoutCoins, 40000000);
+    EXPECT_EQ(nextTable.payoutCoins, 40000000);
     EXPECT_FALSE(plus.interactable);
     EXPECT_FALSE(plus.click());
     screen->IncreaseBid();
     EXPECT_EQ(screen->currentBidIndex, 9);
 
     ASSERT_TRUE(minus.click());
-    EXPECT_EQ(gm.payoutCoins, 10000000);
+    EXPECT_EQ(nextTable.payoutCoins, 10000000);
     hide();
     EXPECT_EQ(text.text, "300");
-    EXPECT_EQ(gm.payoutCoins, 10000000) << "hiding leaves the stored fee";
+    EXPECT_EQ(nextTable.payoutCoins, 10000000) << "hiding leaves the stored fee";
     show(MyGameType::FourPlayer);
-    EXPECT_EQ(gm.payoutCoins, 300) << "showing stores the first fee again";
+    EXPECT_EQ(nextTable.payoutCoins, 300) << "showing stores the first fee again";
 }
 
 TEST_F(GameSetupTest, TitlesAndTheJoinAreaFollowTheTableKind) {
@@ -118,7 +118,7 @@ TEST_F(GameSetupTest, TitlesAndTheJoinAreaFollowTheTableKind) {
 }
 
 TEST_F(GameSetupTest, TheStartNeedsCoinsCoveringTheFee) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     show(MyGameType::TwoPlayer);
     setCoins(299);
     ASSERT_TRUE(phone.find(setup::kStartButton)->click());
@@ -133,29 +133,29 @@ TEST_F(GameSetupTest, TheStartNeedsCoinsCoveringTheFee) {
     EXPECT_FALSE(noCoinsShown());
     EXPECT_TRUE(phone.shown(lobby::kCanvas));
     EXPECT_TRUE(phone.shown(lobby::kBackButton));
-    EXPECT_EQ(gm.requiredPlayers, 2);
+    EXPECT_EQ(nextTable.requiredPlayers, 2);
     phone.frame();
     ASSERT_TRUE(phone.realtime->inRoom());
     EXPECT_EQ(std::get<std::string>(*phone.realtime->currentRoom()->property("m")), "ClassicTwoPlayer300");
 }
 
 TEST_F(GameSetupTest, AGuestInARoomWithoutTheCoinsLeavesIt) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     show(MyGameType::Private);
-    gm.joinedByCode = true;
+    nextTable.joinedByCode = true;
     ASSERT_TRUE(phone.realtime->joinOrCreateRoom("123456", {}));
     phone.frame();
     ASSERT_TRUE(phone.realtime->inRoom());
-    gm.payoutCoins = LocalPlayer::current().record.GetCoins() + 1;
+    nextTable.payoutCoins = LocalPlayer::current().record.GetCoins() + 1;
     screen->startGame();
     EXPECT_FALSE(phone.realtime->inRoom());
     EXPECT_TRUE(noCoinsShown());
 }
 
 TEST_F(GameSetupTest, PrivateTablesCreateARoomUnlessJoinedByCode) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     show(MyGameType::Private);
-    gm.joinedByCode = true;
+    nextTable.joinedByCode = true;
     screen->startGame();
     EXPECT_TRUE(phone.shown(lobby::kCanvas));
     EXPECT_FALSE(phone.shown(lobby::kRoomIDObject)) << "a guest sees no code area";
@@ -166,7 +166,7 @@ TEST_F(GameSetupTest, PrivateTablesCreateARoomUnlessJoinedByCode) {
     show(MyGameType::Private);
     ASSERT_TRUE(phone.find(setup::kPlusButton)->click());
     ASSERT_TRUE(phone.find(setup::kStartButton)->click());  // the create choice
-    EXPECT_FALSE(gm.joinedByCode);
+    EXPECT_FALSE(nextTable.joinedByCode);
     EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, "Fetching...");
     phone.frame();
     const RoomState* room = phone.realtime->currentRoom();
@@ -181,7 +181,7 @@ TEST_F(GameSetupTest, PrivateTablesCreateARoomUnlessJoinedByCode) {
 }
 
 TEST_F(GameSetupTest, TheTableButtonStartsItsOwnTable) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     Element& buttonElement = phone.engine().create("TableButton", ElementKind::Button);
     buttonElement.onClick = [] { FAIL() << "the button's own handler is replaced"; };
     auto& table = buttonElement.add<TableButton>();
@@ -189,13 +189,13 @@ TEST_F(GameSetupTest, TheTableButtonStartsItsOwnTable) {
     table.fee = LocalPlayer::current().record.GetCoins() + 1;
     ASSERT_TRUE(buttonElement.click());
     EXPECT_TRUE(noCoinsShown());
-    EXPECT_EQ(gm.requiredPlayers, 4);
+    EXPECT_EQ(nextTable.requiredPlayers, 4);
 
     table.fee = 500;
-    gm.offlineMode = true;  // the practice game
+    nextTable.offlineMode = true;  // the practice game
     ASSERT_TRUE(buttonElement.click());
     ASSERT_TRUE(buttonElement.click());
-    EXPECT_EQ(gm.payoutCoins, 500);
+    EXPECT_EQ(nextTable.payoutCoins, 500);
     phone.frame();
     EXPECT_EQ(phone.scene(), names::kGameScene);
     phone.frame();

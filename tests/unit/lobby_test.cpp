@@ -37,16 +37,16 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
         {MyGameType::Private, true, false, 4, lobby::kTitlePrivate, "Waiting for other players..."},
         {MyGameType::Private, false, false, 4, lobby::kTitlePrivate, nullptr},
     };
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + (c.joinedByCode ? " joined" : "") + (c.againstComputer ? " computer" : ""));
-        gm.type = c.type;
-        gm.joinedByCode = c.joinedByCode;
-        gm.offLineActive = c.againstComputer;
-        gm.requiredPlayers = 3;
+        nextTable.type = c.type;
+        nextTable.joinedByCode = c.joinedByCode;
+        nextTable.offLineActive = c.againstComputer;
+        nextTable.requiredPlayers = 3;
         opener().MatchPlayer();
 
-        EXPECT_EQ(gm.requiredPlayers, c.seats);
+        EXPECT_EQ(nextTable.requiredPlayers, c.seats);
         EXPECT_TRUE(shown(lobby::kCanvas));
         for (const char* title : {lobby::kTitleTwoPlayer, lobby::kTitleFourPlayer, lobby::kTitlePrivate})
             EXPECT_EQ(shown(title), title == c.title) << title;
@@ -74,19 +74,19 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
 }
 
 TEST_F(LobbyTest, ArrivalsAreCountedAlwaysAndShownOnlyForSeatedIds) {
-    GameManager& gm = phone.gm();
-    gm.type = MyGameType::FourPlayer;
+    NextTable& nextTable = phone.nextTable();
+    nextTable.type = MyGameType::FourPlayer;
     opener().MatchPlayer();
-    gm.currentPlayersCount = 1;
-    gm.opponentsIDs[1] = "Guest123456";
-    gm.opponentsAvatars[1] = "avatar/basic/3";
+    nextTable.currentPlayersCount = 1;
+    nextTable.opponentsIDs[1] = "Guest123456";
+    nextTable.opponentsAvatars[1] = "avatar/basic/3";
 
     screen().playerJoined(0, "Stranger");
-    EXPECT_EQ(gm.currentPlayersCount, 2);
+    EXPECT_EQ(nextTable.currentPlayersCount, 2);
     EXPECT_FALSE(shown(lobby::oppoAvatar(0)));
 
     screen().playerJoined(1, "Guest123456");
-    EXPECT_EQ(gm.currentPlayersCount, 3);
+    EXPECT_EQ(nextTable.currentPlayersCount, 3);
     EXPECT_TRUE(shown(lobby::oppoAvatar(1)));
     EXPECT_EQ(phone.find(lobby::oppoAvatarImage(1))->image, "avatar/basic/3");
     EXPECT_EQ(phone.engine().media().count(MediaKind::PlaySound, "playerJoin"), 1u);
@@ -94,24 +94,24 @@ TEST_F(LobbyTest, ArrivalsAreCountedAlwaysAndShownOnlyForSeatedIds) {
 }
 
 TEST_F(LobbyTest, PrivateCreatorSeesTheCodeAndTheStartButtonFollowsTheCount) {
-    GameManager& gm = phone.gm();
-    gm.type = MyGameType::Private;
-    gm.joinedByCode = false;
-    gm.privateRoomID = "305718";  // the last match's room
+    NextTable& nextTable = phone.nextTable();
+    nextTable.type = MyGameType::Private;
+    nextTable.joinedByCode = false;
+    nextTable.privateRoomID = "305718";  // the last match's room
     opener().MatchPlayer();
-    EXPECT_EQ(gm.privateRoomID, "") << "no code until the new room exists";
+    EXPECT_EQ(nextTable.privateRoomID, "") << "no code until the new room exists";
     screen().updateRoomId("482913");
     EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, "482913");
-    EXPECT_EQ(gm.privateRoomID, "482913");
+    EXPECT_EQ(nextTable.privateRoomID, "482913");
 
-    gm.currentPlayersCount = 2;
-    gm.opponentsIDs[0] = "Guest111111";
-    gm.opponentsNames[0] = "Guest111111";
+    nextTable.currentPlayersCount = 2;
+    nextTable.opponentsIDs[0] = "Guest111111";
+    nextTable.opponentsNames[0] = "Guest111111";
     screen().startButtonPrivate->interactable = true;
     screen().playerDisconnected(0);
-    EXPECT_EQ(gm.currentPlayersCount, 1);
-    EXPECT_TRUE(gm.opponentsIDs[0].empty());
-    EXPECT_TRUE(gm.opponentsNames[0].empty());
+    EXPECT_EQ(nextTable.currentPlayersCount, 1);
+    EXPECT_TRUE(nextTable.opponentsIDs[0].empty());
+    EXPECT_TRUE(nextTable.opponentsNames[0].empty());
     EXPECT_TRUE(shown(lobby::inviteButton(0)));
     EXPECT_FALSE(screen().startButtonPrivate->interactable);
 
@@ -146,23 +146,23 @@ TEST(LobbySeats, AnArrivalAlreadySeatedOrBeyondTheSeatsChangesNothing) {
     phone.service->serviceRooms[room.name] = room;
     ASSERT_TRUE(joinPrivateTable(room.name));
     phone.frame();
-    GameManager& gm = phone.gm();
-    ASSERT_EQ(gm.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", ""}));
-    ASSERT_EQ(gm.currentPlayersCount, 3);
+    NextTable& nextTable = phone.nextTable();
+    ASSERT_EQ(nextTable.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", ""}));
+    ASSERT_EQ(nextTable.currentPlayersCount, 3);
 
     phone.service->repeatsArrival(room.players[1]);
     phone.frame();
-    EXPECT_EQ(gm.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", ""}));
-    EXPECT_EQ(gm.currentPlayersCount, 3);
+    EXPECT_EQ(nextTable.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", ""}));
+    EXPECT_EQ(nextTable.currentPlayersCount, 3);
     EXPECT_TRUE(phone.device.log().contains("Guest222222) arrives again while seated"));
 
     phone.service->playerEnters(ScriptedRealtimeClient::remotePlayer(3, "Guest333333"));
     phone.frame();
-    ASSERT_EQ(gm.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", "Guest333333"}));
+    ASSERT_EQ(nextTable.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", "Guest333333"}));
     phone.service->repeatsArrival(ScriptedRealtimeClient::remotePlayer(4, "Guest444444"));
     phone.frame();
-    EXPECT_EQ(gm.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", "Guest333333"}));
-    EXPECT_EQ(gm.currentPlayersCount, 4);
+    EXPECT_EQ(nextTable.opponentsIDs, (std::vector<std::string>{"Guest111111", "Guest222222", "Guest333333"}));
+    EXPECT_EQ(nextTable.currentPlayersCount, 4);
     EXPECT_TRUE(phone.device.log().contains("arrives at a table with no free seat"));
 }
 

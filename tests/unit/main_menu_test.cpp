@@ -34,11 +34,11 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
     phone.frame();
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     ASSERT_NE(MenuLink::current().menu, nullptr);
     const std::pair<Element* const*, const char*> links[] = {
-        {&gm.noCoinsDialog, names::dialogs::kNoCoins},
-        {&gm.matchPlayerObject, names::lobby::kController},
+        {&nextTable.noCoinsDialog, names::dialogs::kNoCoins},
+        {&nextTable.matchPlayerObject, names::lobby::kController},
     };
     for (const auto& [link, name] : links) EXPECT_EQ(*link, phone.find(name)) << name;
 
@@ -270,23 +270,23 @@ TEST(MainMenu, OnlineButtonsOpenTheTableChoiceAndTheSetupScreen) {
     OnlineAppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
     phone.frame();
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     EXPECT_FALSE(phone.shown(menu::kNoInternet));
     EXPECT_EQ(phone.find(menu::kPrivateButton)->color, (Color{1, 1, 1, 1}));
 
-    gm.offLineActive = true;
+    nextTable.offLineActive = true;
     ASSERT_TRUE(tap(phone, menu::kOnlineButton));
-    EXPECT_FALSE(gm.offLineActive);
+    EXPECT_FALSE(nextTable.offLineActive);
     ASSERT_TRUE(phone.shown(menu::kWindowPlayerNum));
     ASSERT_TRUE(tap(phone, menu::kFourPlayerButton));
     EXPECT_FALSE(phone.shown(menu::kWindowPlayerNum));
     EXPECT_TRUE(phone.shown(names::setup::kScreen));
-    EXPECT_EQ(gm.type, MyGameType::FourPlayer);
+    EXPECT_EQ(nextTable.type, MyGameType::FourPlayer);
     EXPECT_TRUE(phone.shown(names::setup::kTitleFourPlayer));
     ASSERT_TRUE(tap(phone, names::setup::kCloseButton));
 
     ASSERT_TRUE(tap(phone, menu::kPrivateButton));
-    EXPECT_EQ(gm.type, MyGameType::Private);
+    EXPECT_EQ(nextTable.type, MyGameType::Private);
     EXPECT_TRUE(phone.shown(names::setup::kPrivateRoomJoin));
 
     phone.reachability->setReachable(false);
@@ -300,20 +300,20 @@ TEST(MainMenu, OnlineButtonsOpenTheTableChoiceAndTheSetupScreen) {
 TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     ASSERT_TRUE(tap(phone, menu::kOfflineButton));
-    EXPECT_TRUE(gm.offLineActive);
+    EXPECT_TRUE(nextTable.offLineActive);
     ASSERT_TRUE(tap(phone, menu::kFourPlayerComputerButton));
-    EXPECT_TRUE(gm.offlineMode);
-    EXPECT_TRUE(gm.roomOwner);
+    EXPECT_TRUE(nextTable.offlineMode);
+    EXPECT_TRUE(nextTable.roomOwner);
     EXPECT_FALSE(phone.shown(menu::kMenuCanvas)) << "the page gives way to the table's set-up";
     EXPECT_TRUE(phone.shown(names::setup::kScreen));
-    EXPECT_EQ(gm.type, MyGameType::FourPlayer);
+    EXPECT_EQ(nextTable.type, MyGameType::FourPlayer);
 
     // Closing the set-up is the way back to the page.
     ASSERT_TRUE(tap(phone, names::setup::kCloseButton));
     EXPECT_TRUE(phone.shown(menu::kMenuCanvas));
-    EXPECT_FALSE(gm.offlineMode);
+    EXPECT_FALSE(nextTable.offlineMode);
 
     ASSERT_TRUE(tap(phone, menu::kOfflineButton));
     ASSERT_TRUE(tap(phone, menu::kFourPlayerComputerButton));
@@ -321,8 +321,8 @@ TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
     EXPECT_TRUE(phone.shown(names::lobby::kCanvas));
     ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 10));
     EXPECT_EQ(phone.gameSceneLoads, 1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(gm.opponentsIDs[i], "_BOT" + std::to_string(i));
-    EXPECT_TRUE(gm.offlineMode) << "a practice match: the player's own timer ends no turn";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(nextTable.opponentsIDs[i], "_BOT" + std::to_string(i));
+    EXPECT_TRUE(nextTable.offlineMode) << "a practice match: the player's own timer ends no turn";
 }
 
 TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
@@ -370,18 +370,18 @@ TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
 TEST(MainMenu, TableNumberIsTakenOnlyFromADecimalText) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     Element& field = phone.engine().create(InitMenuScript::kTableNumberText, ElementKind::Text);
     struct Case {
         const char* text;
         int tableNumber;
     };
-    gm.tableNumber = 2;
+    nextTable.tableNumber = 2;
     for (const Case c : {Case{"4", 4}, Case{"four", 4}, Case{"", 4}, Case{"3x", 4}, Case{"2", 2}}) {
         SCOPED_TRACE(c.text);
         field.text = c.text;
         MenuLink::current().menu->setTableNumber();
-        EXPECT_EQ(gm.tableNumber, c.tableNumber);
+        EXPECT_EQ(nextTable.tableNumber, c.tableNumber);
     }
 }
 

@@ -12,11 +12,11 @@ namespace {
 
 using appdev::AppDevice;
 
-void expectPlayable(const GameManager& gm) {
-    ASSERT_EQ(gm.botDiceValues.size(), 100u);
-    ASSERT_EQ(gm.botDelays.size(), 100u);
-    for (int value : gm.botDiceValues) EXPECT_TRUE(value >= 1 && value <= 6) << value;
-    for (float delay : gm.botDelays) EXPECT_TRUE(delay >= 2.0f && delay <= 2.5f) << delay;
+void expectPlayable(const NextTable& nextTable) {
+    ASSERT_EQ(nextTable.botDiceValues.size(), 100u);
+    ASSERT_EQ(nextTable.botDelays.size(), 100u);
+    for (int value : nextTable.botDiceValues) EXPECT_TRUE(value >= 1 && value <= 6) << value;
+    for (float delay : nextTable.botDelays) EXPECT_TRUE(delay >= 2.0f && delay <= 2.5f) << delay;
 }
 
 TEST(Matchmaking, GeneratedScriptsHaveTheirShapeAndSurviveTheRoundTrip) {
@@ -27,12 +27,12 @@ TEST(Matchmaking, GeneratedScriptsHaveTheirShapeAndSurviveTheRoundTrip) {
         const std::string text = connection.generateBotMoves();
         ASSERT_EQ(std::count(text.begin(), text.end(), ';'), 1) << text;
         ASSERT_TRUE(connection.extractBotMoves(text));
-        expectPlayable(phone.gm());
+        expectPlayable(phone.nextTable());
         // What a joiner parses is what the creator meant, to the digit.
         const auto again = parseBotScript(text, 20.0f);
         ASSERT_TRUE(again);
-        EXPECT_EQ(again->diceValues, phone.gm().botDiceValues);
-        EXPECT_EQ(again->delays, phone.gm().botDelays);
+        EXPECT_EQ(again->diceValues, phone.nextTable().botDiceValues);
+        EXPECT_EQ(again->delays, phone.nextTable().botDelays);
     }
     EXPECT_EQ(botDelayLow(20), 2.0f);
     EXPECT_EQ(botDelayHigh(20), 2.5f);
@@ -46,12 +46,12 @@ TEST(Matchmaking, AShortTurnTimeStillReachesTheMatchAgainstTheComputer) {
         SCOPED_TRACE(turnTime);
         AppDevice phone;
         ASSERT_TRUE(phone.reachMenu());
-        phone.gm().playerTime = turnTime;
+        phone.nextTable().playerTime = turnTime;
         ASSERT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, 300));
         ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 10));
         EXPECT_FALSE(phone.device.log().contains("computer-move script is refused"));
-        ASSERT_EQ(phone.gm().botDelays.size(), 100u);
-        for (float pause : phone.gm().botDelays) EXPECT_LE(pause, turnTime);
+        ASSERT_EQ(phone.nextTable().botDelays.size(), 100u);
+        for (float pause : phone.nextTable().botDelays) EXPECT_LE(pause, turnTime);
     }
 }
 
@@ -91,8 +91,8 @@ TEST(Matchmaking, MalformedScriptsAreRefusedAndChangeNothing) {
         phone.device.log().clear();
         EXPECT_FALSE(phone.connection().extractBotMoves(text));
         EXPECT_TRUE(phone.device.log().contains("computer-move script is refused"));
-        EXPECT_EQ(phone.gm().botDiceValues, std::vector<int>(100, 3)) << "the script in place stays";
-        EXPECT_EQ(phone.gm().botDelays, std::vector<float>(100, 2.25f));
+        EXPECT_EQ(phone.nextTable().botDiceValues, std::vector<int>(100, 3)) << "the script in place stays";
+        EXPECT_EQ(phone.nextTable().botDelays, std::vector<float>(100, 2.25f));
     }
 }
 
@@ -116,8 +116,8 @@ TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog)
     };
     appdev::OnlineAppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    GameManager& gm = phone.gm();
-    const std::vector<int> dice = gm.botDiceValues;
+    NextTable& nextTable = phone.nextTable();
+    const std::vector<int> dice = nextTable.botDiceValues;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RoomState room;
@@ -139,10 +139,10 @@ TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog)
         EXPECT_TRUE(phone.device.log().contains("this device leaves it"));
         EXPECT_TRUE(phone.shown(names::kConnectionLostCanvas));
         EXPECT_FALSE(phone.shown(names::lobby::kCanvas));
-        EXPECT_EQ(gm.botDiceValues, dice) << "no script of this device's own";
+        EXPECT_EQ(nextTable.botDiceValues, dice) << "no script of this device's own";
         phone.run(15);
         EXPECT_EQ(phone.scene(), names::kMenuScene) << "no match was started";
-        for (const std::string& id : gm.opponentsIDs) EXPECT_TRUE(id.empty()) << id;
+        for (const std::string& id : nextTable.opponentsIDs) EXPECT_TRUE(id.empty()) << id;
         ASSERT_TRUE(phone.find(names::kConnectionLostOkButton)->click());
         EXPECT_FALSE(phone.shown(names::kConnectionLostCanvas));
         phone.service->requests.clear();
@@ -160,7 +160,7 @@ TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog)
     ASSERT_TRUE(startOnlineMatch(MyGameMode::Classic, MyGameType::TwoPlayer, 300));
     phone.frame();
     EXPECT_TRUE(phone.service->inRoom());
-    EXPECT_EQ(gm.botDiceValues, std::vector<int>(100, 3));
+    EXPECT_EQ(nextTable.botDiceValues, std::vector<int>(100, 3));
     EXPECT_FALSE(phone.shown(names::kConnectionLostCanvas));
 }
 

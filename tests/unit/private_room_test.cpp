@@ -89,26 +89,26 @@ TEST_F(PrivateRoomTest, ACodeOfFewerThanSixCharactersCannotBeSubmitted) {
 }
 
 TEST_F(PrivateRoomTest, AGuestTakesTheRoomsFeeAndWaitsInTheLobby) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     friendsRoom("048291", std::int32_t{4000});
     ASSERT_TRUE(joinPrivateTable("048291"));
-    EXPECT_TRUE(gm.joinedByCode);
-    EXPECT_EQ(gm.payoutCoins, 0) << "the fee is known once inside";
+    EXPECT_TRUE(nextTable.joinedByCode);
+    EXPECT_EQ(nextTable.payoutCoins, 0) << "the fee is known once inside";
     EXPECT_TRUE(phone.shown(lobby::kCanvas));
     phone.frame();
     ASSERT_TRUE(phone.service->inRoom());
-    EXPECT_EQ(gm.payoutCoins, 4000);
-    EXPECT_EQ(gm.opponentsIDs[0], "Guest111111");
+    EXPECT_EQ(nextTable.payoutCoins, 4000);
+    EXPECT_EQ(nextTable.opponentsIDs[0], "Guest111111");
     EXPECT_TRUE(phone.shown(lobby::kCancelButton));
     EXPECT_FALSE(phone.shown(lobby::kRoomIDObject));
     EXPECT_FALSE(phone.shown(joinCode::kDialog)) << "the lobby took over";
-    EXPECT_EQ(gm.currentPlayersCount, 2);
+    EXPECT_EQ(nextTable.currentPlayersCount, 2);
     EXPECT_FALSE(std::any_of(phone.service->requests.begin(), phone.service->requests.end(),
                              [](const auto& r) { return r.op == "create" || r.op == "joinOrCreate"; }));
 }
 
 TEST_F(PrivateRoomTest, AGuestWithoutTheCoinsForTheFeeLeavesWithTheNoCoinsDialog) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     setCoins(3999);
     friendsRoom("482913", std::string("4000"));
     ASSERT_TRUE(joinPrivateTable("482913"));
@@ -118,7 +118,7 @@ TEST_F(PrivateRoomTest, AGuestWithoutTheCoinsForTheFeeLeavesWithTheNoCoinsDialog
     EXPECT_TRUE(phone.shown(names::dialogs::kNoCoins));
     EXPECT_FALSE(phone.shown(lobby::kCanvas));
     EXPECT_FALSE(phone.shown(joinCode::kDialog));
-    for (const auto& id : gm.opponentsIDs) EXPECT_TRUE(id.empty()) << "nobody was seated";
+    for (const auto& id : nextTable.opponentsIDs) EXPECT_TRUE(id.empty()) << "nobody was seated";
     EXPECT_EQ(LocalPlayer::current().record.GetCoins(), 3999);
     phone.run(5);
     EXPECT_EQ(phone.scene(), names::kMenuScene);
@@ -146,9 +146,9 @@ TEST_F(PrivateRoomTest, AFailedJoinShowsTheFailureDialog) {
 }
 
 TEST_F(PrivateRoomTest, ACreatorsRoomShowsItsCodeAndStartsWithASecondPlayer) {
-    GameManager& gm = phone.gm();
+    NextTable& nextTable = phone.nextTable();
     ASSERT_TRUE(createPrivateTable(MyGameMode::Quick, 1000));
-    EXPECT_EQ(gm.mode, MyGameMode::Quick);
+    EXPECT_EQ(nextTable.mode, MyGameMode::Quick);
     EXPECT_EQ(lastRequest().op, "create");
     const std::string roomCode = lastRequest().name;
     EXPECT_TRUE(std::regex_match(roomCode, std::regex("[0-9]{6}"))) << roomCode;
@@ -161,7 +161,7 @@ TEST_F(PrivateRoomTest, ACreatorsRoomShowsItsCodeAndStartsWithASecondPlayer) {
     EXPECT_EQ(options.customProperties, (PropertyTable{{"pc", std::int32_t{1000}}}));
     phone.frame();
     EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, roomCode);
-    EXPECT_EQ(gm.privateRoomID, roomCode);
+    EXPECT_EQ(nextTable.privateRoomID, roomCode);
     EXPECT_FALSE(startPrivateMatchNow()) << "alone, the start button does not take the tap";
 
     phone.service->playerEnters(ScriptedRealtimeClient::remotePlayer(2, "Guest222222"));
@@ -169,7 +169,7 @@ TEST_F(PrivateRoomTest, ACreatorsRoomShowsItsCodeAndStartsWithASecondPlayer) {
     ASSERT_TRUE(startPrivateMatchNow());
     ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 5));
     EXPECT_TRUE(phone.service->raisedCode(code(RoomEventCode::BeginPrivateGame)));
-    EXPECT_TRUE(gm.opponentsIDs[1].empty()) << "no computer player at a private table";
+    EXPECT_TRUE(nextTable.opponentsIDs[1].empty()) << "no computer player at a private table";
 }
 
 // The client refuses a room request while it is still leaving the last
@@ -200,7 +200,7 @@ TEST_F(PrivateRoomTest, ARequestRefusedWhileTheLastRoomIsLeftIsAskedAgainUntilTa
         if (lastRequest().op == std::string("create"))
             EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, lastRequest().name) << "not \"Fetching...\" for ever";
         else
-            EXPECT_EQ(phone.gm().opponentsIDs[0], "Guest111111");
+            EXPECT_EQ(phone.nextTable().opponentsIDs[0], "Guest111111");
         phone.find(lobby::kCancelButton)->click();
         phone.frame();
         ASSERT_FALSE(phone.service->inRoom());

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "app/match_start.h"
-#include "player/game_manager.h"
+#include "online/next_table.h"
 
 namespace parvanta::sim {
 namespace {
@@ -142,7 +142,7 @@ bool OnlineTable::advance() {
         case Phase::AwaitCode: {
             OnlineMember& creator = *members_.front();
             Device::Scope scope(creator.device());
-            const std::string code = GameManager::Instance().privateRoomID;
+            const std::string code = NextTable::current().privateRoomID;
             RealtimeClient* client = creator.client();
             if (!code.empty() && client && client->inRoom()) {
                 for (std::size_t guest = 1; guest < members_.size(); ++guest) {

@@ -1,7 +1,10 @@
-// The shared game state: how screens and scenes hand state to each other.
-// One per device, created on first access, never destroyed while the device
-// lives. References to screen objects are non-owning and belong to the scene
-// that registered them; a scene clears what it registered when it unloads.
+// The table the local player is about to sit at: the menu's choices for the
+// next match (mode, table kind, fee, offline or online), and the room as
+// matchmaking fills it (the opponents' slots, the ready count, the computer
+// script). Matchmaking and the menu's screens write it; src/app turns it into
+// the MatchSetup the match scene is given, and the match reads nothing of it.
+// One per device, created on first access. The three window links are
+// non-owning and cleared by the window that set them.
 #pragma once
 
 #include <string>
@@ -14,12 +17,12 @@
 
 namespace parvanta {
 
-class GameManager {
+class NextTable {
 public:
-    static GameManager& Instance();
-    GameManager() = default;
-    GameManager(const GameManager&) = delete;
-    GameManager& operator=(const GameManager&) = delete;
+    static NextTable& current();
+    NextTable() = default;
+    NextTable(const NextTable&) = delete;
+    NextTable& operator=(const NextTable&) = delete;
 
     // Clears the per-match state so that a new match can be set up.
     void resetAllData();

@@ -1,22 +1,22 @@
-#include "player/game_manager.h"
+#include "online/next_table.h"
 
 #include "platform/device.h"
 
 namespace parvanta {
 
 // Asked for many times a frame: the last device's answer is kept.
-GameManager& GameManager::Instance() {
+NextTable& NextTable::current() {
     thread_local std::uint64_t cachedSerial = 0;
-    thread_local GameManager* cached = nullptr;
+    thread_local NextTable* cached = nullptr;
     Device& device = Device::current();
     if (device.serial() != cachedSerial || !cached) {
-        cached = &device.state<GameManager>();
+        cached = &device.state<NextTable>();
         cachedSerial = device.serial();
     }
     return *cached;
 }
 
-void GameManager::resetAllData() {
+void NextTable::resetAllData() {
     gameSceneStarted = false;
     readyPlayersCount = 1;
     currentPlayersCount = 0;

@@ -80,7 +80,7 @@ bool chooseModeAndFee(GameSetupController& setup, MyGameMode mode, int bidIndex)
 
 // The start button; false when the no-coins dialog answered it.
 bool pressStart() {
-    Element* noCoins = NextTable::current().noCoinsDialog;
+    Element* noCoins = OnlineLinks::current().noCoinsDialog;
     if (noCoins) noCoins->setActive(false);  // a player closes it before trying again
     Element* start = Device::current().engine().find(names::setup::kStartButton);
     if (!start || !start->click()) return refuseOnline("the start button does not take the tap");
@@ -140,7 +140,7 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     const RealtimeClient* client = device.find<RealtimeClient>();
     if (client && client->inRoom()) return refuse("a room is already under way");
     if (LocalPlayer::current().record.GetCoins() < fee) {
-        if (nextTable.noCoinsDialog) nextTable.noCoinsDialog->setActive(true);
+        if (Element* dialog = OnlineLinks::current().noCoinsDialog) dialog->setActive(true);
         return refuse("the coins do not cover the fee of " + std::to_string(fee));
     }
 

@@ -55,11 +55,11 @@ void ConnectionLostController::closeLostDialog() {
 
 void ReconnectWindowController::awake() { engine().dontDestroyOnLoad(element()); }
 
-void ReconnectWindowController::start() { NextTable::current().reconnectingWindow = window; }
+void ReconnectWindowController::start() { OnlineLinks::current().reconnectingWindow = window; }
 
 void ReconnectWindowController::onDestroy() {
-    NextTable& nextTable = NextTable::current();
-    if (nextTable.reconnectingWindow == window) nextTable.reconnectingWindow = nullptr;
+    Element*& link = OnlineLinks::current().reconnectingWindow;
+    if (link == window) link = nullptr;
 }
 
 void ReconnectWindowController::destroy() {

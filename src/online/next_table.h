@@ -3,8 +3,7 @@
 // matchmaking fills it (the opponents' slots, the ready count, the computer
 // script). Matchmaking and the menu's screens write it; src/app turns it into
 // the MatchSetup the match scene is given, and the match reads nothing of it.
-// One per device, created on first access. The three window links are
-// non-owning and cleared by the window that set them.
+// One per device, created on first access.
 #pragma once
 
 #include <string>
@@ -26,13 +25,6 @@ public:
 
     // Clears the per-match state so that a new match can be set up.
     void resetAllData();
-
-    // --- links to long-lived objects (set by each object when created)
-    Element* reconnectingWindow = nullptr;  // kept across scenes; shown while the menu reconnects
-    Element* matchPlayerObject = nullptr;
-
-    // --- menu widgets shared by several menu screens
-    Element* noCoinsDialog = nullptr;
 
     // --- choices for the next match
     MyGameMode mode = MyGameMode::Classic;

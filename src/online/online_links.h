@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/device.h"
+#include "platform/element.h"
 
 namespace parvanta {
 
@@ -16,6 +17,11 @@ struct OnlineLinks {
     OnlineSession* session = nullptr;
     ConnectionLostController* connectionLost = nullptr;
     LobbyView* lobby = nullptr;
+    // Windows the online objects show: the kept "Reconnecting..." window
+    // (set by the window itself) and the menu's not-enough-coins dialog (set
+    // by the menu while its scene exists).
+    Element* reconnectingWindow = nullptr;
+    Element* noCoinsDialog = nullptr;
 
     static OnlineLinks& current() { return Device::current().state<OnlineLinks>(); }
 };

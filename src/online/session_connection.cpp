@@ -128,7 +128,7 @@ void OnlineSession::reconnectWhenClosed() {
 }
 
 void OnlineSession::showReconnecting(bool shown) {
-    if (Element* window = NextTable::current().reconnectingWindow) window->setActive(shown);
+    if (Element* window = OnlineLinks::current().reconnectingWindow) window->setActive(shown);
 }
 
 void OnlineSession::disconnectFromService() {

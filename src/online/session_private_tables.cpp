@@ -72,7 +72,7 @@ bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
                std::to_string(coins) + " coins: he leaves the room");
     if (RealtimeClient* c = client()) c->leaveRoom(true);
     if (LobbyView* lobby = lobbyScreen()) lobby->close();
-    if (nextTable.noCoinsDialog) nextTable.noCoinsDialog->setActive(true);
+    if (Element* dialog = OnlineLinks::current().noCoinsDialog) dialog->setActive(true);
     return false;
 }
 

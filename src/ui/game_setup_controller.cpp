@@ -5,6 +5,7 @@
 
 #include "player/scene_names.h"
 #include "online/online_session.h"
+#include "ui/init_menu_script.h"
 #include "ui/lobby_opener.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -23,17 +24,16 @@ void setShown(Element* element, bool shown) {
 }
 
 LobbyOpener* lobbyOpener() {
-    const Element* object = NextTable::current().matchPlayerObject;
+    const Element* object = MenuLink::current().lobbyScreen;
     LobbyOpener* opener = object ? object->get<LobbyOpener>() : nullptr;
     if (!opener) logError("The lobby screen is not registered; the table cannot open");
     return opener;
 }
 
 void showNoCoins(int fee) {
-    NextTable& nextTable = NextTable::current();
     logInfo("The coins (" + std::to_string(LocalPlayer::current().record.GetCoins()) + ") do not cover the fee of " +
             std::to_string(fee));
-    if (nextTable.noCoinsDialog) nextTable.noCoinsDialog->setActive(true);
+    if (Element* dialog = OnlineLinks::current().noCoinsDialog) dialog->setActive(true);
 }
 
 }  // namespace

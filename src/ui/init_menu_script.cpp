@@ -37,13 +37,12 @@ Color shade(int level) {
 void InitMenuScript::awake() {
     Device& device = Device::current();
     Prefs& prefs = device.prefs();
-    NextTable& nextTable = NextTable::current();
 
     setAudioVolume(engine(), volumeForSoundsPreference(prefs.getInt(prefKey(StaticStrings::SoundsKey))));
     if (AdsFreeBtn && prefs.getInt(prefKey(PreferenceKeys::ADFree)) == 1) AdsFreeBtn->interactable = false;
     if (!StaticStrings::isFourPlayerModeEnabled) setShown(FourPlayerMenuButton, false);
 
-    for (auto [link, widget] : registrations(nextTable)) *link = widget;
+    for (auto [link, widget] : registrations()) *link = widget;
     MenuLink::current().menu = this;
 
     showPlayer();
@@ -54,10 +53,10 @@ void InitMenuScript::awake() {
     askForRatingWhenDue();
 }
 
-std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations(NextTable& nextTable) const {
+std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations() const {
     return {
-        {&nextTable.noCoinsDialog, dialogNoCoins},
-        {&nextTable.matchPlayerObject, matchPlayer},
+        {&OnlineLinks::current().noCoinsDialog, dialogNoCoins},
+        {&MenuLink::current().lobbyScreen, matchPlayer},
     };
 }
 
@@ -91,8 +90,7 @@ void InitMenuScript::askForRatingWhenDue() {
 
 void InitMenuScript::onDestroy() {
     // The links go stale with the scene: nobody may call through them.
-    NextTable& nextTable = NextTable::current();
-    for (auto [link, widget] : registrations(nextTable))
+    for (auto [link, widget] : registrations())
         if (*link == widget) *link = nullptr;
     if (MenuLink::current().menu == this) MenuLink::current().menu = nullptr;
     if (walletWatch_) LocalPlayer::current().wallet.forget(walletWatch_);

@@ -123,7 +123,7 @@ public:
 
 private:
     // Each shared-state link with the menu widget it stands for.
-    std::vector<std::pair<Element**, Element*>> registrations(NextTable& nextTable) const;
+    std::vector<std::pair<Element**, Element*>> registrations() const;
     void showPlayer();
     void showBalances(int coins, int diamonds);
     void askForRatingWhenDue();
@@ -138,6 +138,7 @@ private:
 // by the controller itself).
 struct MenuLink {
     InitMenuScript* menu = nullptr;
+    Element* lobbyScreen = nullptr;  // the match lobby's object, which opens a table
 
     static MenuLink& current() { return Device::current().state<MenuLink>(); }
 };

@@ -6,6 +6,7 @@
 #include "app/menu_scene.h"
 #include "wire/match_codes.h"
 #include "player/static_game_variables.h"
+#include "online/online_links.h"
 #include "unit/connection_fixture.h"
 
 namespace parvanta {
@@ -122,7 +123,7 @@ TEST(OfflineRoad, StartIsRefusedWhenItCannotGoAhead) {
     NextTable& nextTable = phone.nextTable();
     Element& noCoins = phone.engine().create("NoCoinsDialog");
     noCoins.setActive(false);
-    nextTable.noCoinsDialog = &noCoins;
+    OnlineLinks::current().noCoinsDialog = &noCoins;
     const int coins = LocalPlayer::current().record.GetCoins();
 
     phone.device.log().clear();

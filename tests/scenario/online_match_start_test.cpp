@@ -100,7 +100,7 @@ TEST(OnlineMatchStart, ADisconnectionInTheMatchGoesBackToTheStartWithTheHint) {
     EXPECT_NE(phone.find(names::kConnectionWatchdog)->id(), watchdogId) << "a new watchdog";
     EXPECT_NE(phone.find(names::kOnlineSession)->id(), connectionId) << "a new connection object";
     EXPECT_EQ(phone.find(names::kReconnectingWindow)->id(), windowId) << "the window is kept";
-    EXPECT_EQ(nextTable.reconnectingWindow, phone.find(names::kReconnectingWindow));
+    EXPECT_EQ(phone.links().reconnectingWindow, phone.find(names::kReconnectingWindow));
     ASSERT_TRUE(phone.reachMenu()) << "the login runs again, offline";
     EXPECT_TRUE(phone.realtime->offlineMode());
 }

@@ -33,12 +33,11 @@ TEST(ConnectionWatchdog, WithoutNetworkAtStartItLogsInOfflineOnce) {
 TEST(ConnectionWatchdog, KeptAcrossScenesWithTheReconnectingWindow) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    NextTable& nextTable = phone.nextTable();
     ConnectionLostController* watchdog = phone.links().connectionLost;
     ASSERT_NE(watchdog, nullptr);
-    ASSERT_NE(nextTable.reconnectingWindow, nullptr);
-    EXPECT_EQ(nextTable.reconnectingWindow, phone.find(names::kReconnectingWindow));
-    EXPECT_FALSE(nextTable.reconnectingWindow->activeSelf());
+    ASSERT_NE(phone.links().reconnectingWindow, nullptr);
+    EXPECT_EQ(phone.links().reconnectingWindow, phone.find(names::kReconnectingWindow));
+    EXPECT_FALSE(phone.links().reconnectingWindow->activeSelf());
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
     EXPECT_EQ(phone.links().connectionLost, watchdog);

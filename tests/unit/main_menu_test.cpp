@@ -9,6 +9,7 @@
 #include "player/static_strings.h"
 #include "ui/init_menu_script.h"
 #include "unit/connection_fixture.h"
+#include "online/online_links.h"
 #include "unit/scripted_realtime.h"
 
 namespace parvanta {
@@ -34,11 +35,10 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
     phone.frame();
-    NextTable& nextTable = phone.nextTable();
     ASSERT_NE(MenuLink::current().menu, nullptr);
     const std::pair<Element* const*, const char*> links[] = {
-        {&nextTable.noCoinsDialog, names::dialogs::kNoCoins},
-        {&nextTable.matchPlayerObject, names::lobby::kController},
+        {&OnlineLinks::current().noCoinsDialog, names::dialogs::kNoCoins},
+        {&MenuLink::current().lobbyScreen, names::lobby::kController},
     };
     for (const auto& [link, name] : links) EXPECT_EQ(*link, phone.find(name)) << name;
 

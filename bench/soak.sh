@@ -48,8 +48,8 @@ for i in "${!kinds[@]}"; do
 done
 kill "${servers[@]}" 2>/dev/null || true
 wait 2>/dev/null || true
-if grep -l 'mismatch' "$logs"/*.log >/dev/null 2>&1; then
-  echo "soak: digest mismatch in $(grep -l 'mismatch' "$logs"/*.log | tr '\n' ' ')"
+if grep -lE 'mismatch|Desync' "$logs"/*.log >/dev/null 2>&1; then
+  echo "soak: desync in $(grep -lE 'mismatch|Desync' "$logs"/*.log | tr '\n' ' ')"
   status=1
 fi
 exit $status

@@ -148,7 +148,7 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     nextTable.type = seats == 2 ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
     nextTable.payoutCoins = fee;
     nextTable.mode = mode;
-    opener->MatchPlayer();
+    opener->matchPlayer();
     opener->setBackButton(true);
     // The lobby's reset sizes the table by its kind; a three-seat table is
     // a four-seat kind with one seat fewer.

@@ -38,7 +38,7 @@ Element& window(Engine& engine, const std::string& name, const std::string& titl
     text(engine, w, name + "Title", title);
     if (closeButton) {
         WindowTransitionController* t = &transition;
-        button(engine, w, names::menu::closeButton(name), "Close", [t] { t->HideScreen(); });
+        button(engine, w, names::menu::closeButton(name), "Close", [t] { t->hideScreen(); });
     }
     return w;
 }

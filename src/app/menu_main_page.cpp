@@ -62,7 +62,7 @@ void buildComingButtons(Engine& engine, Element& page, InitMenuScript& c) {
     soonButton(engine, page, menu::kLeaderboardButton, "Leaderboard", [m] { m->showLeaderBrd(); });
     Element& friends = soonButton(engine, page, menu::kFriendsButton, "Friends", [m] { m->showFriends(); });
     engine.create(menu::kInviteRewardText, ElementKind::Text, &friends).add<InviteRewardTextScript>();
-    soonButton(engine, page, menu::kFreeCoinsButton, "Free coins", [m] { m->ShowRewardedAd(); });
+    soonButton(engine, page, menu::kFreeCoinsButton, "Free coins", [m] { m->showRewardedAd(); });
 }
 
 }  // namespace

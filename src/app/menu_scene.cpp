@@ -43,17 +43,17 @@ GameSetupController& buildSetupScreen(Engine& engine) {
             if (other != toggle) toggle->group.push_back(other);
 
     GameSetupController* c = &controller;
-    controller.MinusButton = &button(engine, screen, setup::kMinusButton, "-", [c] { c->DecreaseBid(); });
+    controller.MinusButton = &button(engine, screen, setup::kMinusButton, "-", [c] { c->decreaseBid(); });
     controller.bidText = &engine.create(setup::kBidText, ElementKind::Text, &screen);
     controller.bidText->text = std::string(StaticStrings::bidValuesStrings[0]);
-    controller.PlusButton = &button(engine, screen, setup::kPlusButton, "+", [c] { c->IncreaseBid(); });
+    controller.PlusButton = &button(engine, screen, setup::kPlusButton, "+", [c] { c->increaseBid(); });
     button(engine, screen, setup::kStartButton, "Play", [c] {
         // For a private table this is the create choice.
         if (NextTable::current().type == MyGameType::Private) c->setCreatedPrivateRoom();
         c->startGame();
     });
     button(engine, screen, setup::kCloseButton, "Close", [c] {
-        c->HideThisScreen();
+        c->hideThisScreen();
         backToMenuPage();
     });
     controller.privateRoomJoin = &hidden(engine.create(setup::kPrivateRoomJoin, ElementKind::Panel, &screen));
@@ -70,7 +70,7 @@ void buildJoinByCodeDialog(Engine& engine, GameSetupController& setupScreen) {
     controller.confirmationText = &hidden(engine.create(joinCode::kHint, ElementKind::Text, &dialog));
     controller.confirmationText->text = "Enter the six-digit code";
     JoinCodeDialog* c = &controller;
-    controller.joinButton = &button(engine, dialog, joinCode::kJoinButton, "Join", [c] { c->JoinByRoomID(); });
+    controller.joinButton = &button(engine, dialog, joinCode::kJoinButton, "Join", [c] { c->joinByRoomId(); });
     Element* dialogPtr = &dialog;
     button(engine, dialog, joinCode::kCloseButton, "Close", [dialogPtr] { dialogPtr->setActive(false); });
     Element* joinArea = setupScreen.privateRoomJoin;
@@ -122,14 +122,14 @@ void buildLobbyScreen(Engine& engine) {
     LobbyScreen* lobbyScreen = &screen;
     Element* canvasPtr = &canvas;
     auto leave = [lobbyScreen, canvasPtr] {
-        lobbyScreen->CancelWaitingForPlayer();
+        lobbyScreen->cancelWaitingForPlayer();
         canvasPtr->setActive(false);
         backToMenuPage();
     };
     opener.backButton->onClick = leave;
     screen.CancelButton->onClick = leave;
-    screen.startButtonPrivate->onClick = [lobbyScreen] { lobbyScreen->StartGamePrivate(); };
-    share.onClick = [lobbyScreen] { lobbyScreen->ShareCode(); };
+    screen.startButtonPrivate->onClick = [lobbyScreen] { lobbyScreen->startGamePrivate(); };
+    share.onClick = [lobbyScreen] { lobbyScreen->shareCode(); };
 }
 
 

@@ -23,7 +23,7 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     for (int i = 0; i < 3; ++i) {
         Element& tab = button(engine, w, menu::kStoreTab + std::to_string(i), labels[i], {});
         ChangeStoreTabsColor* highlight = &tabs;
-        tab.onClick = [highlight, i] { highlight->SetSelectectedTab(i); };
+        tab.onClick = [highlight, i] { highlight->setSelectedTab(i); };
         tabs.tabs.push_back(&tab);
     }
     InitMenuScript* m = &c;

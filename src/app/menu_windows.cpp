@@ -41,7 +41,7 @@ void buildPlayerNum(Engine& engine, InitMenuScript& c) {
     c.playersNumSelection = &w;
     InitMenuScript* m = &c;
     c.FourPlayerMenuButton = &sizeChoices(engine, w, c, menu::kTwoPlayerButton, menu::kFourPlayerButton,
-                                          [m](int tableKind) { m->ShowGameConfiguration(tableKind); });
+                                          [m](int tableKind) { m->showGameConfiguration(tableKind); });
 }
 
 // Practice against the computer: the page gives way to the table's set-up
@@ -52,7 +52,7 @@ void buildGameSelect(Engine& engine, InitMenuScript& c) {
     InitMenuScript* m = &c;
     sizeChoices(engine, w, c, menu::kTwoPlayerComputerButton, menu::kFourPlayerComputerButton, [m](int tableKind) {
         m->playOffline();
-        m->ShowGameConfiguration(tableKind);
+        m->showGameConfiguration(tableKind);
     });
 }
 
@@ -142,7 +142,7 @@ void buildRate(Engine& engine, InitMenuScript& c) {
     Element& w = window(engine, menu::kRateWindow, "Enjoying Parvanta? Rate us!", false);
     c.rateWindow = &w;
     InitMenuScript* m = &c;
-    choice(engine, w, menu::kRateNowButton, "Rate now", [m] { m->RateApp(); });
+    choice(engine, w, menu::kRateNowButton, "Rate now", [m] { m->rateApp(); });
     choice(engine, w, menu::kRateLaterButton, "Later", [] {});
 }
 

@@ -80,7 +80,7 @@ void GameDiceController::rollDice(int value) {
     DiceController2* anim = diceAnim->get<DiceController2>();
     rolling_ = engine().playAnimation(this, *diceAnim, "RollDiceAnimation", [this, anim] {
         rolling_ = 0;
-        if (anim) anim->FinishAnim();
+        if (anim) anim->finishAnim();
         else showRolledValue();
     });
 }
@@ -97,7 +97,7 @@ void GameDiceController::showRolledValue() {
     controller->matchController->rollShown(*this);
 }
 
-void DiceController2::FinishAnim() {
+void DiceController2::finishAnim() {
     if (!mainDice) return;
     if (auto* dice = mainDice->get<GameDiceController>()) dice->showRolledValue();
 }

@@ -47,12 +47,12 @@ private:
     TweenId rolling_ = 0;
 };
 
-// Sits on the rolling dice; the animation's last frame calls FinishAnim.
+// Sits on the rolling dice; the animation's last frame calls finishAnim.
 class DiceController2 : public Behaviour {
 public:
     DiceController2() { skipFrames(); }
     Element* mainDice = nullptr;
-    void FinishAnim();
+    void finishAnim();
 };
 
 }  // namespace parvanta

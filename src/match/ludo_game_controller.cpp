@@ -100,7 +100,7 @@ void LudoGameController::sendFinishTurnWithDelay() {
     matchController->sendFinishTurn();
 }
 
-void LudoGameController::OnEvent(const RealtimeEvent& event) {
+void LudoGameController::onEvent(const RealtimeEvent& event) {
     if (!matchController) return;
     const auto& seats = matchController->seats();
     const int count = static_cast<int>(seats.size());

@@ -54,7 +54,7 @@ public:
     void sendFinishTurnWithDelay();
 
     // Rolls and moves of other devices' players become inputs of the match.
-    void OnEvent(const RealtimeEvent& event) override;
+    void onEvent(const RealtimeEvent& event) override;
 
 private:
     bool stepStillDue() const;

@@ -46,7 +46,7 @@ int LudoPawnController::GetMoveScore(int steps) const {
 
 void LudoPawnController::makeMove() { makeMove(true); }
 
-void LudoPawnController::MakeMovePC() { makeMove(false); }
+void LudoPawnController::makeComputerMove() { makeMove(false); }
 
 void LudoPawnController::makeMove(bool announce) {
     MatchController* gui = ludoController ? ludoController->matchController : nullptr;
@@ -108,7 +108,7 @@ void LudoPawnController::walkStep(int fromIndex, bool last) {
     const Vec2 from = path[static_cast<std::size_t>(fromIndex)]->element().position;
     const Vec2 to = path[static_cast<std::size_t>(fromIndex) + 1]->element().position;
     engine().moveTo(this, *rect, from, to, stepTime_, Ease::Linear,
-                    last ? std::function<void()>([this] { MoveFinished(); }) : std::function<void()>());
+                    last ? std::function<void()>([this] { moveFinished(); }) : std::function<void()>());
 }
 
 void LudoPawnController::goToStartPosition() {
@@ -122,7 +122,7 @@ void LudoPawnController::goToStartPosition() {
     walking_ = true;
     playStepSound();
     const float time = MoveToStartPositionSpeed * (ludoController ? ludoController->walkPace : 1.0f);
-    engine().moveTo(this, *rect, initPosition, path[0]->element().position, time, Ease::Linear, [this] { MoveFinished(); });
+    engine().moveTo(this, *rect, initPosition, path[0]->element().position, time, Ease::Linear, [this] { moveFinished(); });
 }
 
 void LudoPawnController::goToYard(bool /*callEnd*/) {
@@ -136,7 +136,7 @@ void LudoPawnController::goToYard(bool /*callEnd*/) {
     }
     walking_ = true;
     const float time = MoveToStartPositionSpeed * (ludoController ? ludoController->walkPace : 1.0f);
-    engine().moveTo(this, *rect, rect->position, initPosition, time, Ease::Linear, [this] { MoveFinished(); });
+    engine().moveTo(this, *rect, rect->position, initPosition, time, Ease::Linear, [this] { moveFinished(); });
 }
 
 void LudoPawnController::showJoint(LudoPawnController* partner, bool main) {
@@ -159,7 +159,7 @@ void LudoPawnController::showJoint(LudoPawnController* partner, bool main) {
     }
 }
 
-void LudoPawnController::MoveFinished() {
+void LudoPawnController::moveFinished() {
     walking_ = false;
     rect->scale = initScale;
     if (currentPosition == -1) return;

@@ -53,7 +53,7 @@ public:
     // The local player's tap: the move is made and announced to the room.
     void makeMove();
     // The same move without announcing it.
-    void MakeMovePC();
+    void makeComputerMove();
 
     // --- the walks, as the match controller shows a move
     void moveBySteps(int steps);
@@ -71,7 +71,7 @@ public:
 
 private:
     void walkStep(int fromIndex, bool last);
-    void MoveFinished();
+    void moveFinished();
     void playStepSound();
     void makeMove(bool announce);
 

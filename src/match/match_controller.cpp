@@ -76,14 +76,14 @@ void MatchController::setPlayerDisconnected(int seat) {
     takeFacts(facts);
 }
 
-void MatchController::OnPlayerLeftRoom(const RealtimePlayer& player) {
+void MatchController::onPlayerLeftRoom(const RealtimePlayer& player) {
     logInfo("Player disconnected: " + player.nickName);
     const int seat = seatOf(player.nickName);
     if (seat >= 0) setPlayerDisconnected(seat);
     if (hasMatch()) standings_.checkIfOver();
 }
 
-void MatchController::OnEvent(const RealtimeEvent& event) {
+void MatchController::onEvent(const RealtimeEvent& event) {
     switch (event.code) {
         case code(RoomEventCode::NextPlayerTurn): {
             const auto* seat = std::get_if<std::int32_t>(&event.payload);
@@ -133,7 +133,7 @@ void MatchController::avatarClicked(const std::string& id) {
     int s = seatOf(id);
     if (s < 0) s = 0;
     if (playerObjects_.empty()) return;
-    const Element* avatar = playerObjects_[static_cast<std::size_t>(s)]->AvatarObject;
+    const Element* avatar = playerObjects_[static_cast<std::size_t>(s)]->avatarObject;
     const auto* panel = avatar ? avatar->get<PlayerAvatarController>() : nullptr;
     if (!panel || !panel->Active || !playerInfoWindow) return;
     // The player-info window arrives with the profile screens; until then the

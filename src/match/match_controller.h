@@ -133,9 +133,9 @@ public:
     void shareScreenshot();
 
     // --- room notices and messages
-    void OnPlayerLeftRoom(const RealtimePlayer& player) override;
-    void OnPlayerEnteredRoom(const RealtimePlayer&) override {}
-    void OnEvent(const RealtimeEvent& event) override;
+    void onPlayerLeftRoom(const RealtimePlayer& player) override;
+    void onPlayerEnteredRoom(const RealtimePlayer&) override {}
+    void onEvent(const RealtimeEvent& event) override;
 
 private:
     // Seating and the start (match_seating.cpp).

@@ -104,8 +104,8 @@ void MatchController::logMatchStart() {
 
 void MatchController::takeEarlyMessages() {
     for (const RealtimeEvent& event : MatchLink::takeEarlyMessages()) {
-        if (rules_) rules_->OnEvent(event);
-        OnEvent(event);
+        if (rules_) rules_->onEvent(event);
+        onEvent(event);
     }
 }
 
@@ -210,10 +210,10 @@ void MatchController::seatPlayers() {
         PlayerObject& seat = *playerObjects_[seatIndex];
         seat.slot = s;
         seat.timer = timers_.rings[s];
-        seat.ChatBubble = at(playersChatBubbles, s);
-        seat.ChatBubbleText = at(playersChatBubblesText, s);
-        seat.ChatbubbleEmoji = at(playersChatBubblesEmoji, s);
-        seat.ChatbubbleMeme = at(playersChatBubblesMeme, s);
+        seat.chatBubble = at(playersChatBubbles, s);
+        seat.chatBubbleText = at(playersChatBubblesText, s);
+        seat.chatBubbleEmoji = at(playersChatBubblesEmoji, s);
+        seat.chatBubbleMeme = at(playersChatBubblesMeme, s);
         seat.dice = playersDice[s];
         if (auto* dice = seat.dice->get<GameDiceController>()) dice->seatIndex = seatIndex;
         seat.pawns.clear();
@@ -223,7 +223,7 @@ void MatchController::seatPlayers() {
             seat.pawns.push_back(pawn);
         }
         seat.homeLockObjects = homeLockObjects[s];
-        seat.AvatarObject = players[s];
+        seat.avatarObject = players[s];
         if (Element* button = s != 0 ? at(playersAvatarsButton, s) : nullptr) {
             button->onClick = nullptr;
             if (!setup_.offline) {
@@ -239,7 +239,7 @@ void MatchController::seatPlayers() {
         // The local player's seat is named by its index, so that no name a
         // player chooses can mislabel the table.
         if (setup_.offline) seat.name = i == myIndex_ ? "You" : "Computer" + std::to_string(i + 1);
-        if (auto* panel = seat.AvatarObject ? seat.AvatarObject->get<PlayerAvatarController>() : nullptr) {
+        if (auto* panel = seat.avatarObject ? seat.avatarObject->get<PlayerAvatarController>() : nullptr) {
             if (panel->Name) panel->Name->text = seat.name;
             if (panel->Avatar && !seat.avatar.empty()) panel->Avatar->image = seat.avatar;
         }

@@ -23,7 +23,7 @@ namespace parvanta {
 namespace {
 
 PlayerAvatarController* panelOf(const PlayerObject& seat) {
-    return seat.AvatarObject ? seat.AvatarObject->get<PlayerAvatarController>() : nullptr;
+    return seat.avatarObject ? seat.avatarObject->get<PlayerAvatarController>() : nullptr;
 }
 
 void keepAlive(float seconds) {

@@ -26,11 +26,11 @@ public:
     std::string id;
     Element* timer = nullptr;
     bool isActive = true;
-    Element* AvatarObject = nullptr;
-    Element* ChatBubble = nullptr;
-    Element* ChatBubbleText = nullptr;
-    Element* ChatbubbleEmoji = nullptr;
-    Element* ChatbubbleMeme = nullptr;
+    Element* avatarObject = nullptr;
+    Element* chatBubble = nullptr;
+    Element* chatBubbleText = nullptr;
+    Element* chatBubbleEmoji = nullptr;
+    Element* chatBubbleMeme = nullptr;
     MyPlayerData data;
     bool isBot = false;
 

@@ -15,7 +15,7 @@
 // States: Disconnected -> Opening (transport) -> Greeting (Hello sent) ->
 // Ready (Welcome received: "at the master server"). Rooms and the lobby are
 // entered from Ready. A closed transport brings every state back to
-// Disconnected with one OnDisconnected.
+// Disconnected with one onDisconnected.
 #pragma once
 
 #include <chrono>
@@ -62,7 +62,7 @@ public:
 
     // The app went to the background (true) or came back (false). While
     // paused, the connection is kept for keepAliveInBackground() seconds of
-    // real time and then given up (OnDisconnected(Timeout) once serviced).
+    // real time and then given up (onDisconnected(Timeout) once serviced).
     void setPaused(bool paused) override;
     bool paused() const;
     // Tests put time where they need it; the default is the steady clock.

@@ -84,7 +84,7 @@ void NetworkRealtimeClient::onClosed(const std::string& reason) {
     leaving_ = false;
     inLobby_ = false;
     rejoinAfterWelcome_ = false;
-    if (cause != DisconnectCause::None) post([cause](RealtimeCallbacks& t) { t.OnDisconnected(cause); });
+    if (cause != DisconnectCause::None) post([cause](RealtimeCallbacks& t) { t.onDisconnected(cause); });
 }
 
 RealtimePlayer* NetworkRealtimeClient::findPlayer(int actorNumber) {
@@ -97,7 +97,7 @@ RealtimePlayer* NetworkRealtimeClient::findPlayer(int actorNumber) {
 void NetworkRealtimeClient::on(const wire::Welcome&) {
     if (state_ != State::Greeting) return logIgnored("a second welcome");
     state_ = State::Ready;
-    post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
+    post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
     if (rejoinAfterWelcome_) {
         rejoinAfterWelcome_ = false;
         send(wire::Rejoin{lastRoom_, lastSeatToken_});
@@ -106,7 +106,7 @@ void NetworkRealtimeClient::on(const wire::Welcome&) {
 
 void NetworkRealtimeClient::on(const wire::LobbyJoined&) {
     inLobby_ = true;
-    post([](RealtimeCallbacks& t) { t.OnJoinedLobby(); });
+    post([](RealtimeCallbacks& t) { t.onJoinedLobby(); });
 }
 
 void NetworkRealtimeClient::on(const wire::Joined& m) {
@@ -123,8 +123,8 @@ void NetworkRealtimeClient::on(const wire::Joined& m) {
     lastSeatToken_ = m.seatToken;
     joinPending_ = false;
     leaving_ = false;
-    if (m.created) post([](RealtimeCallbacks& t) { t.OnCreatedRoom(); });
-    post([](RealtimeCallbacks& t) { t.OnJoinedRoom(); });
+    if (m.created) post([](RealtimeCallbacks& t) { t.onCreatedRoom(); });
+    post([](RealtimeCallbacks& t) { t.onJoinedRoom(); });
 }
 
 void NetworkRealtimeClient::on(const wire::OpFailed& m) {
@@ -137,16 +137,16 @@ void NetworkRealtimeClient::on(const wire::OpFailed& m) {
     joinPending_ = false;
     switch (m.op) {
         case wire::FailedOp::JoinRandom:
-            post([code, message](RealtimeCallbacks& t) { t.OnJoinRandomFailed(code, message); });
+            post([code, message](RealtimeCallbacks& t) { t.onJoinRandomFailed(code, message); });
             return;
         case wire::FailedOp::Create:
-            post([code, message](RealtimeCallbacks& t) { t.OnCreateRoomFailed(code, message); });
+            post([code, message](RealtimeCallbacks& t) { t.onCreateRoomFailed(code, message); });
             return;
         case wire::FailedOp::Join:
         case wire::FailedOp::JoinOrCreate:
         case wire::FailedOp::Rejoin:
         case wire::FailedOp::SetPlayer:
-            post([code, message](RealtimeCallbacks& t) { t.OnJoinRoomFailed(code, message); });
+            post([code, message](RealtimeCallbacks& t) { t.onJoinRoomFailed(code, message); });
             return;
     }
 }
@@ -158,7 +158,7 @@ void NetworkRealtimeClient::on(const wire::PlayerEntered& m) {
     // A member coming back keeps its place in the list.
     if (RealtimePlayer* known = findPlayer(player.actorNumber)) *known = player;
     else room_->players.push_back(player);
-    post([player](RealtimeCallbacks& t) { t.OnPlayerEnteredRoom(player); });
+    post([player](RealtimeCallbacks& t) { t.onPlayerEnteredRoom(player); });
 }
 
 void NetworkRealtimeClient::on(const wire::PlayerLeft& m) {
@@ -174,7 +174,7 @@ void NetworkRealtimeClient::on(const wire::PlayerLeft& m) {
                                      [&](const RealtimePlayer& p) { return p.actorNumber == player.actorNumber; }),
                       players.end());
     }
-    post([player](RealtimeCallbacks& t) { t.OnPlayerLeftRoom(player); });
+    post([player](RealtimeCallbacks& t) { t.onPlayerLeftRoom(player); });
 }
 
 void NetworkRealtimeClient::on(const wire::MasterSwitched& m) {
@@ -182,7 +182,7 @@ void NetworkRealtimeClient::on(const wire::MasterSwitched& m) {
     if (!master) return logIgnored("actor " + std::to_string(m.actorNumber) + " as master, not in the room");
     room_->masterActor = m.actorNumber;
     const RealtimePlayer player = *master;
-    post([player](RealtimeCallbacks& t) { t.OnMasterClientSwitched(player); });
+    post([player](RealtimeCallbacks& t) { t.onMasterClientSwitched(player); });
 }
 
 void NetworkRealtimeClient::on(const wire::RoomPropertiesChanged& m) {
@@ -191,7 +191,7 @@ void NetworkRealtimeClient::on(const wire::RoomPropertiesChanged& m) {
     if (m.open) room_->isOpen = *m.open;
     if (m.visible) room_->isVisible = *m.visible;
     const PropertyTable changed = m.properties;
-    post([changed](RealtimeCallbacks& t) { t.OnRoomPropertiesUpdate(changed); });
+    post([changed](RealtimeCallbacks& t) { t.onRoomPropertiesUpdate(changed); });
 }
 
 void NetworkRealtimeClient::on(const wire::PlayerPropertiesChanged& m) {
@@ -204,7 +204,7 @@ void NetworkRealtimeClient::on(const wire::PlayerPropertiesChanged& m) {
 void NetworkRealtimeClient::on(const wire::Event& m) {
     if (!room_) return logIgnored("event " + std::to_string(m.code) + " outside a room");
     const RealtimeEvent event{m.code, m.payload, m.senderActor, m.senderUserId};
-    post([event](RealtimeCallbacks& t) { t.OnEvent(event); });
+    post([event](RealtimeCallbacks& t) { t.onEvent(event); });
 }
 
 void NetworkRealtimeClient::on(const wire::LeftRoom&) {
@@ -214,15 +214,15 @@ void NetworkRealtimeClient::on(const wire::LeftRoom&) {
     room_.reset();
     actor_ = 0;
     leaving_ = false;
-    post([](RealtimeCallbacks& t) { t.OnLeftRoom(); });
+    post([](RealtimeCallbacks& t) { t.onLeftRoom(); });
     // Out of the room the client is back at the master server, as after a
     // connection: the game joins its lobby again from there.
-    post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
+    post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
 }
 
 void NetworkRealtimeClient::on(const wire::Error& m) {
     // The server closes the connection after this one; the close is what
-    // the game sees (OnDisconnected), like any failed connection.
+    // the game sees (onDisconnected), like any failed connection.
     if (m.code == wire::kIdentityRefused)
         return logError("realtime: the server refused this device's user id: " + m.message);
     logWarning("realtime: the server reports " + std::to_string(m.code) + ": " + m.message);

@@ -3,7 +3,7 @@
 // seconds of real time and, once the app has been away longer than the
 // keep-alive, closes the connection. Nothing here may touch the game or the
 // log: it runs on the timer's thread under mutex_, and the main thread hears
-// of an expiry through the transport's Closed event (OnDisconnected(Timeout)).
+// of an expiry through the transport's Closed event (onDisconnected(Timeout)).
 #include <chrono>
 
 #include "online/network_realtime_client.h"

@@ -97,7 +97,7 @@ LobbyView* OnlineSession::lobbyScreen() const { return OnlineLinks::current().lo
 
 // --- connection-level match messages
 
-void OnlineSession::OnEvent(const RealtimeEvent& event) {
+void OnlineSession::onEvent(const RealtimeEvent& event) {
     NextTable& nextTable = NextTable::current();
     if (Device::current().state<MatchInbox>().keep(event)) return;  // the match, once set up, takes it
     switch (event.code) {

@@ -70,23 +70,23 @@ public:
     // its element goes at the end of the frame.
     void destroy();
 
-    void OnConnectedToMaster() override;
-    void OnJoinedLobby() override;
-    void OnLeftLobby() override;
-    void OnDisconnected(DisconnectCause cause) override;
-    void OnEvent(const RealtimeEvent& event) override;
+    void onConnectedToMaster() override;
+    void onJoinedLobby() override;
+    void onLeftLobby() override;
+    void onDisconnected(DisconnectCause cause) override;
+    void onEvent(const RealtimeEvent& event) override;
 
     // --- random-table matchmaking and computer fill (session_matchmaking.cpp;
     // the computer-move script: session_room_script.cpp)
     void joinRoomAndStartGame();
     void tryToJoinRandomRoom(const PropertyTable& expected);
-    void OnJoinRandomFailed(short code, const std::string& message) override;
+    void onJoinRandomFailed(short code, const std::string& message) override;
     void tryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options);
-    void OnCreatedRoom() override;
-    void OnJoinedRoom() override;
-    void OnPlayerEnteredRoom(const RealtimePlayer& player) override;
-    void OnPlayerLeftRoom(const RealtimePlayer& player) override;
-    void OnLeftRoom() override;
+    void onCreatedRoom() override;
+    void onJoinedRoom() override;
+    void onPlayerEnteredRoom(const RealtimePlayer& player) override;
+    void onPlayerLeftRoom(const RealtimePlayer& player) override;
+    void onLeftRoom() override;
     void waitForNewPlayer();
     void startGameWithBots();
     void loadBots();
@@ -117,8 +117,8 @@ public:
     // Forgets every room request still waiting to be asked again: the
     // player left the lobby before the service took it.
     void cancelRoomRequests();
-    void OnJoinRoomFailed(short code, const std::string& message) override;
-    void OnCreateRoomFailed(short code, const std::string& message) override;
+    void onJoinRoomFailed(short code, const std::string& message) override;
+    void onCreateRoomFailed(short code, const std::string& message) override;
     // Whether the failure just reported was a refused nick name that this
     // object answered by asking again under a new name: screens that show
     // join failures leave that one alone. (This object hears the service

@@ -80,21 +80,21 @@ void OnlineSession::menuWaitStep() {
         loadSceneMenu();
 }
 
-void OnlineSession::OnConnectedToMaster() {
+void OnlineSession::onConnectedToMaster() {
     isInMaster = true;
     showReconnecting(false);
     if (deviceIsReachable())
         if (RealtimeClient* c = client()) c->joinLobby(customLobby);
 }
 
-void OnlineSession::OnJoinedLobby() { isInLobby = true; }
+void OnlineSession::onJoinedLobby() { isInLobby = true; }
 
-void OnlineSession::OnLeftLobby() {
+void OnlineSession::onLeftLobby() {
     isInMaster = false;
     isInLobby = false;
 }
 
-void OnlineSession::OnDisconnected(DisconnectCause) {
+void OnlineSession::onDisconnected(DisconnectCause) {
     if (inScene(names::kMenuScene)) {
         // The player sees why the online buttons do nothing for a while.
         showReconnecting(true);

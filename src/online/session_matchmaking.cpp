@@ -86,7 +86,7 @@ void OnlineSession::tryToJoinRandomRoom(const PropertyTable& expected) {
     invoke("TryToJoinRandomRoom", kLobbyWaitStep, [this, expected] { tryToJoinRandomRoom(expected); });
 }
 
-void OnlineSession::OnJoinRandomFailed(short code, const std::string&) {
+void OnlineSession::onJoinRandomFailed(short code, const std::string&) {
     if (requests_.retryUnderNewName(code)) return;
     NextTable& nextTable = NextTable::current();
     RoomOptions options;
@@ -124,7 +124,7 @@ void OnlineSession::tryToCreateGameAfterFailedToJoinRandom(const RoomOptions& op
 
 // --- in the room
 
-void OnlineSession::OnCreatedRoom() {
+void OnlineSession::onCreatedRoom() {
     NextTable& nextTable = NextTable::current();
     roomOwner = true;
     nextTable.roomOwner = true;
@@ -136,7 +136,7 @@ void OnlineSession::OnCreatedRoom() {
         if (LobbyView* lobby = lobbyScreen()) lobby->updateRoomId(room->name);
 }
 
-void OnlineSession::OnJoinedRoom() {
+void OnlineSession::onJoinedRoom() {
     // The request was answered: a later refusal is not about it.
     requests_.answered();
     if (!inScene(names::kMenuScene)) return;
@@ -175,7 +175,7 @@ void OnlineSession::OnJoinedRoom() {
         if (!player.isLocal) seatOpponent(player);
 }
 
-void OnlineSession::OnPlayerEnteredRoom(const RealtimePlayer& player) {
+void OnlineSession::onPlayerEnteredRoom(const RealtimePlayer& player) {
     cancelInvoke("StartGameWithBots");
     if (!inScene(names::kMenuScene)) return;
     const RealtimeClient* c = client();
@@ -208,7 +208,7 @@ void OnlineSession::seatOpponent(const RealtimePlayer& player) {
     fillOpponentSlot(index, avatarIndexOf(player), player.nickName);
 }
 
-void OnlineSession::OnPlayerLeftRoom(const RealtimePlayer& player) {
+void OnlineSession::onPlayerLeftRoom(const RealtimePlayer& player) {
     if (!inScene(names::kMenuScene)) return;
     const RealtimeClient* c = client();
     const RoomState* room = c ? c->currentRoom() : nullptr;
@@ -224,7 +224,7 @@ void OnlineSession::OnPlayerLeftRoom(const RealtimePlayer& player) {
         }
 }
 
-void OnlineSession::OnLeftRoom() {
+void OnlineSession::onLeftRoom() {
     NextTable& nextTable = NextTable::current();
     roomOwner = false;
     nextTable.roomOwner = false;

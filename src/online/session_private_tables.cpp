@@ -47,12 +47,12 @@ std::string OnlineSession::takeNewGuestName() {
     return guest.playerName;
 }
 
-void OnlineSession::OnJoinRoomFailed(short code, const std::string& message) {
+void OnlineSession::onJoinRoomFailed(short code, const std::string& message) {
     if (requests_.retryUnderNewName(code)) return;
     logWarning("Joining the room failed (" + std::to_string(code) + ": " + message + ")");
 }
 
-void OnlineSession::OnCreateRoomFailed(short code, const std::string& message) {
+void OnlineSession::onCreateRoomFailed(short code, const std::string& message) {
     if (requests_.retryUnderNewName(code)) return;
     bool gaveUp = false;
     if (requests_.retryUnderNewCode(code, gaveUp)) return;

@@ -23,7 +23,7 @@ void StartScriptController::start() {
     connection->login();
 }
 
-void StartScriptController::HideAllElements() {
+void StartScriptController::hideAllElements() {
     if (menuCanvas) menuCanvas->setActive(true);
 }
 

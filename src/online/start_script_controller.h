@@ -15,7 +15,7 @@ public:
     void start() override;
 
     // Shows the menu canvas.
-    void HideAllElements();
+    void hideAllElements();
 
     OnlineSession* connection = nullptr;
     Element* menuCanvas = nullptr;

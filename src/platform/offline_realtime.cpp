@@ -8,13 +8,13 @@ void OfflineRealtimeClient::setOfflineMode(bool offline) {
     if (offline == offline_) return;
     if (!offline && room_) leaveRoom(false);
     offline_ = offline;
-    if (offline) post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
+    if (offline) post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
 }
 
 bool OfflineRealtimeClient::connectUsingSettings() {
     if (offline_) return false;
     // There is no server to reach.
-    post([](RealtimeCallbacks& t) { t.OnDisconnected(DisconnectCause::ConnectFailed); });
+    post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ConnectFailed); });
     return true;
 }
 
@@ -22,7 +22,7 @@ void OfflineRealtimeClient::disconnect() {
     if (!offline_) return;
     room_.reset();
     offline_ = false;
-    post([](RealtimeCallbacks& t) { t.OnDisconnected(DisconnectCause::ClientDisconnect); });
+    post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ClientDisconnect); });
 }
 
 void OfflineRealtimeClient::enterLocalRoom(const std::string& name, const RoomOptions& options) {
@@ -35,8 +35,8 @@ void OfflineRealtimeClient::enterLocalRoom(const std::string& name, const RoomOp
     room.properties = options.customProperties;
     room.players.push_back(RealtimePlayer{1, nickName_, userId_, properties_, false, true});
     room_ = std::move(room);
-    post([](RealtimeCallbacks& t) { t.OnCreatedRoom(); });
-    post([](RealtimeCallbacks& t) { t.OnJoinedRoom(); });
+    post([](RealtimeCallbacks& t) { t.onCreatedRoom(); });
+    post([](RealtimeCallbacks& t) { t.onJoinedRoom(); });
 }
 
 bool OfflineRealtimeClient::joinRandomRoom(const PropertyTable& expected, int maxPlayers) {
@@ -56,7 +56,7 @@ bool OfflineRealtimeClient::createRoom(const std::string& name, const RoomOption
 
 bool OfflineRealtimeClient::joinRoom(const std::string&) {
     if (!offline_ || room_) return false;
-    post([](RealtimeCallbacks& t) { t.OnJoinRoomFailed(32758, "Game does not exist"); });
+    post([](RealtimeCallbacks& t) { t.onJoinRoomFailed(32758, "Game does not exist"); });
     return true;
 }
 
@@ -67,7 +67,7 @@ bool OfflineRealtimeClient::joinOrCreateRoom(const std::string& name, const Room
 bool OfflineRealtimeClient::leaveRoom(bool) {
     if (!room_) return false;
     room_.reset();
-    post([](RealtimeCallbacks& t) { t.OnLeftRoom(); });
+    post([](RealtimeCallbacks& t) { t.onLeftRoom(); });
     return true;
 }
 
@@ -82,7 +82,7 @@ void OfflineRealtimeClient::setRoomVisible(bool visible) {
 void OfflineRealtimeClient::setRoomProperties(const PropertyTable& properties) {
     if (!room_) return;
     for (const auto& [key, value] : properties) room_->properties[key] = value;
-    post([properties](RealtimeCallbacks& t) { t.OnRoomPropertiesUpdate(properties); });
+    post([properties](RealtimeCallbacks& t) { t.onRoomPropertiesUpdate(properties); });
 }
 
 bool OfflineRealtimeClient::raiseEvent(std::uint8_t, const EventPayload&, bool) {

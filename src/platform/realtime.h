@@ -16,21 +16,21 @@ namespace parvanta {
 class RealtimeCallbacks {
 public:
     virtual ~RealtimeCallbacks() = default;
-    virtual void OnConnectedToMaster() {}
-    virtual void OnJoinedLobby() {}
-    virtual void OnLeftLobby() {}
-    virtual void OnDisconnected(DisconnectCause) {}
-    virtual void OnCreatedRoom() {}
-    virtual void OnCreateRoomFailed(short /*code*/, const std::string& /*message*/) {}
-    virtual void OnJoinedRoom() {}
-    virtual void OnJoinRoomFailed(short /*code*/, const std::string& /*message*/) {}
-    virtual void OnJoinRandomFailed(short /*code*/, const std::string& /*message*/) {}
-    virtual void OnLeftRoom() {}
-    virtual void OnPlayerEnteredRoom(const RealtimePlayer&) {}
-    virtual void OnPlayerLeftRoom(const RealtimePlayer&) {}
-    virtual void OnMasterClientSwitched(const RealtimePlayer&) {}
-    virtual void OnRoomPropertiesUpdate(const PropertyTable&) {}
-    virtual void OnEvent(const RealtimeEvent&) {}
+    virtual void onConnectedToMaster() {}
+    virtual void onJoinedLobby() {}
+    virtual void onLeftLobby() {}
+    virtual void onDisconnected(DisconnectCause) {}
+    virtual void onCreatedRoom() {}
+    virtual void onCreateRoomFailed(short /*code*/, const std::string& /*message*/) {}
+    virtual void onJoinedRoom() {}
+    virtual void onJoinRoomFailed(short /*code*/, const std::string& /*message*/) {}
+    virtual void onJoinRandomFailed(short /*code*/, const std::string& /*message*/) {}
+    virtual void onLeftRoom() {}
+    virtual void onPlayerEnteredRoom(const RealtimePlayer&) {}
+    virtual void onPlayerLeftRoom(const RealtimePlayer&) {}
+    virtual void onMasterClientSwitched(const RealtimePlayer&) {}
+    virtual void onRoomPropertiesUpdate(const PropertyTable&) {}
+    virtual void onEvent(const RealtimeEvent&) {}
 };
 
 class RealtimeClient {

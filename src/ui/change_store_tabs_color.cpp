@@ -10,10 +10,10 @@ void ChangeStoreTabsColor::awake() {
         return;
     }
     normalColor = tabs[kFirstSelected]->color;
-    SetSelectectedTab(kFirstSelected);
+    setSelectedTab(kFirstSelected);
 }
 
-void ChangeStoreTabsColor::SetSelectectedTab(int index) {
+void ChangeStoreTabsColor::setSelectedTab(int index) {
     for (std::size_t i = 0; i < tabs.size(); ++i)
         if (tabs[i]) tabs[i]->color = static_cast<int>(i) == index ? normalColor : otherColor;
 }

@@ -15,7 +15,7 @@ public:
     ChangeStoreTabsColor() { skipFrames(); }
 
     void awake() override;
-    void SetSelectectedTab(int index);
+    void setSelectedTab(int index);
 
     static constexpr int kFirstSelected = 2;
 

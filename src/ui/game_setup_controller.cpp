@@ -66,7 +66,7 @@ void ModeToggle::removeAllListeners() { listeners_.clear(); }
 void startRandomTable() {
     LobbyOpener* opener = lobbyOpener();
     if (!opener) return;
-    opener->MatchPlayer();
+    opener->matchPlayer();
     opener->setBackButton(true);
     if (OnlineSession* session = OnlineLinks::current().session) session->joinRoomAndStartGame();
     else
@@ -79,10 +79,10 @@ void GameSetupController::onEnable() {
     for (std::size_t i = 0; i < Toggles.size(); ++i) {
         if (!Toggles[i]) continue;
         const MyGameMode mode = modes[i];
-        Toggles[i]->addListener([this, mode](bool isOn) { ChangeGameMode(isOn, mode); });
+        Toggles[i]->addListener([this, mode](bool isOn) { changeGameMode(isOn, mode); });
     }
     currentBidIndex = 0;
-    UpdateBid(true);
+    updateBid(true);
     if (Toggles[0]) Toggles[0]->setIsOn(true);
     NextTable& nextTable = NextTable::current();
     nextTable.mode = MyGameMode::Classic;
@@ -98,11 +98,11 @@ void GameSetupController::onDisable() {
         if (toggle) toggle->removeAllListeners();
     setShown(privateRoomJoin, false);
     currentBidIndex = 0;
-    UpdateBid(false);
+    updateBid(false);
     if (Toggles[0]) Toggles[0]->setIsOn(true);
 }
 
-void GameSetupController::UpdateBid(bool changeBidInGM) {
+void GameSetupController::updateBid(bool changeBidInGM) {
     const auto index = static_cast<std::size_t>(currentBidIndex);
     if (bidText) bidText->text = std::string(StaticStrings::bidValuesStrings[index]);
     if (changeBidInGM) NextTable::current().payoutCoins = StaticStrings::bidValues[index];
@@ -110,19 +110,19 @@ void GameSetupController::UpdateBid(bool changeBidInGM) {
     if (PlusButton) PlusButton->interactable = currentBidIndex != kLastBidIndex;
 }
 
-void GameSetupController::IncreaseBid() {
+void GameSetupController::increaseBid() {
     if (currentBidIndex >= kLastBidIndex) return;
     ++currentBidIndex;
-    UpdateBid(true);
+    updateBid(true);
 }
 
-void GameSetupController::DecreaseBid() {
+void GameSetupController::decreaseBid() {
     if (currentBidIndex < 1) return;
     --currentBidIndex;
-    UpdateBid(true);
+    updateBid(true);
 }
 
-void GameSetupController::ChangeGameMode(bool isActive, MyGameMode mode) {
+void GameSetupController::changeGameMode(bool isActive, MyGameMode mode) {
     if (isActive) NextTable::current().mode = mode;
 }
 
@@ -146,12 +146,12 @@ void GameSetupController::startGame() {
         }
         OnlineLinks::current().session->createPrivateRoom();
     }
-    if (LobbyOpener* opener = lobbyOpener()) opener->MatchPlayer();
+    if (LobbyOpener* opener = lobbyOpener()) opener->matchPlayer();
 }
 
 void GameSetupController::setCreatedPrivateRoom() { NextTable::current().joinedByCode = false; }
 
-void GameSetupController::HideThisScreen() { element().setActive(false); }
+void GameSetupController::hideThisScreen() { element().setActive(false); }
 
 // --- TableButton
 

@@ -52,13 +52,13 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    void IncreaseBid();
-    void DecreaseBid();
-    void UpdateBid(bool changeBidInGM);
-    void ChangeGameMode(bool isActive, MyGameMode mode);
+    void increaseBid();
+    void decreaseBid();
+    void updateBid(bool changeBidInGM);
+    void changeGameMode(bool isActive, MyGameMode mode);
     void startGame();
     void setCreatedPrivateRoom();
-    void HideThisScreen();
+    void hideThisScreen();
 
     Element* TitleTwoPlayer = nullptr;
     Element* TitleFourPlayer = nullptr;

@@ -46,10 +46,10 @@ void InitMenuScript::playerNumSelectClose() { NextTable::current().offLineActive
 void InitMenuScript::privateBtnClick() {
     if (refusedWithoutInternet()) return;
     NextTable::current().offLineActive = false;
-    ShowGameConfiguration(2);
+    showGameConfiguration(2);
 }
 
-void InitMenuScript::ShowGameConfiguration(int index) {
+void InitMenuScript::showGameConfiguration(int index) {
     NextTable& nextTable = NextTable::current();
     switch (index) {
         case 0: nextTable.type = MyGameType::TwoPlayer; break;
@@ -99,7 +99,7 @@ void InitMenuScript::setTableNumber() {
     NextTable::current().tableNumber = *number;
 }
 
-void InitMenuScript::RateApp() {
+void InitMenuScript::rateApp() {
     recordEvent("rateAppClick");
     Device::current().prefs().setInt(std::string(PreferenceKeys::GameRated), 1);
     engine().media().record(engine().now(), MediaKind::OpenLink,
@@ -134,10 +134,10 @@ void InitMenuScript::showLeaderBrd() { logInfo("showLeaderBrd1"); }
 
 void InitMenuScript::storePageClick() { recordEvent("storePageVisit"); }
 
-void InitMenuScript::TakeScreenshot() { engine().media().record(engine().now(), MediaKind::Screenshot, kScreenshotFile); }
+void InitMenuScript::takeScreenshot() { engine().media().record(engine().now(), MediaKind::Screenshot, kScreenshotFile); }
 
 void InitMenuScript::changeUserName() { logInfo("Change Nickname"); }
 
-void InitMenuScript::ShowRewardedAd() { logInfo("Menu: no rewarded video can be shown on this device"); }
+void InitMenuScript::showRewardedAd() { logInfo("Menu: no rewarded video can be shown on this device"); }
 
 }  // namespace parvanta

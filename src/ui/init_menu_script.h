@@ -42,21 +42,21 @@ public:
     void offLineClick();
     void playerNumSelectClose();
     void privateBtnClick();
-    void ShowGameConfiguration(int index);
+    void showGameConfiguration(int index);
     void playOffline();
     void showSelectTableScene();
     void backToMenuFromTableSelect();
     void startQuickGame();
     void startQuickGameTableNumer(int tableNumer, int fee);
     void setTableNumber();
-    void RateApp();
+    void rateApp();
     void exitApplicationFn(int ch);
     void switchUser();
     void showLeaderBrd();
     void storePageClick();
-    void TakeScreenshot();
+    void takeScreenshot();
     void changeUserName();
-    void ShowRewardedAd();
+    void showRewardedAd();
     void showAdStore() {}
     void showChangeDialog() {}
     void showFriends() {}

@@ -43,7 +43,7 @@ void JoinCodeDialog::setInput(const std::string& text) {
     onValueChanged();
 }
 
-void JoinCodeDialog::JoinByRoomID() {
+void JoinCodeDialog::joinByRoomId() {
     NextTable& nextTable = NextTable::current();
     if (!inputField || inputField->text.size() < kCodeLength) {
         logWarning("Join by code: the code is too short to ask for");
@@ -62,7 +62,7 @@ void JoinCodeDialog::JoinByRoomID() {
         logError("Join by code: the setup screen is not connected; the lobby does not open");
 }
 
-void JoinCodeDialog::OnJoinedRoom() {
+void JoinCodeDialog::onJoinedRoom() {
     const RealtimeClient* c = realtime();
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (room && room->property("pc")) {
@@ -75,7 +75,7 @@ void JoinCodeDialog::OnJoinedRoom() {
     element().setActive(false);
 }
 
-void JoinCodeDialog::OnJoinRoomFailed(short code, const std::string& message) {
+void JoinCodeDialog::onJoinRoomFailed(short code, const std::string& message) {
     const OnlineSession* connection = OnlineLinks::current().session;
     if (connection && connection->retriedRefusal(code)) return;  // asked again under a new name
     logInfo("Join by code failed (" + std::to_string(code) + ": " + message + ")");

@@ -28,10 +28,10 @@ public:
     void onValueChanged();
     // An edit: the input now holds `text`.
     void setInput(const std::string& text);
-    void JoinByRoomID();
+    void joinByRoomId();
 
-    void OnJoinedRoom() override;
-    void OnJoinRoomFailed(short code, const std::string& message) override;
+    void onJoinedRoom() override;
+    void onJoinRoomFailed(short code, const std::string& message) override;
 
     Element* inputField = nullptr;
     Element* confirmationText = nullptr;

@@ -16,7 +16,7 @@ void LobbyOpener::showTitle() {
     if (TitlePrivate) TitlePrivate->setActive(type == MyGameType::Private);
 }
 
-void LobbyOpener::MatchPlayer() {
+void LobbyOpener::matchPlayer() {
     const LocalPlayer& me = LocalPlayer::current();
     if (!me.avatar.empty() && avatar) avatar->image = me.avatar;
     // The screen may already be shown from an earlier search, in which case

@@ -14,7 +14,7 @@ public:
     // The title follows the table kind each time the screen is shown.
     void onEnable() override;
 
-    void MatchPlayer();
+    void matchPlayer();
     void setBackButton(bool active);
 
     Element* avatar = nullptr;

@@ -132,7 +132,7 @@ void LobbyScreen::updateRoomId(const std::string& id) {
     setText(RoomIDText, id);
 }
 
-void LobbyScreen::CancelWaitingForPlayer() {
+void LobbyScreen::cancelWaitingForPlayer() {
     // A request still waiting to be asked must not take the player into a
     // room after he left the lobby.
     if (OnlineSession* connection = OnlineLinks::current().session) connection->cancelRoomRequests();
@@ -141,7 +141,7 @@ void LobbyScreen::CancelWaitingForPlayer() {
     if (RealtimeClient* c = realtime()) c->leaveRoom(true);
 }
 
-void LobbyScreen::StartGamePrivate() {
+void LobbyScreen::startGamePrivate() {
     if (OnlineSession* connection = OnlineLinks::current().session)
         connection->startGame();
     else
@@ -159,7 +159,7 @@ std::string LobbyScreen::shareText() const {
     return text;
 }
 
-void LobbyScreen::ShareCode() {
+void LobbyScreen::shareCode() {
     Engine& eng = engine();
     eng.media().record(eng.now(), MediaKind::Share, shareText(), kShareChooserTitle);
 }

@@ -34,16 +34,16 @@ public:
     void updateRoomId(const std::string& id) override;
     void allowPrivateStart(bool allowed) override;
     void close() override;
-    void CancelWaitingForPlayer();
-    void StartGamePrivate();
-    void ShareCode();
+    void cancelWaitingForPlayer();
+    void startGamePrivate();
+    void shareCode();
     void showJoinFailed(const std::string& error) override;
 
     // Shows the progress indicator of each opponent seat the table has;
     // reset does this too, a caller that changes the seat count after it
     // calls it again.
     void showOpponentSeats();
-    // The invitation text ShareCode hands to the share sheet.
+    // The invitation text shareCode hands to the share sheet.
     std::string shareText() const;
 
     Sound playerJoin{sounds::kLobbyPlayerJoined};

@@ -23,9 +23,9 @@ void SettingsWindowController::awake() {
         void (SettingsWindowController::*changed)(bool);
     };
     const Setting settings[] = {
-        {Sounds, StaticStrings::SoundsKey, &SettingsWindowController::SoundsChanged},
-        {Vibrations, StaticStrings::VibrationsKey, &SettingsWindowController::VibrationsChanged},
-        {Notifications, StaticStrings::NotificationsKey, &SettingsWindowController::NotificationsChanged},
+        {Sounds, StaticStrings::SoundsKey, &SettingsWindowController::soundsChanged},
+        {Vibrations, StaticStrings::VibrationsKey, &SettingsWindowController::vibrationsChanged},
+        {Notifications, StaticStrings::NotificationsKey, &SettingsWindowController::notificationsChanged},
     };
     for (const Setting& setting : settings) {
         if (!setting.toggle) {
@@ -37,14 +37,14 @@ void SettingsWindowController::awake() {
     }
 }
 
-void SettingsWindowController::SoundsChanged(bool on) {
+void SettingsWindowController::soundsChanged(bool on) {
     storeOff(StaticStrings::SoundsKey, on);
     setAudioVolume(engine(), on ? 1.0f : 0.0f);
 }
 
-void SettingsWindowController::VibrationsChanged(bool on) { storeOff(StaticStrings::VibrationsKey, on); }
+void SettingsWindowController::vibrationsChanged(bool on) { storeOff(StaticStrings::VibrationsKey, on); }
 
-void SettingsWindowController::NotificationsChanged(bool on) {
+void SettingsWindowController::notificationsChanged(bool on) {
     storeOff(StaticStrings::NotificationsKey, on);
     if (on) return;
     logInfo("Clear notifications!");

@@ -19,9 +19,9 @@ public:
     // the change handlers: this first setting stores and mutes nothing.
     void awake() override;
 
-    void SoundsChanged(bool on);
-    void VibrationsChanged(bool on);
-    void NotificationsChanged(bool on);
+    void soundsChanged(bool on);
+    void vibrationsChanged(bool on);
+    void notificationsChanged(bool on);
 
     SwitchToggle* Sounds = nullptr;
     SwitchToggle* Vibrations = nullptr;

@@ -12,14 +12,14 @@ void WindowTransitionController::onEnable() {
     engine().playAnimation(this, element(), kShowState);
 }
 
-void WindowTransitionController::HideScreen() {
+void WindowTransitionController::hideScreen() {
     if (!element().activeSelf() || hiding_) return;
     hiding_ = engine().playAnimation(this, element(), kHideState, [this] {
         hiding_ = 0;
-        DisableGameObject();
+        disableGameObject();
     });
 }
 
-void WindowTransitionController::DisableGameObject() { element().setActive(false); }
+void WindowTransitionController::disableGameObject() { element().setActive(false); }
 
 }  // namespace parvanta

@@ -1,4 +1,4 @@
-// An animated menu window: showing it plays "ShowScreen"; HideScreen() plays
+// An animated menu window: showing it plays "ShowScreen"; hideScreen() plays
 // "HideScreen" and hides the window when that ends. A window shown again
 // while its hide is still playing stays shown.
 #pragma once
@@ -13,9 +13,9 @@ public:
     WindowTransitionController() { skipFrames(); }
 
     void onEnable() override;
-    void HideScreen();
+    void hideScreen();
     // The end of the hide animation.
-    void DisableGameObject();
+    void disableGameObject();
 
     static constexpr const char* kShowState = "ShowScreen";
     static constexpr const char* kHideState = "HideScreen";

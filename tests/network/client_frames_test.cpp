@@ -130,10 +130,10 @@ TEST_F(FrameTest, EachCallbackSeesTheRoomAsItsOwnFrameLeftIt) {
     class RoomWatcher : public RealtimeCallbacks {
     public:
         explicit RoomWatcher(const RealtimeClient& client) : client_(client) {}
-        void OnJoinedRoom() override { see("joined"); }
-        void OnPlayerEnteredRoom(const RealtimePlayer& p) override { see("entered:" + std::to_string(p.actorNumber)); }
-        void OnPlayerLeftRoom(const RealtimePlayer& p) override { see("left:" + std::to_string(p.actorNumber)); }
-        void OnLeftRoom() override { see("leftRoom"); }
+        void onJoinedRoom() override { see("joined"); }
+        void onPlayerEnteredRoom(const RealtimePlayer& p) override { see("entered:" + std::to_string(p.actorNumber)); }
+        void onPlayerLeftRoom(const RealtimePlayer& p) override { see("left:" + std::to_string(p.actorNumber)); }
+        void onLeftRoom() override { see("leftRoom"); }
         std::vector<std::string> seen;
 
     private:
@@ -170,7 +170,7 @@ TEST_F(FrameTest, EachCallbackSeesTheRoomAsItsOwnFrameLeftIt) {
 TEST_F(FrameTest, FramesBehindOneThatLoadsASceneWaitForTheNewScene) {
     class SceneLoader : public RealtimeCallbacks {
     public:
-        void OnEvent(const RealtimeEvent& event) override {
+        void onEvent(const RealtimeEvent& event) override {
             if (event.code == 171) Device::current().engine().loadScene("Match");
         }
     };

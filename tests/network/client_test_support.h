@@ -21,22 +21,22 @@ namespace parvanta::testing {
 // Every callback as one line, in order.
 class CallbackLog : public RealtimeCallbacks {
 public:
-    void OnConnectedToMaster() override { add("master"); }
-    void OnJoinedLobby() override { add("lobby"); }
-    void OnDisconnected(DisconnectCause cause) override { add("disconnected:" + causeName(cause)); }
-    void OnCreatedRoom() override { add("created"); }
-    void OnCreateRoomFailed(short code, const std::string&) override { add("createFailed:" + std::to_string(code)); }
-    void OnJoinedRoom() override { add("joined"); }
-    void OnJoinRoomFailed(short code, const std::string&) override { add("joinFailed:" + std::to_string(code)); }
-    void OnJoinRandomFailed(short code, const std::string&) override { add("randomFailed:" + std::to_string(code)); }
-    void OnLeftRoom() override { add("leftRoom"); }
-    void OnPlayerEnteredRoom(const RealtimePlayer& p) override { add("entered:" + std::to_string(p.actorNumber)); }
-    void OnPlayerLeftRoom(const RealtimePlayer& p) override {
+    void onConnectedToMaster() override { add("master"); }
+    void onJoinedLobby() override { add("lobby"); }
+    void onDisconnected(DisconnectCause cause) override { add("disconnected:" + causeName(cause)); }
+    void onCreatedRoom() override { add("created"); }
+    void onCreateRoomFailed(short code, const std::string&) override { add("createFailed:" + std::to_string(code)); }
+    void onJoinedRoom() override { add("joined"); }
+    void onJoinRoomFailed(short code, const std::string&) override { add("joinFailed:" + std::to_string(code)); }
+    void onJoinRandomFailed(short code, const std::string&) override { add("randomFailed:" + std::to_string(code)); }
+    void onLeftRoom() override { add("leftRoom"); }
+    void onPlayerEnteredRoom(const RealtimePlayer& p) override { add("entered:" + std::to_string(p.actorNumber)); }
+    void onPlayerLeftRoom(const RealtimePlayer& p) override {
         add(std::string(p.isInactive ? "inactive:" : "gone:") + std::to_string(p.actorNumber));
     }
-    void OnMasterClientSwitched(const RealtimePlayer& p) override { add("newMaster:" + std::to_string(p.actorNumber)); }
-    void OnRoomPropertiesUpdate(const PropertyTable&) override { add("roomProps"); }
-    void OnEvent(const RealtimeEvent& e) override {
+    void onMasterClientSwitched(const RealtimePlayer& p) override { add("newMaster:" + std::to_string(p.actorNumber)); }
+    void onRoomPropertiesUpdate(const PropertyTable&) override { add("roomProps"); }
+    void onEvent(const RealtimeEvent& e) override {
         events.push_back(e);
         add("event:" + std::to_string(e.code));
     }

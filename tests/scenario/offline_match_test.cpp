@@ -147,8 +147,8 @@ TEST(RemoteMoves, WaitUntilThisDeviceHasPlayedUpToTheSender) {
     setup.firstSeat = 0;
     MatchFixture f(setup);
     ASSERT_EQ(f.seat(2).id, "Zed");
-    f.rules().OnEvent(RealtimeEvent{50, std::string("6;2"), 2, "zed"});
-    f.rules().OnEvent(RealtimeEvent{51, std::string("0;2;6"), 2, "zed"});
+    f.rules().onEvent(RealtimeEvent{50, std::string("6;2"), 2, "zed"});
+    f.rules().onEvent(RealtimeEvent{51, std::string("0;2;6"), 2, "zed"});
     f.run(0.5);
     EXPECT_EQ(f.pawn(2, 0).currentPosition, -1) << "the computer seat is still playing here";
     // The computer's turn ends, then mine by my timer: then Zed's turn comes.

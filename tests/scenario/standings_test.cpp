@@ -33,11 +33,11 @@ void finishSeat(MatchFixture& f, int seat, int needed) {
     });
     f.awaitMove(1);
     if (seat == f.mySeat()) f.pawn(seat, needed - 1).makeMove();
-    else f.pawn(seat, needed - 1).MakeMovePC();
+    else f.pawn(seat, needed - 1).makeComputerMove();
     f.run(2.0);
 }
 
-PlayerAvatarController& panel(MatchFixture& f, int seat) { return *f.seat(seat).AvatarObject->get<PlayerAvatarController>(); }
+PlayerAvatarController& panel(MatchFixture& f, int seat) { return *f.seat(seat).avatarObject->get<PlayerAvatarController>(); }
 
 }  // namespace
 
@@ -135,8 +135,8 @@ TEST(Standings, DeparturesSendPawnsHomeAndTheLastOneLeftWins) {
     for (int seat = 0; seat < 3; ++seat) {
         RealtimePlayer gone;
         gone.nickName = f.seat(seat).id;
-        f.gui().OnPlayerLeftRoom(gone);
-        f.gui().OnPlayerLeftRoom(gone);  // inactive first, then gone for good
+        f.gui().onPlayerLeftRoom(gone);
+        f.gui().onPlayerLeftRoom(gone);  // inactive first, then gone for good
         // The last departure leaves only the local player, who is then placed.
         EXPECT_EQ(f.gui().standings().playing(), seat < 2 ? seatsBefore - seat - 1 : 0) << "seat " << seat;
     }

@@ -49,7 +49,7 @@ TEST(ConnectionEvents, ReadyToPlayTakesTheMastersModeAndCountsEverySeat) {
         nextTable.mode = c.before;
         nextTable.readyPlayersCount = 1;
 
-        phone.connection().OnEvent(event(RoomEventCode::ReadyToPlay, c.payload));
+        phone.connection().onEvent(event(RoomEventCode::ReadyToPlay, c.payload));
 
         EXPECT_EQ(nextTable.mode, c.after);
         EXPECT_EQ(nextTable.readyPlayersCount, 1 + c.counted);
@@ -66,11 +66,11 @@ TEST(ConnectionEvents, StartWithBotsFromThisDeviceIsIgnored) {
     ASSERT_TRUE(phone.realtime->inRoom());
     OnlineSession& connection = phone.connection();
 
-    connection.OnEvent(event(RoomEventCode::StartWithBots, {}, phone.realtime->localActorNumber()));
+    connection.onEvent(event(RoomEventCode::StartWithBots, {}, phone.realtime->localActorNumber()));
     EXPECT_TRUE(phone.realtime->currentRoom()->isOpen);
     EXPECT_FALSE(connection.isInvoking("AddBots"));
 
-    connection.OnEvent(event(RoomEventCode::StartWithBots, {}, 2));
+    connection.onEvent(event(RoomEventCode::StartWithBots, {}, 2));
     EXPECT_FALSE(phone.realtime->currentRoom()->isOpen);
     EXPECT_FALSE(phone.realtime->currentRoom()->isVisible);
     EXPECT_TRUE(connection.isInvoking("AddBots"));
@@ -79,10 +79,10 @@ TEST(ConnectionEvents, StartWithBotsFromThisDeviceIsIgnored) {
 TEST(ConnectionEvents, StartMessagesLoadTheMatchOnce) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    phone.connection().OnEvent(event(RoomEventCode::StartGame));
-    phone.connection().OnEvent(event(RoomEventCode::StartGame));
+    phone.connection().onEvent(event(RoomEventCode::StartGame));
+    phone.connection().onEvent(event(RoomEventCode::StartGame));
     phone.frame();
-    phone.connection().OnEvent(event(RoomEventCode::BeginPrivateGame));
+    phone.connection().onEvent(event(RoomEventCode::BeginPrivateGame));
     phone.connection().loadGameScene();
     phone.run(0.5);
     EXPECT_EQ(phone.scene(), names::kGameScene);
@@ -94,7 +94,7 @@ TEST(ConnectionEvents, CodesOfTheMatchSceneAreLeftAlone) {
     ASSERT_TRUE(phone.reachMenu());
     const int ready = phone.nextTable().readyPlayersCount;
     for (const std::uint8_t other : {50, 51, 52, 172, 175, 178, 181, 198, 0, 255})
-        phone.connection().OnEvent(RealtimeEvent{other, std::int32_t{1}, 2, "x"});
+        phone.connection().onEvent(RealtimeEvent{other, std::int32_t{1}, 2, "x"});
     phone.run(0.2);
     EXPECT_EQ(phone.scene(), names::kMenuScene);
     EXPECT_EQ(phone.nextTable().readyPlayersCount, ready);

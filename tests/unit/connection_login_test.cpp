@@ -250,7 +250,7 @@ TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     AppDevice phone;
     phone.frame();
     OnlineSession* first = phone.links().session;
-    first->OnDisconnected(DisconnectCause::Timeout);  // in "LoginSplash"
+    first->onDisconnected(DisconnectCause::Timeout);  // in "LoginSplash"
     phone.frame();
     EXPECT_EQ(phone.links().session, first);
     EXPECT_EQ(phone.scene(), names::kLoginSplash);
@@ -259,7 +259,7 @@ TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     phone.engine().loadScene(names::kGameScene);
     phone.frame();
     phone.nextTable().gameSceneStarted = true;
-    first->OnDisconnected(DisconnectCause::Timeout);
+    first->onDisconnected(DisconnectCause::Timeout);
     EXPECT_EQ(phone.links().session, nullptr);
     EXPECT_FALSE(phone.nextTable().gameSceneStarted);
     phone.frame();
@@ -275,10 +275,10 @@ TEST(ConnectionLogin, TheMenuShowsReconnectingUntilTheServiceIsBack) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
     EXPECT_FALSE(phone.shown(names::kReconnectingWindow));
-    phone.connection().OnDisconnected(DisconnectCause::Timeout);
+    phone.connection().onDisconnected(DisconnectCause::Timeout);
     phone.frame();
     EXPECT_TRUE(phone.shown(names::kReconnectingWindow));
-    phone.connection().OnConnectedToMaster();
+    phone.connection().onConnectedToMaster();
     EXPECT_FALSE(phone.shown(names::kReconnectingWindow));
 }
 

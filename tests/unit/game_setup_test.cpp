@@ -61,7 +61,7 @@ TEST_F(GameSetupTest, EachShowingHasOneHandlerPerToggleAndStartsFromClassic) {
         EXPECT_EQ(nextTable.mode, tap.mode);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(toggle(i).value, i == tap.toggle ? 1 : 0) << "one on at a time";
     }
-    screen->ChangeGameMode(false, MyGameMode::Master);
+    screen->changeGameMode(false, MyGameMode::Master);
     EXPECT_EQ(nextTable.mode, MyGameMode::Classic) << "a toggle turning off changes nothing";
 }
 
@@ -75,7 +75,7 @@ TEST_F(GameSetupTest, TheFeeStepsOverTheListAndStopsAtBothEnds) {
     EXPECT_EQ(text.text, "300");
     EXPECT_FALSE(minus.interactable);
     EXPECT_FALSE(minus.click());
-    screen->DecreaseBid();
+    screen->decreaseBid();
     EXPECT_EQ(screen->currentBidIndex, 0);
 
     const char* const texts[] = {"500", "1000", "4000", "15K", "100K", "400K", "1.5M", "10M", "40M"};
@@ -87,7 +87,7 @@ TEST_F(GameSetupTest, TheFeeStepsOverTheListAndStopsAtBothEnds) {
     EXPECT_EQ(nextTable.payoutCoins, 40000000);
     EXPECT_FALSE(plus.interactable);
     EXPECT_FALSE(plus.click());
-    screen->IncreaseBid();
+    screen->increaseBid();
     EXPECT_EQ(screen->currentBidIndex, 9);
 
     ASSERT_TRUE(minus.click());

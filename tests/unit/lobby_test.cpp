@@ -44,7 +44,7 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
         nextTable.joinedByCode = c.joinedByCode;
         nextTable.offLineActive = c.againstComputer;
         nextTable.requiredPlayers = 3;
-        opener().MatchPlayer();
+        opener().matchPlayer();
 
         EXPECT_EQ(nextTable.requiredPlayers, c.seats);
         EXPECT_TRUE(shown(lobby::kCanvas));
@@ -76,7 +76,7 @@ TEST_F(LobbyTest, OpeningShowsWhatTheTableKindNeeds) {
 TEST_F(LobbyTest, ArrivalsAreCountedAlwaysAndShownOnlyForSeatedIds) {
     NextTable& nextTable = phone.nextTable();
     nextTable.type = MyGameType::FourPlayer;
-    opener().MatchPlayer();
+    opener().matchPlayer();
     nextTable.currentPlayersCount = 1;
     nextTable.opponentsIDs[1] = "Guest123456";
     nextTable.opponentsAvatars[1] = "avatar/basic/3";
@@ -98,7 +98,7 @@ TEST_F(LobbyTest, PrivateCreatorSeesTheCodeAndTheStartButtonFollowsTheCount) {
     nextTable.type = MyGameType::Private;
     nextTable.joinedByCode = false;
     nextTable.privateRoomID = "305718";  // the last match's room
-    opener().MatchPlayer();
+    opener().matchPlayer();
     EXPECT_EQ(nextTable.privateRoomID, "") << "no code until the new room exists";
     screen().updateRoomId("482913");
     EXPECT_EQ(phone.find(lobby::kRoomIDText)->text, "482913");

@@ -45,7 +45,7 @@ TEST_F(MenuComponentsTest, WindowPlaysItsShowAndHidesAtTheEndOfItsHide) {
     window.setActive(true);
     EXPECT_EQ(animations("ShowScreen"), 1u);
 
-    transition.HideScreen();
+    transition.hideScreen();
     EXPECT_EQ(animations("HideScreen"), 1u);
     run(0.2);
     EXPECT_TRUE(window.activeSelf()) << "still hiding";
@@ -54,7 +54,7 @@ TEST_F(MenuComponentsTest, WindowPlaysItsShowAndHidesAtTheEndOfItsHide) {
 
     // Shown again in the middle of a hide: the hide's end leaves it shown.
     window.setActive(true);
-    transition.HideScreen();
+    transition.hideScreen();
     run(0.1);
     window.setActive(false);
     window.setActive(true);
@@ -97,7 +97,7 @@ TEST_F(MenuComponentsTest, StoreTabsKeepTheDesignedColourOnlyOnTheSelectedTab) {
     EXPECT_EQ(highlight.normalColor, designed);
     for (const int selected : {2, 0, 1}) {
         SCOPED_TRACE(selected);
-        if (selected != 2) highlight.SetSelectectedTab(selected);
+        if (selected != 2) highlight.setSelectedTab(selected);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(highlight.tabs[i]->color, i == selected ? designed : other) << i;
     }
 }

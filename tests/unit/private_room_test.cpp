@@ -222,7 +222,7 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyForgetsARequestNotYetTaken) {
         phone.service->busy = true;
         ASSERT_TRUE(starts[i]());
         phone.run(0.2);
-        phone.find(names::lobby::kController)->get<LobbyOpener>()->lobbyScreen->CancelWaitingForPlayer();
+        phone.find(names::lobby::kController)->get<LobbyOpener>()->lobbyScreen->cancelWaitingForPlayer();
         phone.service->busy = false;
         phone.run(1);
         EXPECT_TRUE(phone.service->requests.empty());

@@ -14,7 +14,7 @@ namespace {
 class Listener : public RealtimeCallbacks {
 public:
     Listener(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-    void OnEvent(const RealtimeEvent& event) override {
+    void onEvent(const RealtimeEvent& event) override {
         log_.push_back(name_ + ":" + std::to_string(event.code));
         if (onHear) onHear(event.code);
     }
@@ -26,7 +26,7 @@ private:
 };
 
 RealtimeCallbackQueue::Callback event(std::uint8_t code) {
-    return [code](RealtimeCallbacks& t) { t.OnEvent(RealtimeEvent{code, {}, 0, {}}); };
+    return [code](RealtimeCallbacks& t) { t.onEvent(RealtimeEvent{code, {}, 0, {}}); };
 }
 
 struct QueueTest : ::testing::Test {

@@ -49,17 +49,17 @@ public:
     void playerEnters(const RealtimePlayer& player) {
         if (!room_) return;
         room_->players.push_back(player);
-        post([player](RealtimeCallbacks& t) { t.OnPlayerEnteredRoom(player); });
+        post([player](RealtimeCallbacks& t) { t.onPlayerEnteredRoom(player); });
     }
     // The service tells of an arrival of a member already in the room list
     // (a repeated or late frame): only the callback, the list stays.
     void repeatsArrival(const RealtimePlayer& player) {
-        post([player](RealtimeCallbacks& t) { t.OnPlayerEnteredRoom(player); });
+        post([player](RealtimeCallbacks& t) { t.onPlayerEnteredRoom(player); });
     }
     // A match message from another member of the current room.
     void receive(std::uint8_t code, EventPayload payload = {}, int senderActor = 1) {
         RealtimeEvent event{code, std::move(payload), senderActor, "sender"};
-        post([event](RealtimeCallbacks& t) { t.OnEvent(event); });
+        post([event](RealtimeCallbacks& t) { t.onEvent(event); });
     }
     bool raisedCode(std::uint8_t code) const {
         return std::any_of(raised.begin(), raised.end(), [code](const Raised& r) { return r.code == code; });
@@ -69,7 +69,7 @@ public:
     bool offlineMode() const override { return offline_; }
     void setOfflineMode(bool offline) override {
         offline_ = offline;
-        if (offline) post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
+        if (offline) post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
     }
     bool isConnected() const override { return connected_ || offline_; }
     bool isConnectedAndReady() const override { return isConnected(); }
@@ -78,14 +78,14 @@ public:
     void setGameVersion(const std::string&) override {}
     bool connectUsingSettings() override {
         connected_ = true;
-        post([](RealtimeCallbacks& t) { t.OnConnectedToMaster(); });
+        post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
         return true;
     }
     void disconnect() override {
         connected_ = false;
         offline_ = false;
         room_.reset();
-        post([](RealtimeCallbacks& t) { t.OnDisconnected(DisconnectCause::ClientDisconnect); });
+        post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ClientDisconnect); });
     }
     bool reconnectAndRejoin() override { return false; }
     bool reconnect() override { return connectUsingSettings(); }
@@ -102,24 +102,24 @@ public:
     // --- lobby and rooms
     bool joinLobby(const std::string&) override {
         if (!connected_) return false;
-        post([](RealtimeCallbacks& t) { t.OnJoinedLobby(); });
+        post([](RealtimeCallbacks& t) { t.onJoinedLobby(); });
         return true;
     }
     bool joinRandomRoom(const PropertyTable& expected, int) override {
         if (!ready()) return false;
         record("joinRandom").expected = expected;
-        if (refuse([](RealtimeCallbacks& t, short c) { t.OnJoinRandomFailed(c, "refused"); })) return true;
+        if (refuse([](RealtimeCallbacks& t, short c) { t.onJoinRandomFailed(c, "refused"); })) return true;
         for (auto& [name, room] : serviceRooms)
             if (room.isOpen && room.isVisible && matches(room, expected)) return enter(name);
-        post([](RealtimeCallbacks& t) { t.OnJoinRandomFailed(wire::kNoRandomMatchFound, "No match found"); });
+        post([](RealtimeCallbacks& t) { t.onJoinRandomFailed(wire::kNoRandomMatchFound, "No match found"); });
         return true;
     }
     bool createRoom(const std::string& name, const RoomOptions& options) override {
         if (!ready()) return false;
         record("create", name).options = options;
-        if (refuse([](RealtimeCallbacks& t, short c) { t.OnCreateRoomFailed(c, "refused"); })) return true;
+        if (refuse([](RealtimeCallbacks& t, short c) { t.onCreateRoomFailed(c, "refused"); })) return true;
         if (!name.empty() && serviceRooms.count(name)) {
-            post([](RealtimeCallbacks& t) { t.OnCreateRoomFailed(wire::kGameIdAlreadyExists, "exists"); });
+            post([](RealtimeCallbacks& t) { t.onCreateRoomFailed(wire::kGameIdAlreadyExists, "exists"); });
             return true;
         }
         create(name.empty() ? "room-" + std::to_string(++roomCounter_) : name, options);
@@ -128,15 +128,15 @@ public:
     bool joinRoom(const std::string& name) override {
         if (!ready()) return false;
         record("join", name);
-        if (refuse([](RealtimeCallbacks& t, short c) { t.OnJoinRoomFailed(c, "refused"); })) return true;
+        if (refuse([](RealtimeCallbacks& t, short c) { t.onJoinRoomFailed(c, "refused"); })) return true;
         if (serviceRooms.count(name)) return enter(name);
-        post([](RealtimeCallbacks& t) { t.OnJoinRoomFailed(wire::kGameDoesNotExist, "Game does not exist"); });
+        post([](RealtimeCallbacks& t) { t.onJoinRoomFailed(wire::kGameDoesNotExist, "Game does not exist"); });
         return true;
     }
     bool joinOrCreateRoom(const std::string& name, const RoomOptions& options) override {
         if (!ready()) return false;
         record("joinOrCreate", name).options = options;
-        if (refuse([](RealtimeCallbacks& t, short c) { t.OnJoinRoomFailed(c, "refused"); })) return true;
+        if (refuse([](RealtimeCallbacks& t, short c) { t.onJoinRoomFailed(c, "refused"); })) return true;
         if (serviceRooms.count(name)) return enter(name);
         create(name, options);
         return true;
@@ -145,7 +145,7 @@ public:
         if (!room_) return false;
         record("leave", room_->name);
         room_.reset();
-        post([](RealtimeCallbacks& t) { t.OnLeftRoom(); });
+        post([](RealtimeCallbacks& t) { t.onLeftRoom(); });
         return true;
     }
     bool inRoom() const override { return room_.has_value(); }
@@ -209,13 +209,13 @@ private:
         room.properties = options.customProperties;
         room.players.push_back(localPlayer());
         room_ = std::move(room);
-        post([](RealtimeCallbacks& t) { t.OnCreatedRoom(); });
-        post([](RealtimeCallbacks& t) { t.OnJoinedRoom(); });
+        post([](RealtimeCallbacks& t) { t.onCreatedRoom(); });
+        post([](RealtimeCallbacks& t) { t.onJoinedRoom(); });
     }
     bool enter(const std::string& name) {
         room_ = serviceRooms[name];
         room_->players.push_back(localPlayer());
-        post([](RealtimeCallbacks& t) { t.OnJoinedRoom(); });
+        post([](RealtimeCallbacks& t) { t.onJoinedRoom(); });
         return true;
     }
 

@@ -37,8 +37,8 @@ std::string nickName(FuzzInput& input) {
     return pick < 5 ? kNames[pick] : input.text();
 }
 
-parvanta::test::MatchSetup setup(FuzzInput& input) {
-    parvanta::test::MatchSetup setup;
+parvanta::test::FixtureTable table(FuzzInput& input) {
+    parvanta::test::FixtureTable setup;
     setup.computerSeats = input.flag() ? 2 : 1;
     setup.humans = {"Zed"};
     setup.firstSeat = input.range(0, 2);
@@ -49,7 +49,7 @@ parvanta::test::MatchSetup setup(FuzzInput& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    parvanta::test::MatchFixture match(setup(input));
+    parvanta::test::MatchFixture match(table(input));
     auto& service = dynamic_cast<parvanta::appdev::ScriptedRealtimeClient&>(*match.device().find<parvanta::RealtimeClient>());
     for (int step = 0; step < 200 && !input.empty(); ++step) {
         switch (input.range(0, 7)) {

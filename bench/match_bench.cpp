@@ -125,9 +125,9 @@ void BM_MoveSelection(benchmark::State& state) {
         LudoPawnController* chosen = nullptr;
         int best = INT_MIN;
         for (LudoPawnController* pawn : seat.pawns) {
-            if (!pawn->CheckIfCanMove(steps)) continue;
+            if (!pawn->checkIfCanMove(steps)) continue;
             ++movable;
-            const int score = pawn->GetMoveScore(steps);
+            const int score = pawn->getMoveScore(steps);
             if (score > best) best = score, chosen = pawn;
         }
         benchmark::DoNotOptimize(chosen);

@@ -67,7 +67,7 @@ void BM_LoginLoadAndMerge(benchmark::State& state) {
         state.ResumeTiming();
         const auto loaded = Serializer::Load(device.storage(), MyPlayerData::SaveFileName);
         if (!loaded) return state.SkipWithError("the record did not load");
-        benchmark::DoNotOptimize(record.UpdateUserData_local(loaded->record));
+        benchmark::DoNotOptimize(record.updateUserData(loaded->record));
     }
     state.counters["file_bytes"] = static_cast<double>(file.size());
 }

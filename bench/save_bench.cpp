@@ -27,7 +27,7 @@ void saveLoop(benchmark::State& state, const std::string& folder) {
     Device device(options);
     Device::Scope scope(device);
     MyPlayerData data;
-    data.UpdateUserData_local(MyPlayerData::InitialUserData());
+    data.updateUserData(MyPlayerData::initialUserData());
     std::vector<double> micros;
     micros.reserve(1 << 16);
     long long coins = 0;
@@ -35,7 +35,7 @@ void saveLoop(benchmark::State& state, const std::string& folder) {
         const StringDictionary change{{MyPlayerData::CoinsKey, std::to_string(++coins)},
                                       {MyPlayerData::GamesPlayedKey, std::to_string(coins / 3)}};
         const auto start = std::chrono::steady_clock::now();
-        const bool saved = data.UpdateUserData_local(change);
+        const bool saved = data.updateUserData(change);
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         if (!saved) state.SkipWithError("a save failed");
         device.log().clear();

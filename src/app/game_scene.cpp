@@ -160,7 +160,7 @@ void buildGameScene(Engine& engine) {
     }
 
     Element& guiElement = engine.create(names::kMatchController, ElementKind::Node, &canvas);
-    rules.GameGui = &guiElement;
+    rules.matchElement = &guiElement;
     for (int s = 0; s < kSlots; ++s) {
         auto& ring = slots[s].timer->add<UpdatePlayerTimer>();
         ring.myTimer = s == 0;

@@ -139,7 +139,7 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     if (!opener || !opener->lobbyScreen) return refuse("the menu has no lobby screen");
     const RealtimeClient* client = device.find<RealtimeClient>();
     if (client && client->inRoom()) return refuse("a room is already under way");
-    if (LocalPlayer::current().record.GetCoins() < fee) {
+    if (LocalPlayer::current().record.getCoins() < fee) {
         if (Element* dialog = OnlineLinks::current().noCoinsDialog) dialog->setActive(true);
         return refuse("the coins do not cover the fee of " + std::to_string(fee));
     }

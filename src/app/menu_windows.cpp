@@ -124,9 +124,9 @@ void buildPlayerInfo(Engine& engine, InitMenuScript& c) {
         header->onClick = [detailsPtr, windowPtr] {
             const LocalPlayer& me = LocalPlayer::current();
             const MyPlayerData& record = me.record;
-            detailsPtr->text = me.shownName + "\nGames played: " + std::to_string(record.GetPlayedGamesCount()) +
-                               "\nWins (2 players): " + std::to_string(record.GetTwoPlayerWins()) +
-                               "\nWins (4 players): " + std::to_string(record.GetFourPlayerWins());
+            detailsPtr->text = me.shownName + "\nGames played: " + std::to_string(record.getPlayedGamesCount()) +
+                               "\nWins (2 players): " + std::to_string(record.getTwoPlayerWins()) +
+                               "\nWins (4 players): " + std::to_string(record.getFourPlayerWins());
             windowPtr->setActive(true);
         };
     Element& edit = window(engine, menu::kWindowEditInfo, "Edit profile");

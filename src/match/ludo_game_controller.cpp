@@ -16,7 +16,7 @@ void LudoGameController::awake() {
 }
 
 void LudoGameController::start() {
-    if (GameGui) matchController = GameGui->get<MatchController>();
+    if (matchElement) matchController = matchElement->get<MatchController>();
 }
 
 void LudoGameController::onDestroy() {

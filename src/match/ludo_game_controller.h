@@ -22,7 +22,7 @@ class LudoGameController : public Behaviour, public RealtimeCallbacks {
 public:
     LudoGameController() { skipFrames(); }
     std::vector<Element*> dice;
-    Element* GameGui = nullptr;
+    Element* matchElement = nullptr;
     MatchController* matchController = nullptr;
     std::vector<LudoPawnController*> Pawns1, Pawns2, Pawns3, Pawns4;
     Element* gameBoard = nullptr;

@@ -30,7 +30,7 @@ void LudoPawnController::showHighlight(bool active) {
     }
 }
 
-bool LudoPawnController::CheckIfCanMove(int steps) {
+bool LudoPawnController::checkIfCanMove(int steps) {
     const MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return false;
     if (!canMove(gui->matchState(), playerIndex, index, steps)) return false;
@@ -38,7 +38,7 @@ bool LudoPawnController::CheckIfCanMove(int steps) {
     return true;
 }
 
-int LudoPawnController::GetMoveScore(int steps) const {
+int LudoPawnController::getMoveScore(int steps) const {
     const MatchController* gui = ludoController ? ludoController->matchController : nullptr;
     if (!gui || !gui->hasMatch()) return 0;
     return moveScore(gui->matchState(), playerIndex, index, steps);

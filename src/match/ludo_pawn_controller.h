@@ -48,8 +48,8 @@ public:
 
     void showHighlight(bool active);
     // Asks the match: may this pawn move `steps` now? Highlights it when so.
-    bool CheckIfCanMove(int steps);
-    int GetMoveScore(int steps) const;
+    bool checkIfCanMove(int steps);
+    int getMoveScore(int steps) const;
     // The local player's tap: the move is made and announced to the room.
     void makeMove();
     // The same move without announcing it.

@@ -68,7 +68,7 @@ void MatchStandings::chargeEntryFee() {
     }
     StringDictionary played;
     played.set(MyPlayerData::GamesPlayedKey,
-               formatInt(boundedSum(record_->GetPlayedGamesCount(), 1, MyPlayerData::GamesPlayedKey)));
+               formatInt(boundedSum(record_->getPlayedGamesCount(), 1, MyPlayerData::GamesPlayedKey)));
     wallet_->change(Currency::Coins, -static_cast<long long>(setup_->fee), played);
 }
 
@@ -87,11 +87,11 @@ void MatchStandings::payPrize(int place) {
     const auto add = [&statistics](const std::string& key, int value, long long change) {
         statistics.set(key, formatInt(boundedSum(value, change, key)));
     };
-    add(MyPlayerData::TotalEarningsKey, record_->GetTotalEarnings(), prize);
+    add(MyPlayerData::TotalEarningsKey, record_->getTotalEarnings(), prize);
     if (place == 1 && setup_->type == MyGameType::TwoPlayer)
-        add(MyPlayerData::TwoPlayerWinsKey, record_->GetTwoPlayerWins(), 1);
+        add(MyPlayerData::TwoPlayerWinsKey, record_->getTwoPlayerWins(), 1);
     if (place == 1 && setup_->type == MyGameType::FourPlayer)
-        add(MyPlayerData::FourPlayerWinsKey, record_->GetFourPlayerWins(), 1);
+        add(MyPlayerData::FourPlayerWinsKey, record_->getFourPlayerWins(), 1);
     wallet_->change(Currency::Coins, prize, statistics);
 }
 

@@ -32,7 +32,7 @@ void keepFilesIfUnsafe(const RecordFiles& files, MyPlayerData& record) {
 
 void startNewRecord() {
     // A new guest starts from the initial values.
-    LocalPlayer::current().record.UpdateUserData_local(MyPlayerData::InitialUserData());
+    LocalPlayer::current().record.updateUserData(MyPlayerData::initialUserData());
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ GuestIdentity logInAsGuest() {
     keepFilesIfUnsafe(files, me.record);
     const bool saved = files.loaded.has_value();
     const bool recovered = saved && files.loaded->recovered;
-    if (saved) me.record.UpdateUserData_local(files.loaded->record);
+    if (saved) me.record.updateUserData(files.loaded->record);
 
     StringDictionary update;
     const std::string idKey = prefKey(PreferenceKeys::UniqueIdentifier);
@@ -67,7 +67,7 @@ GuestIdentity logInAsGuest() {
         }
         const StringDictionary* data = me.record.localData().get();
         if (data && data->contains(MyPlayerData::PlayerName)) {
-            guest.playerName = me.record.GetPlayerName();
+            guest.playerName = me.record.getPlayerName();
         } else {
             guest.playerName = newGuestName(device.random());
             update.set(MyPlayerData::PlayerName, guest.playerName);
@@ -91,7 +91,7 @@ GuestIdentity logInAsGuest() {
     guest.identitySecret = prefs.getString(secretKey);
 
     update.set(MyPlayerData::LoggedTypeKey, kGuest);
-    me.record.UpdateUserData_local(update);
+    me.record.updateUserData(update);
     prefs.setString(prefKey(PreferenceKeys::LoggedType), kGuest);
     prefs.save();
     return guest;

@@ -249,7 +249,7 @@ void OnlineSession::fillOpponentSlot(int index, const std::string& avatarIndex, 
     nextTable.opponentsNames[index] = id;
     // A player who arrives without an avatar key is shown with the first
     // free avatar rather than none.
-    nextTable.opponentsAvatars[index] = LocalPlayer::current().record.GetAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
+    nextTable.opponentsAvatars[index] = LocalPlayer::current().record.getAvatarSprite(avatarIndex.empty() ? kDefaultAvatar : avatarIndex);
     if (LobbyView* lobby = lobbyScreen()) lobby->playerJoined(index, id);
 }
 

@@ -42,7 +42,7 @@ std::string OnlineSession::takeNewGuestName() {
     me.shownName = guest.playerName;
     StringDictionary update;
     update.set(MyPlayerData::PlayerName, guest.playerName);
-    me.record.UpdateUserData_local(update);
+    me.record.updateUserData(update);
     if (RealtimeClient* c = client()) c->setNickName(guest.playerName);
     return guest.playerName;
 }
@@ -66,7 +66,7 @@ bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
     if (nextTable.type != MyGameType::Private || !nextTable.joinedByCode || roomOwner) return true;
     const std::optional<int> fee = privateRoomFee(room);
     if (!fee) return true;
-    const int coins = LocalPlayer::current().record.GetCoins();
+    const int coins = LocalPlayer::current().record.getCoins();
     if (coins >= *fee) return true;
     logWarning("Private room " + room.name + " asks a fee of " + std::to_string(*fee) + " and the player has " +
                std::to_string(coins) + " coins: he leaves the room");

@@ -64,14 +64,14 @@ MyPlayerData::MyPlayerData() : localData_(std::make_shared<StringDictionary>()) 
 MyPlayerData::MyPlayerData(std::shared_ptr<StringDictionary> data, bool myData) : localData_(std::move(data)) {
     if (!myData) return;
     LocalPlayer& me = LocalPlayer::current();
-    const std::string index = GetAvatarIndex();
+    const std::string index = getAvatarIndex();
     // "fb" named the picture of a social login, which this system has not:
     // such a record is shown with no picture.
-    me.avatar = index == "fb" ? Picture{} : GetAvatarSprite(index);
-    me.shownName = GetPlayerName();
+    me.avatar = index == "fb" ? Picture{} : getAvatarSprite(index);
+    me.shownName = getPlayerName();
 }
 
-StringDictionary MyPlayerData::InitialUserData() {
+StringDictionary MyPlayerData::initialUserData() {
     StringDictionary data;
     data.set(TotalEarningsKey, "0");
     data.set(ChatsKey, "");
@@ -89,45 +89,45 @@ StringDictionary MyPlayerData::InitialUserData() {
     return data;
 }
 
-int MyPlayerData::GetCoins() const { return numberOrZero(localData_, CoinsKey); }
-int MyPlayerData::GetDiamonds() const { return numberOrZero(localData_, DiamondsKey); }
-int MyPlayerData::GetTotalEarnings() const { return requiredNumber(localData_, TotalEarningsKey); }
-int MyPlayerData::GetTwoPlayerWins() const { return requiredNumber(localData_, TwoPlayerWinsKey); }
-int MyPlayerData::GetFourPlayerWins() const { return requiredNumber(localData_, FourPlayerWinsKey); }
+int MyPlayerData::getCoins() const { return numberOrZero(localData_, CoinsKey); }
+int MyPlayerData::getDiamonds() const { return numberOrZero(localData_, DiamondsKey); }
+int MyPlayerData::getTotalEarnings() const { return requiredNumber(localData_, TotalEarningsKey); }
+int MyPlayerData::getTwoPlayerWins() const { return requiredNumber(localData_, TwoPlayerWinsKey); }
+int MyPlayerData::getFourPlayerWins() const { return requiredNumber(localData_, FourPlayerWinsKey); }
 
-int MyPlayerData::GetPlayedGamesCount() const {
+int MyPlayerData::getPlayedGamesCount() const {
     if (!localData_) return -1;
     return requiredNumber(localData_, GamesPlayedKey);
 }
 
-std::string MyPlayerData::GetPlayerName() const {
+std::string MyPlayerData::getPlayerName() const {
     const std::string* value = lookUp(localData_, PlayerName);
     if (!value) return "Error";
     return boundedName(*value);
 }
 
-std::string MyPlayerData::GetAvatarIndex() const { return required(localData_, AvatarIndexKey); }
-std::string MyPlayerData::GetChats() const { return required(localData_, ChatsKey); }
+std::string MyPlayerData::getAvatarIndex() const { return required(localData_, AvatarIndexKey); }
+std::string MyPlayerData::getChats() const { return required(localData_, ChatsKey); }
 
-std::string MyPlayerData::GetEmoji() const {
+std::string MyPlayerData::getEmoji() const {
     const std::string* value = lookUp(localData_, EmojiKey);
     return value ? *value : "error";
 }
 
-std::string MyPlayerData::GetMeme() const {
+std::string MyPlayerData::getMeme() const {
     const std::string* value = lookUp(localData_, MemeKey);
     return value ? *value : "error";
 }
 
-std::string MyPlayerData::GetLastFortuneTime() {
+std::string MyPlayerData::getLastFortuneTime() {
     if (const std::string* value = lookUp(localData_, FortuneWheelLastFreeKey)) return *value;
     const std::string now = formatInt(nowTicks());
     // Stored so that the wheel counts from this moment from now on.
-    UpdateUserData_local(StringDictionary{{FortuneWheelLastFreeKey, now}});
+    updateUserData(StringDictionary{{FortuneWheelLastFreeKey, now}});
     return now;
 }
 
-Picture MyPlayerData::GetAvatarSprite(const std::string& indexKey) const {
+Picture MyPlayerData::getAvatarSprite(const std::string& indexKey) const {
     const StaticGameVariablesController* pictures = StaticGameVariablesController::find();
     if (!pictures) {
         logWarning("Avatar \"" + indexKey + "\": no picture tables yet");
@@ -146,7 +146,7 @@ Picture MyPlayerData::GetAvatarSprite(const std::string& indexKey) const {
     return pick(pictures->proAvatars, indexKey);
 }
 
-bool MyPlayerData::UpdateUserData_local(const StringDictionary* data) {
+bool MyPlayerData::updateUserData(const StringDictionary* data) {
     if (!data) return true;
     if (!localData_) {
         logError("Player record without a dictionary: the update is dropped");

@@ -38,33 +38,33 @@ public:
     MyPlayerData(std::shared_ptr<StringDictionary> data, bool myData);
 
     // The creation values of a new record, in their fixed order.
-    static StringDictionary InitialUserData();
+    static StringDictionary initialUserData();
 
     // Reads. Keys that every complete record holds are logged when absent and
     // read as 0 or "" so that a damaged record never stops the game.
-    int GetCoins() const;
-    int GetDiamonds() const;
-    int GetTotalEarnings() const;
-    int GetTwoPlayerWins() const;
-    int GetFourPlayerWins() const;
-    int GetPlayedGamesCount() const;
-    std::string GetPlayerName() const;
-    std::string GetAvatarIndex() const;
-    std::string GetChats() const;
-    std::string GetEmoji() const;
-    std::string GetMeme() const;
+    int getCoins() const;
+    int getDiamonds() const;
+    int getTotalEarnings() const;
+    int getTwoPlayerWins() const;
+    int getFourPlayerWins() const;
+    int getPlayedGamesCount() const;
+    std::string getPlayerName() const;
+    std::string getAvatarIndex() const;
+    std::string getChats() const;
+    std::string getEmoji() const;
+    std::string getMeme() const;
     // Stores the current time first when the record has none.
-    std::string GetLastFortuneTime();
+    std::string getLastFortuneTime();
     // The picture an avatar index selects (any record can look up any index).
-    Picture GetAvatarSprite(const std::string& indexKey) const;
+    Picture getAvatarSprite(const std::string& indexKey) const;
 
     // Merges `data` into the record and saves the whole record. Returns false
     // (and logs) when the save failed; the record in memory holds the new
     // values either way, and the next change writes again. A null `data`
     // changes and writes nothing; a `data` the save file cannot hold (text
     // that is not UTF-8) is refused whole, logged, and changes nothing.
-    bool UpdateUserData_local(const StringDictionary* data);
-    bool UpdateUserData_local(const StringDictionary& data) { return UpdateUserData_local(&data); }
+    bool updateUserData(const StringDictionary* data);
+    bool updateUserData(const StringDictionary& data) { return updateUserData(&data); }
 
     const std::shared_ptr<StringDictionary>& localData() const { return localData_; }
 

@@ -12,7 +12,7 @@ void UpdateCoinsFrameValue::awake() {
 void UpdateCoinsFrameValue::start() { after(kCheckInterval, [this] { check(); }); }
 
 void UpdateCoinsFrameValue::check() {
-    const int coins = LocalPlayer::current().record.GetCoins();
+    const int coins = LocalPlayer::current().record.getCoins();
     if (coins != currentValue) {
         currentValue = coins;
         text->text = formatBalanceLabel(coins);

@@ -21,8 +21,8 @@ public:
 
     explicit Wallet(MyPlayerData& record) : record_(&record) {}
 
-    int coins() const { return record_->GetCoins(); }
-    int diamonds() const { return record_->GetDiamonds(); }
+    int coins() const { return record_->getCoins(); }
+    int diamonds() const { return record_->getDiamonds(); }
     int balance(Currency currency) const { return currency == Currency::Coins ? coins() : diamonds(); }
     bool covers(Currency currency, long long price) const { return balance(currency) >= price; }
 

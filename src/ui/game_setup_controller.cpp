@@ -31,7 +31,7 @@ LobbyOpener* lobbyOpener() {
 }
 
 void showNoCoins(int fee) {
-    logInfo("The coins (" + std::to_string(LocalPlayer::current().record.GetCoins()) + ") do not cover the fee of " +
+    logInfo("The coins (" + std::to_string(LocalPlayer::current().record.getCoins()) + ") do not cover the fee of " +
             std::to_string(fee));
     if (Element* dialog = OnlineLinks::current().noCoinsDialog) dialog->setActive(true);
 }
@@ -128,7 +128,7 @@ void GameSetupController::changeGameMode(bool isActive, MyGameMode mode) {
 
 void GameSetupController::startGame() {
     NextTable& nextTable = NextTable::current();
-    if (LocalPlayer::current().record.GetCoins() < nextTable.payoutCoins) {
+    if (LocalPlayer::current().record.getCoins() < nextTable.payoutCoins) {
         // A room joined by code before the fee was known is left again.
         RealtimeClient* client = Device::current().find<RealtimeClient>();
         if (client && client->inRoom()) client->leaveRoom(true);
@@ -162,7 +162,7 @@ void TableButton::awake() {
 void TableButton::startGame() {
     NextTable& nextTable = NextTable::current();
     nextTable.requiredPlayers = tableNumber;
-    if (LocalPlayer::current().record.GetCoins() < fee) {
+    if (LocalPlayer::current().record.getCoins() < fee) {
         showNoCoins(fee);
         return;
     }

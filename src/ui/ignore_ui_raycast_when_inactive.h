@@ -11,7 +11,7 @@ namespace parvanta {
 class IgnoreUiRaycastWhenInactive : public Behaviour {
 public:
     IgnoreUiRaycastWhenInactive() { skipFrames(); }
-    bool IsRaycastLocationValid() const { return element().activeInHierarchy(); }
+    bool isRaycastLocationValid() const { return element().activeInHierarchy(); }
 };
 
 }  // namespace parvanta

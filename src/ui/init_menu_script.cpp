@@ -48,7 +48,7 @@ void InitMenuScript::awake() {
     showPlayer();
     LocalPlayer& me = LocalPlayer::current();
     walletWatch_ = me.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
-    me.setAvatarProperty(me.record.GetAvatarIndex());
+    me.setAvatarProperty(me.record.getAvatarIndex());
     logInfo("Load ad menu");
     askForRatingWhenDue();
 }

@@ -124,7 +124,7 @@ TEST(OfflineRoad, StartIsRefusedWhenItCannotGoAhead) {
     Element& noCoins = phone.engine().create("NoCoinsDialog");
     noCoins.setActive(false);
     OnlineLinks::current().noCoinsDialog = &noCoins;
-    const int coins = LocalPlayer::current().record.GetCoins();
+    const int coins = LocalPlayer::current().record.getCoins();
 
     phone.device.log().clear();
     EXPECT_FALSE(startOfflineMatch(MyGameMode::Classic, 2, coins + 1));

@@ -58,7 +58,7 @@ Outcome playToResults(MatchFixture& f) {
     int place = 0;
     for (std::size_t i = 0; i < f.gui().standings().finished().size(); ++i)
         if (f.gui().standings().finished()[i]->id == "Me") place = static_cast<int>(i) + 1;
-    return {f.gui().standings().resultsShown(), place, f.localPlayer().record.GetCoins()};
+    return {f.gui().standings().resultsShown(), place, f.localPlayer().record.getCoins()};
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ TEST(OfflineMatch, EveryModeAndTableSizePlaysToTheResults) {
             for (int i = 0; i < 100; ++i) setup.botDice[i] = 1 + (i * 7 + computers) % 6;
             MatchFixture f(setup);
             const int afterFee = 10000 - 500;
-            EXPECT_EQ(f.localPlayer().record.GetCoins(), afterFee) << "the fee is charged when the match starts";
+            EXPECT_EQ(f.localPlayer().record.getCoins(), afterFee) << "the fee is charged when the match starts";
             const Outcome outcome = playToResults(f);
             ASSERT_TRUE(outcome.finished) << modeName(mode) << " with " << computers << " computer seats";
             ASSERT_GE(outcome.place, 1);

@@ -49,9 +49,9 @@ TEST(Standings, LocalWinAtATwoSeatTablePaysAndOpensTheResults) {
     EXPECT_EQ(f.gui().standings().finished()[0]->id, "Me");
     EXPECT_TRUE(panel(f, f.mySeat()).Crown->activeSelf());
     EXPECT_EQ(f.device().engine().media().count(MediaKind::PlaySound, "win"), 1u);
-    EXPECT_EQ(f.localPlayer().record.GetCoins(), 10000 - 300 + 600);
-    EXPECT_EQ(f.localPlayer().record.GetTwoPlayerWins(), 1);
-    EXPECT_EQ(f.localPlayer().record.GetTotalEarnings(), 600);
+    EXPECT_EQ(f.localPlayer().record.getCoins(), 10000 - 300 + 600);
+    EXPECT_EQ(f.localPlayer().record.getTwoPlayerWins(), 1);
+    EXPECT_EQ(f.localPlayer().record.getTotalEarnings(), 600);
 }
 
 // Balances and statistics are 32-bit numbers in the record: a change past
@@ -77,15 +77,15 @@ TEST(Standings, FeePrizeAndStatisticsStopAtThe32BitLimits) {
         setup.gamesPlayed = c.gamesPlayed;
         MatchFixture f(setup);
         MyPlayerData& record = f.localPlayer().record;
-        EXPECT_EQ(record.GetCoins(), c.coinsAfterFee);
-        EXPECT_EQ(record.GetPlayedGamesCount(), c.gamesAfter);
-        ASSERT_TRUE(record.UpdateUserData_local({{"Coins", std::to_string(c.coinsBeforePrize)},
+        EXPECT_EQ(record.getCoins(), c.coinsAfterFee);
+        EXPECT_EQ(record.getPlayedGamesCount(), c.gamesAfter);
+        ASSERT_TRUE(record.updateUserData({{"Coins", std::to_string(c.coinsBeforePrize)},
                                                  {"TotalEarnings", std::to_string(c.earningsBefore)},
                                                  {"TwoPlayerWins", std::to_string(c.winsBefore)}}));
         finishSeat(f, f.mySeat(), 4);
-        EXPECT_EQ(record.GetCoins(), c.coinsAfter);
-        EXPECT_EQ(record.GetTotalEarnings(), c.earningsAfter);
-        EXPECT_EQ(record.GetTwoPlayerWins(), c.winsAfter);
+        EXPECT_EQ(record.getCoins(), c.coinsAfter);
+        EXPECT_EQ(record.getTotalEarnings(), c.earningsAfter);
+        EXPECT_EQ(record.getTwoPlayerWins(), c.winsAfter);
     }
 }
 
@@ -97,8 +97,8 @@ TEST(Standings, ComputerWinPlacesTheLocalPlayerSecondWithoutPrize) {
     EXPECT_TRUE(f.gui().standings().resultsShown());
     ASSERT_EQ(f.gui().standings().finished().size(), 2u);
     EXPECT_EQ(f.gui().standings().finished()[1]->id, "Me");
-    EXPECT_EQ(f.localPlayer().record.GetCoins(), 10000 - 300);
-    EXPECT_EQ(f.localPlayer().record.GetTwoPlayerWins(), 0);
+    EXPECT_EQ(f.localPlayer().record.getCoins(), 10000 - 300);
+    EXPECT_EQ(f.localPlayer().record.getTwoPlayerWins(), 0);
 }
 
 TEST(Standings, QuickPlacesASeatWithItsFirstPawnHome) {
@@ -115,8 +115,8 @@ TEST(Standings, AnEarlyFinisherWatchesAndLeavingShowsTheResultsFirst) {
     EXPECT_FALSE(f.gui().standings().resultsShown());
     EXPECT_TRUE(f.gui().standings().tipButton->activeSelf());
     EXPECT_EQ(f.gui().standings().playing(), 3);
-    EXPECT_EQ(f.localPlayer().record.GetCoins(), 10000 - 300 + 750);
-    EXPECT_EQ(f.localPlayer().record.GetFourPlayerWins(), 1);
+    EXPECT_EQ(f.localPlayer().record.getCoins(), 10000 - 300 + 750);
+    EXPECT_EQ(f.localPlayer().record.getFourPlayerWins(), 1);
     Engine& engine = f.device().engine();
     ASSERT_TRUE(engine.find(names::kLeaveButton)->click());
     ASSERT_TRUE(engine.find(names::kLeaveConfirmButton)->click());
@@ -145,5 +145,5 @@ TEST(Standings, DeparturesSendPawnsHomeAndTheLastOneLeftWins) {
     EXPECT_TRUE(f.gui().standings().resultsShown());
     ASSERT_FALSE(f.gui().standings().finished().empty());
     EXPECT_EQ(f.gui().standings().finished()[0]->id, "Me");
-    EXPECT_EQ(f.localPlayer().record.GetCoins(), 10000 - 300 + 750);
+    EXPECT_EQ(f.localPlayer().record.getCoins(), 10000 - 300 + 750);
 }

@@ -203,8 +203,8 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
         ASSERT_TRUE(second.reachMenu());
         EXPECT_EQ(second.connection().guest.playerId, id);
         second.localPlayer().wallet.change(Currency::Coins, -300);
-        EXPECT_EQ(second.localPlayer().record.GetCoins(), c.coinsInMemory);
-        EXPECT_EQ(second.localPlayer().record.GetAvatarIndex(), "bs0");
+        EXPECT_EQ(second.localPlayer().record.getCoins(), c.coinsInMemory);
+        EXPECT_EQ(second.localPlayer().record.getAvatarIndex(), "bs0");
         EXPECT_TRUE(second.device.log().contains("this session's progress stays in memory"));
         EXPECT_TRUE(second.device.log().contains("the change is kept in memory only"));
 

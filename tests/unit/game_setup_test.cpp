@@ -28,7 +28,7 @@ protected:
     void setCoins(int coins) {
         StringDictionary update;
         update.set(MyPlayerData::CoinsKey, std::to_string(coins));
-        phone.localPlayer().record.UpdateUserData_local(update);
+        phone.localPlayer().record.updateUserData(update);
     }
     bool noCoinsShown() { return phone.shown(names::dialogs::kNoCoins); }
 
@@ -146,7 +146,7 @@ TEST_F(GameSetupTest, AGuestInARoomWithoutTheCoinsLeavesIt) {
     ASSERT_TRUE(phone.realtime->joinOrCreateRoom("123456", {}));
     phone.frame();
     ASSERT_TRUE(phone.realtime->inRoom());
-    nextTable.payoutCoins = LocalPlayer::current().record.GetCoins() + 1;
+    nextTable.payoutCoins = LocalPlayer::current().record.getCoins() + 1;
     screen->startGame();
     EXPECT_FALSE(phone.realtime->inRoom());
     EXPECT_TRUE(noCoinsShown());
@@ -186,7 +186,7 @@ TEST_F(GameSetupTest, TheTableButtonStartsItsOwnTable) {
     buttonElement.onClick = [] { FAIL() << "the button's own handler is replaced"; };
     auto& table = buttonElement.add<TableButton>();
     table.tableNumber = 4;
-    table.fee = LocalPlayer::current().record.GetCoins() + 1;
+    table.fee = LocalPlayer::current().record.getCoins() + 1;
     ASSERT_TRUE(buttonElement.click());
     EXPECT_TRUE(noCoinsShown());
     EXPECT_EQ(nextTable.requiredPlayers, 4);

@@ -42,11 +42,11 @@ TEST(MainMenu, CreationRegistersTheMenuWidgetsUntilTheSceneGoes) {
     };
     for (const auto& [link, name] : links) EXPECT_EQ(*link, phone.find(name)) << name;
 
-    EXPECT_EQ(phone.find(menu::kCoinsText)->text, std::to_string(LocalPlayer::current().record.GetCoins()));
-    EXPECT_EQ(phone.find(menu::kDiamondsTextShop)->text, std::to_string(LocalPlayer::current().record.GetDiamonds()));
+    EXPECT_EQ(phone.find(menu::kCoinsText)->text, std::to_string(LocalPlayer::current().record.getCoins()));
+    EXPECT_EQ(phone.find(menu::kDiamondsTextShop)->text, std::to_string(LocalPlayer::current().record.getDiamonds()));
     EXPECT_EQ(phone.find(menu::kPlayerName)->text, LocalPlayer::current().shownName);
     EXPECT_FALSE(LocalPlayer::current().shownName.empty());
-    EXPECT_EQ(std::get<std::string>(LocalPlayer::current().serviceProperties.at("AvatarIndex")), LocalPlayer::current().record.GetAvatarIndex());
+    EXPECT_EQ(std::get<std::string>(LocalPlayer::current().serviceProperties.at("AvatarIndex")), LocalPlayer::current().record.getAvatarIndex());
     EXPECT_TRUE(phone.device.log().contains("Load ad menu"));
 
     phone.engine().loadScene(names::kGameScene);

@@ -170,10 +170,10 @@ TEST_F(MenuComponentsTest, HitsCountOnlyWhileShownInTheWholeHierarchy) {
     Element& window = engine().create("Window", ElementKind::Panel);
     Element& button = engine().create("Button", ElementKind::Button, &window);
     const auto& target = button.add<IgnoreUiRaycastWhenInactive>();
-    EXPECT_TRUE(target.IsRaycastLocationValid());
+    EXPECT_TRUE(target.isRaycastLocationValid());
     window.setActive(false);
     EXPECT_TRUE(button.activeSelf());
-    EXPECT_FALSE(target.IsRaycastLocationValid());
+    EXPECT_FALSE(target.isRaycastLocationValid());
 }
 
 }  // namespace

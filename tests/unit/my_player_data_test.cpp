@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(MyPlayerDataTest, FirstStartWritesWhatTheOriginalGameWrote) {
-    const StringDictionary initial = MyPlayerData::InitialUserData();
+    const StringDictionary initial = MyPlayerData::initialUserData();
     const StringDictionary expected{{"TotalEarnings", "0"}, {"Chats", ""},
                                     {"Emoji", ""},          {"Meme", ""},
                                     {"Coins", "10000"},     {"Diamonds", "500"},
@@ -60,9 +60,9 @@ TEST_F(MyPlayerDataTest, FirstStartWritesWhatTheOriginalGameWrote) {
 
     // The login's steps for a new player, into the shared state's empty record.
     MyPlayerData& record = LocalPlayer::current().record;
-    ASSERT_TRUE(record.UpdateUserData_local(initial));
-    ASSERT_TRUE(record.UpdateUserData_local({{"PlayerName", "Guest482913"}}));
-    ASSERT_TRUE(record.UpdateUserData_local({{"LoggedType", "Guest"}}));
+    ASSERT_TRUE(record.updateUserData(initial));
+    ASSERT_TRUE(record.updateUserData({{"PlayerName", "Guest482913"}}));
+    ASSERT_TRUE(record.updateUserData({{"LoggedType", "Guest"}}));
 
     const auto fixture = FolderStorage(std::string(PARVANTA_FIXTURES) + "/save").read("after_login.save");
     ASSERT_TRUE(fixture.has_value());
@@ -72,9 +72,9 @@ TEST_F(MyPlayerDataTest, FirstStartWritesWhatTheOriginalGameWrote) {
 TEST_F(MyPlayerDataTest, UpdateMergesInOrderAndReplacesOnlyGivenKeys) {
     // A user switch: the old file is merged first, then a new player's values.
     MyPlayerData record;
-    record.UpdateUserData_local({{"Coins", "5"}, {"PlayerName", "Old"}, {"Chats", "1,2"}, {"Custom", "kept"}});
-    record.UpdateUserData_local(MyPlayerData::InitialUserData());
-    record.UpdateUserData_local({{"PlayerName", "Guest000001"}});
+    record.updateUserData({{"Coins", "5"}, {"PlayerName", "Old"}, {"Chats", "1,2"}, {"Custom", "kept"}});
+    record.updateUserData(MyPlayerData::initialUserData());
+    record.updateUserData({{"PlayerName", "Guest000001"}});
 
     const StringDictionary& data = *record.localData();
     auto it = data.begin();
@@ -88,48 +88,48 @@ TEST_F(MyPlayerDataTest, UpdateMergesInOrderAndReplacesOnlyGivenKeys) {
 
 TEST_F(MyPlayerDataTest, EmptyUpdateRewritesAndNullUpdateWritesNothing) {
     MyPlayerData record;
-    ASSERT_TRUE(record.UpdateUserData_local({{"Coins", "7"}}));
+    ASSERT_TRUE(record.updateUserData({{"Coins", "7"}}));
     const Bytes before = *storage().read(MyPlayerData::SaveFileName);
 
     storage().remove(MyPlayerData::SaveFileName);
-    EXPECT_TRUE(record.UpdateUserData_local(StringDictionary{}));
+    EXPECT_TRUE(record.updateUserData(StringDictionary{}));
     EXPECT_EQ(storage().read(MyPlayerData::SaveFileName), before);
 
     storage().remove(MyPlayerData::SaveFileName);
-    EXPECT_TRUE(record.UpdateUserData_local(nullptr));
+    EXPECT_TRUE(record.updateUserData(nullptr));
     EXPECT_FALSE(storage().exists(MyPlayerData::SaveFileName));
 }
 
 TEST_F(MyPlayerDataTest, FailedSaveKeepsTheValuesAndTheNextChangeWritesThem) {
     MyPlayerData record;
-    ASSERT_TRUE(record.UpdateUserData_local({{"Coins", "100"}}));
+    ASSERT_TRUE(record.updateUserData({{"Coins", "100"}}));
 
     storage().failWrites(true);
-    EXPECT_FALSE(record.UpdateUserData_local({{"Coins", "250"}}));
+    EXPECT_FALSE(record.updateUserData({{"Coins", "250"}}));
     EXPECT_TRUE(logged("kept in memory"));
-    EXPECT_EQ(record.GetCoins(), 250);
+    EXPECT_EQ(record.getCoins(), 250);
     EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "100"}}));
 
     storage().failWrites(false);
-    EXPECT_TRUE(record.UpdateUserData_local({{"Diamonds", "3"}}));
+    EXPECT_TRUE(record.updateUserData({{"Diamonds", "3"}}));
     EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "250"}, {"Diamonds", "3"}}));
 }
 
 // One text the file cannot hold must not make every later save fail.
 TEST_F(MyPlayerDataTest, ChangeTheFileCannotHoldIsRefusedWhole) {
     MyPlayerData record;
-    ASSERT_TRUE(record.UpdateUserData_local({{"Coins", "100"}}));
-    EXPECT_FALSE(record.UpdateUserData_local({{"Coins", "5"}, {"Title\xff", "a"}}));
+    ASSERT_TRUE(record.updateUserData({{"Coins", "100"}}));
+    EXPECT_FALSE(record.updateUserData({{"Coins", "5"}, {"Title\xff", "a"}}));
     EXPECT_TRUE(logged("the key 'Title\\xff' is not valid UTF-8; the record is unchanged"));
     EXPECT_EQ(*record.localData(), (StringDictionary{{"Coins", "100"}}));
-    EXPECT_TRUE(record.UpdateUserData_local({{"Diamonds", "3"}}));
+    EXPECT_TRUE(record.updateUserData({{"Diamonds", "3"}}));
     EXPECT_EQ(savedRecord(), (StringDictionary{{"Coins", "100"}, {"Diamonds", "3"}}));
 }
 
 TEST_F(MyPlayerDataTest, DamagedFileIsRecoveredFromTheLastGoodCopy) {
     MyPlayerData first;
-    ASSERT_TRUE(first.UpdateUserData_local(MyPlayerData::InitialUserData()));
-    ASSERT_TRUE(first.UpdateUserData_local({{"Coins", "4321"}}));
+    ASSERT_TRUE(first.updateUserData(MyPlayerData::initialUserData()));
+    ASSERT_TRUE(first.updateUserData({{"Coins", "4321"}}));
     Bytes torn = *storage().read(MyPlayerData::SaveFileName);
     torn.resize(torn.size() / 2);
     ASSERT_TRUE(storage().writeAtomic(MyPlayerData::SaveFileName, torn));
@@ -139,8 +139,8 @@ TEST_F(MyPlayerDataTest, DamagedFileIsRecoveredFromTheLastGoodCopy) {
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(loaded->recovered);
     MyPlayerData next;
-    ASSERT_TRUE(next.UpdateUserData_local(loaded->record));
-    EXPECT_EQ(next.GetCoins(), 4321);
+    ASSERT_TRUE(next.updateUserData(loaded->record));
+    EXPECT_EQ(next.getCoins(), 4321);
     EXPECT_EQ(savedRecord(), *first.localData());
 }
 
@@ -167,18 +167,18 @@ TEST_F(MyPlayerDataTest, PlayerNameIsBoundedLikeTheServicesNickName) {
 
         // Entered: the record keeps the bounded name.
         MyPlayerData entered;
-        ASSERT_TRUE(entered.UpdateUserData_local({{"PlayerName", c.name}}));
+        ASSERT_TRUE(entered.updateUserData({{"PlayerName", c.name}}));
         EXPECT_EQ(*entered.localData()->get("PlayerName"), c.bounded);
         EXPECT_EQ(*savedRecord().get("PlayerName"), c.bounded);
 
         // Read: a record that came with a longer name gives the bounded one.
         MyPlayerData read(std::make_shared<StringDictionary>(StringDictionary{{"PlayerName", c.name}}), false);
-        EXPECT_EQ(read.GetPlayerName(), c.bounded);
+        EXPECT_EQ(read.getPlayerName(), c.bounded);
 
         // And the service takes it.
         wire::Hello hello;
         hello.userId = "00000000-0000-4000-8000-000000000000";
-        hello.nickName = read.GetPlayerName();
+        hello.nickName = read.getPlayerName();
         std::string why;
         EXPECT_TRUE(wire::decodeClient(wire::encode(wire::ClientMessage{hello}), &why).has_value()) << why;
     }
@@ -186,39 +186,39 @@ TEST_F(MyPlayerDataTest, PlayerNameIsBoundedLikeTheServicesNickName) {
 
 TEST_F(MyPlayerDataTest, LastFortuneTimeIsStoredOnce) {
     MyPlayerData record;
-    const std::string first = record.GetLastFortuneTime();
+    const std::string first = record.getLastFortuneTime();
     EXPECT_EQ(first, "638412345678901234");
     EXPECT_EQ(*savedRecord().get("FortuneWheelLastFreeTime"), first);
     ticks += 36'000'000'000;  // an hour later
-    EXPECT_EQ(record.GetLastFortuneTime(), first);
+    EXPECT_EQ(record.getLastFortuneTime(), first);
 }
 
 TEST_F(MyPlayerDataTest, MissingKeysReadAsTheirDefaults) {
     const MyPlayerData empty;
     const MyPlayerData none(nullptr, false);
-    EXPECT_EQ(empty.GetCoins(), 0);
-    EXPECT_EQ(empty.GetDiamonds(), 0);
-    EXPECT_EQ(empty.GetPlayerName(), "Error");
-    EXPECT_EQ(empty.GetEmoji(), "error");
-    EXPECT_EQ(empty.GetMeme(), "error");
+    EXPECT_EQ(empty.getCoins(), 0);
+    EXPECT_EQ(empty.getDiamonds(), 0);
+    EXPECT_EQ(empty.getPlayerName(), "Error");
+    EXPECT_EQ(empty.getEmoji(), "error");
+    EXPECT_EQ(empty.getMeme(), "error");
     EXPECT_TRUE(device.log().lines().empty()) << "defaults are not errors";
 
     // Keys a complete record always holds: logged, read as 0 or "".
-    EXPECT_EQ(empty.GetTotalEarnings(), 0);
-    EXPECT_EQ(empty.GetTwoPlayerWins(), 0);
-    EXPECT_EQ(empty.GetFourPlayerWins(), 0);
-    EXPECT_EQ(empty.GetPlayedGamesCount(), 0);
-    EXPECT_EQ(empty.GetAvatarIndex(), "");
-    EXPECT_EQ(empty.GetChats(), "");
+    EXPECT_EQ(empty.getTotalEarnings(), 0);
+    EXPECT_EQ(empty.getTwoPlayerWins(), 0);
+    EXPECT_EQ(empty.getFourPlayerWins(), 0);
+    EXPECT_EQ(empty.getPlayedGamesCount(), 0);
+    EXPECT_EQ(empty.getAvatarIndex(), "");
+    EXPECT_EQ(empty.getChats(), "");
     EXPECT_TRUE(logged("\"TotalEarnings\" is missing"));
     EXPECT_TRUE(logged("\"Chats\" is missing"));
 
-    EXPECT_EQ(none.GetCoins(), 0);
-    EXPECT_EQ(none.GetDiamonds(), 0);
-    EXPECT_EQ(none.GetPlayedGamesCount(), -1);
-    EXPECT_EQ(none.GetPlayerName(), "Error");
+    EXPECT_EQ(none.getCoins(), 0);
+    EXPECT_EQ(none.getDiamonds(), 0);
+    EXPECT_EQ(none.getPlayedGamesCount(), -1);
+    EXPECT_EQ(none.getPlayerName(), "Error");
     MyPlayerData noneToo(nullptr, false);
-    EXPECT_FALSE(noneToo.UpdateUserData_local({{"Coins", "1"}}));
+    EXPECT_FALSE(noneToo.updateUserData({{"Coins", "1"}}));
     EXPECT_FALSE(storage().exists(MyPlayerData::SaveFileName));
 }
 
@@ -234,25 +234,25 @@ TEST_F(MyPlayerDataTest, NumbersParseAsStrict32BitIntegers) {
     for (const auto& c : cases) {
         device.log().clear();
         const MyPlayerData record(std::make_shared<StringDictionary>(StringDictionary{{"Coins", c.text}}), false);
-        EXPECT_EQ(record.GetCoins(), c.coins) << c.text;
+        EXPECT_EQ(record.getCoins(), c.coins) << c.text;
         EXPECT_EQ(logged("not a 32-bit integer"), c.logged) << c.text;
     }
 }
 
 TEST_F(MyPlayerDataTest, AvatarIndexSelectsAPicture) {
     const MyPlayerData any;
-    EXPECT_EQ(any.GetAvatarSprite("bs0"), "") << "no picture tables yet";
+    EXPECT_EQ(any.getAvatarSprite("bs0"), "") << "no picture tables yet";
 
     StaticGameVariablesController& tables = pictureTables();
     const std::pair<const char*, const char*> cases[] = {
         {"bs0", "b0"}, {"bs12", "b12"}, {"7", "p7"},   {"0", "p0"},   {"fb", "b0"},  {"bs 3", "b3"},
         {"bs13", "b0"}, {"8", "b0"},    {"-1", "b0"},  {"", "b0"},    {"abc", "b0"}, {"xbs1", "b0"},
     };
-    for (const auto& [index, picture] : cases) EXPECT_EQ(any.GetAvatarSprite(index), picture) << index;
+    for (const auto& [index, picture] : cases) EXPECT_EQ(any.getAvatarSprite(index), picture) << index;
     EXPECT_TRUE(logged("Avatar index \"bs13\" selects no picture"));
 
     tables.basicAvatars.clear();
-    EXPECT_EQ(any.GetAvatarSprite("bs1"), "");
+    EXPECT_EQ(any.getAvatarSprite("bs1"), "");
 }
 
 TEST_F(MyPlayerDataTest, LocalRecordSetsTheShownNameAndAvatar) {

@@ -57,7 +57,7 @@ TEST(PawnView, ATappedMoveWalksAndLandsAsTheMatchSays) {
     f.place(kMe, 0, kPlain);
     f.place(kMe, 1, kPlain + 2);
     f.awaitMove(2);
-    EXPECT_FALSE(f.pawn(kMe, 2).CheckIfCanMove(2)) << "a yard pawn needs a six";
+    EXPECT_FALSE(f.pawn(kMe, 2).checkIfCanMove(2)) << "a yard pawn needs a six";
     f.pawn(kMe, 0).makeMove();
     EXPECT_EQ(f.pawn(kMe, 0).currentPosition, kPlain + 2) << "the index holds the target while the pawn walks";
     f.run(3.0);

@@ -37,7 +37,7 @@ protected:
     void setCoins(int coins) {
         StringDictionary update;
         update.set(MyPlayerData::CoinsKey, std::to_string(coins));
-        phone.localPlayer().record.UpdateUserData_local(update);
+        phone.localPlayer().record.updateUserData(update);
     }
     JoinCodeDialog& dialog() {
         return *phone.find(joinCode::kDialog)->get<JoinCodeDialog>();
@@ -119,7 +119,7 @@ TEST_F(PrivateRoomTest, AGuestWithoutTheCoinsForTheFeeLeavesWithTheNoCoinsDialog
     EXPECT_FALSE(phone.shown(lobby::kCanvas));
     EXPECT_FALSE(phone.shown(joinCode::kDialog));
     for (const auto& id : nextTable.opponentsIDs) EXPECT_TRUE(id.empty()) << "nobody was seated";
-    EXPECT_EQ(LocalPlayer::current().record.GetCoins(), 3999);
+    EXPECT_EQ(LocalPlayer::current().record.getCoins(), 3999);
     phone.run(5);
     EXPECT_EQ(phone.scene(), names::kMenuScene);
 }
@@ -249,7 +249,7 @@ TEST_F(PrivateRoomTest, ARefusedNickNameIsReplacedAndTheRequestMadeAgain) {
     EXPECT_TRUE(std::regex_match(again.nickName, kGuestName)) << again.nickName;
     EXPECT_EQ(phone.connection().guest.playerName, again.nickName);
     EXPECT_EQ(LocalPlayer::current().shownName, again.nickName);
-    EXPECT_EQ(LocalPlayer::current().record.GetPlayerName(), again.nickName) << "the record keeps the new name";
+    EXPECT_EQ(LocalPlayer::current().record.getPlayerName(), again.nickName) << "the record keeps the new name";
     EXPECT_TRUE(phone.device.log().contains("refused the nick name " + firstName));
     EXPECT_TRUE(phone.service->inRoom());
     EXPECT_FALSE(phone.shown(joinCode::kFailedDialog));

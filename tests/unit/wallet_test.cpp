@@ -39,7 +39,7 @@ TEST(Wallet, ChangesAreSavedThenShownOnBothMenuLabels) {
         const bool coins = c.currency == Currency::Coins;
         const std::string key = coins ? MyPlayerData::CoinsKey : MyPlayerData::DiamondsKey;
         SCOPED_TRACE(key + " " + std::to_string(c.change));
-        LocalPlayer::current().record.UpdateUserData_local(StringDictionary{{key, std::to_string(c.start)}});
+        LocalPlayer::current().record.updateUserData(StringDictionary{{key, std::to_string(c.start)}});
         EXPECT_EQ(LocalPlayer::current().wallet.change(c.currency, c.change), std::stoi(c.saved));
         EXPECT_EQ(savedValue(phone, key), c.saved);
         EXPECT_EQ(phone.find(coins ? menu::kCoinsText : menu::kDiamondsText)->text, c.saved);
@@ -50,7 +50,7 @@ TEST(Wallet, ChangesAreSavedThenShownOnBothMenuLabels) {
 TEST(Wallet, ObserversHearTheSavedBalanceAndMayForgetWhileTold) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    LocalPlayer::current().record.UpdateUserData_local(StringDictionary{{MyPlayerData::CoinsKey, "100"}});
+    LocalPlayer::current().record.updateUserData(StringDictionary{{MyPlayerData::CoinsKey, "100"}});
     std::vector<std::string> heard;
     int second = 0;
     const int first = LocalPlayer::current().wallet.observe([&](int coins, int) {

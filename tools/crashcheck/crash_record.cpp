@@ -38,7 +38,7 @@ ReadBack readRecord() {
     }
     result.file = loaded->file;
     const StringDictionary& record = loaded->record;
-    for (const auto& [key, value] : MyPlayerData::InitialUserData())
+    for (const auto& [key, value] : MyPlayerData::initialUserData())
         if (!record.contains(key)) {
             result.problem = "the record has no \"" + key + "\"";
             return result;
@@ -64,9 +64,9 @@ long long startRecord(MyPlayerData& data) {
         *data.localData() = read.record;
         return *read.step;
     }
-    StringDictionary fresh = MyPlayerData::InitialUserData();
+    StringDictionary fresh = MyPlayerData::initialUserData();
     for (const auto& [key, value] : stepChanges(0)) fresh.set(key, value);
-    data.UpdateUserData_local(fresh);
+    data.updateUserData(fresh);
     return 0;
 }
 

@@ -42,13 +42,13 @@ int hostileCourse(const char* check, const std::string& folder, const std::funct
     Device::Scope scope(device);
     MyPlayerData data;
     startRecord(data);
-    if (!data.UpdateUserData_local(stepChanges(1))) return failed(check, "the first save failed on a healthy folder");
+    if (!data.updateUserData(stepChanges(1))) return failed(check, "the first save failed on a healthy folder");
     if (!spoil()) return failed(check, "the folder could not be made hostile");
     const Files before = filesIn(folder);
     int refused = 0;
     for (long long step = 2; step <= 4; ++step) {
         device.log().clear();
-        if (!data.UpdateUserData_local(stepChanges(step))) ++refused;
+        if (!data.updateUserData(stepChanges(step))) ++refused;
         if (!device.log().contains("failed")) return failed(check, "a failed save left no log line");
         device.tick(1.0 / 60.0);  // the game goes on
     }
@@ -62,7 +62,7 @@ int hostileCourse(const char* check, const std::string& folder, const std::funct
         if (read.step != 1) return failed(check, "the next start read " + (read.step ? std::to_string(*read.step) : read.problem));
     }
     mend();
-    if (!data.UpdateUserData_local(stepChanges(5))) return failed(check, "the first change after the folder mended was not saved");
+    if (!data.updateUserData(stepChanges(5))) return failed(check, "the first change after the folder mended was not saved");
     Device next(folderDevice(folder));
     Device::Scope nextScope(next);
     if (readRecord().step != 5) return failed(check, "the save after mending does not read back");

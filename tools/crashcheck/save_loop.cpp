@@ -12,7 +12,7 @@ void runSaveLoop(const std::string& folder, int ackFd) {
     Device::Scope scope(device);
     MyPlayerData data;
     for (long long step = startRecord(data) + 1;; ++step) {
-        if (!data.UpdateUserData_local(stepChanges(step))) std::_Exit(3);  // a save failed on a healthy disk
+        if (!data.updateUserData(stepChanges(step))) std::_Exit(3);  // a save failed on a healthy disk
         const std::string line = std::to_string(step) + "\n";
         if (::write(ackFd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::_Exit(4);
         device.log().clear();

@@ -86,7 +86,7 @@ public:
 private:
     bool playMatch(int match) {
         if (sim_.ensureCoins(options_.fee)) ++topUps_;
-        const long long coinsBefore = LocalPlayer::current().record.GetCoins();
+        const long long coinsBefore = LocalPlayer::current().record.getCoins();
         watch_.reset();
         tally_.reset();
         failure_ = Failure{};
@@ -171,7 +171,7 @@ private:
         const int place = tally_.placeOf(start.mySeat);
         const long long prize = place == 1 ? shownFirst : place == 2 ? shownSecond : 0;
         const long long expected = coinsBefore - options_.fee + prize;
-        const long long coins = LocalPlayer::current().record.GetCoins();
+        const long long coins = LocalPlayer::current().record.getCoins();
         if (coins != expected)
             return "local balance " + std::to_string(coins) + " after placing " + std::to_string(place) + ", expected " +
                    std::to_string(coinsBefore) + " - " + std::to_string(options_.fee) + " + " + std::to_string(prize) +

@@ -125,9 +125,9 @@ public:
     // a fresh purse, as a player would buy one. True when it had to.
     bool ensureCoins(int fee) {
         MyPlayerData& record = LocalPlayer::current().record;
-        if (record.GetCoins() >= fee) return false;
+        if (record.getCoins() >= fee) return false;
         const int coins = std::max(StaticStrings::initCoinsCountGuest, fee);
-        record.UpdateUserData_local(StringDictionary{{MyPlayerData::CoinsKey, std::to_string(coins)}});
+        record.updateUserData(StringDictionary{{MyPlayerData::CoinsKey, std::to_string(coins)}});
         return true;
     }
 

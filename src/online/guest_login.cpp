@@ -117,7 +117,7 @@ void reloadPlayerRecord() {
     if (!data) data = std::make_shared<StringDictionary>();
     me.record = MyPlayerData(std::move(data), true);
     me.record.keepInMemoryOnly(std::move(inMemoryOnly));
-    me.wallet.rebind(me.record);  // observers show the balances just read
+    me.wallet.recordReplaced();  // observers show the balances just read
 }
 
 }  // namespace parvanta

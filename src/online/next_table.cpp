@@ -4,17 +4,7 @@
 
 namespace parvanta {
 
-// Asked for many times a frame: the last device's answer is kept.
-NextTable& NextTable::current() {
-    thread_local std::uint64_t cachedSerial = 0;
-    thread_local NextTable* cached = nullptr;
-    Device& device = Device::current();
-    if (device.serial() != cachedSerial || !cached) {
-        cached = &device.state<NextTable>();
-        cachedSerial = device.serial();
-    }
-    return *cached;
-}
+NextTable& NextTable::current() { return Device::currentState<NextTable>(); }
 
 void NextTable::resetAllData() {
     gameSceneStarted = false;

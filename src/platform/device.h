@@ -60,6 +60,19 @@ public:
         slots_.push_back(Slot{key<T>(), std::move(created)});
         return ref;
     }
+    // The current device's instance of T. Asked for many times a frame, so
+    // each thread keeps the last device's answer per type.
+    template <class T>
+    static T& currentState() {
+        thread_local std::uint64_t cachedSerial = 0;
+        thread_local T* cached = nullptr;
+        Device& device = current();
+        if (!cached || device.serial() != cachedSerial) {
+            cached = &device.state<T>();
+            cachedSerial = device.serial();
+        }
+        return *cached;
+    }
     // Installs the implementation of a service interface (or replaces it).
     template <class T>
     T& install(std::shared_ptr<T> instance) {

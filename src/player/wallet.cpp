@@ -29,11 +29,6 @@ void Wallet::forget(int id) {
                    watches_.end());
 }
 
-void Wallet::rebind(MyPlayerData& record) {
-    record_ = &record;
-    tell();
-}
-
 void Wallet::tell() {
     // By id, on a copy of the ids: an observer may forget itself or another
     // while it is told, and a forgotten one is not called.

@@ -24,7 +24,6 @@ public:
     int coins() const { return record_->getCoins(); }
     int diamonds() const { return record_->getDiamonds(); }
     int balance(Currency currency) const { return currency == Currency::Coins ? coins() : diamonds(); }
-    bool covers(Currency currency, long long price) const { return balance(currency) >= price; }
 
     // Adds `count` (negative: takes), held within the record's 32-bit range,
     // and saves it together with `alsoSet` in one write. Returns the new
@@ -38,8 +37,9 @@ public:
     int observe(Observer observer);
     void forget(int id);
 
-    // The record was replaced or reloaded (a new login): observers hear it.
-    void rebind(MyPlayerData& record);
+    // The record's contents were replaced in place (a login read the save
+    // file): observers hear the balances it holds now.
+    void recordReplaced() { tell(); }
 
 private:
     void tell();

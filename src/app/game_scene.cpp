@@ -67,7 +67,8 @@ SlotParts buildSlot(Engine& engine, Element& canvas, Element& board, Element& ru
     const Vec2 dicePosition{corner.x + (slot == 0 || slot == 1 ? 260.0f : -260.0f), corner.y - 20.0f};
     parts.diceBackground = &makeChild(engine, canvas, "DiceBackground" + std::to_string(slot), ElementKind::Image, dicePosition);
     Element& dice = makeChild(engine, canvas, names::dice(slot), ElementKind::Button, dicePosition);
-    Element& face = makeChild(engine, dice, "DiceValue", ElementKind::Image);
+    // Blank until the seat's first roll.
+    Element& face = makeChild(engine, dice, "DiceValue", ElementKind::Image, {}, false);
     face.image = "dice/6";
     Element& rolling = makeChild(engine, dice, "DiceAnim", ElementKind::Image, {}, false);
     rolling.add<DiceController2>().mainDice = &dice;
@@ -208,6 +209,8 @@ void buildGameScene(Engine& engine) {
     gui.gameInfoMaster = &makeChild(engine, canvas, "GameInfoMaster", ElementKind::Panel, {540, 960}, false);
     gui.gameInfoQuick = &makeChild(engine, canvas, "GameInfoQuick", ElementKind::Panel, {540, 960}, false);
     gui.pauseMenu = &makeChild(engine, canvas, "PauseMenu", ElementKind::Panel, {540, 960}, false);
+    gui.statusLine = &makeChild(engine, canvas, "MatchStatus", ElementKind::Text);
+    gui.statusLine->role = ElementRole::Status;
     gui.chatWindow = &makeChild(engine, canvas, "ChatWindow", ElementKind::Panel, {540, 1400}, false);
     gui.playerInfoWindow = &makeChild(engine, canvas, "PlayerInfoWindow", ElementKind::Panel, {540, 960}, false);
     // Quick chat comes later: its button is there, but says so and takes no tap.

@@ -22,6 +22,13 @@ const char* const kMasterRules =
     "Master: bring all four pawns home. Your home column stays locked until you capture. Two of your pawns "
     "together form a joint that no pawn may pass; only a joint can capture a joint.";
 
+// A window of the match is a modal dialog named by its title.
+void asDialog(Element* window, const std::string& label) {
+    if (!window) return;
+    window->role = ElementRole::Dialog;
+    window->label = label;
+}
+
 // Every window closes by its own button, named after it.
 void closeButton(Engine& engine, Element& window, const std::string& label = "Close") {
     Element* w = &window;
@@ -30,6 +37,7 @@ void closeButton(Engine& engine, Element& window, const std::string& label = "Cl
 
 void rulesPanel(Engine& engine, Element* panel, const char* title, const char* modeRules) {
     if (!panel) return;
+    asDialog(panel, std::string("Rules: ") + title);
     text(engine, *panel, panel->name() + "Title", title);
     text(engine, *panel, panel->name() + "Mode", modeRules);
     text(engine, *panel, panel->name() + "Text", kCommonRules);
@@ -43,6 +51,12 @@ void fillMatchWindows(Engine& engine, MatchController& gui) {
     rulesPanel(engine, gui.gameInfoQuick, "Quick", kQuickRules);
     rulesPanel(engine, gui.gameInfoMaster, "Master", kMasterRules);
 
+    asDialog(gui.pauseMenu, "Paused");
+    asDialog(gui.standings().tipPanel, "You have finished");
+    asDialog(gui.playerInfoWindow, "Player");
+    asDialog(gui.chatWindow, "Chat");
+    asDialog(gui.standings().leaveWindow, "Leave the match?");
+    asDialog(gui.standings().resultsPanel, "Results");
     if (Element* pause = gui.pauseMenu) {
         text(engine, *pause, "PauseMenuTitle", "Paused");
         MatchController* g = &gui;

@@ -34,6 +34,8 @@ Element& text(Engine& engine, Element& parent, const std::string& name, const st
 
 Element& window(Engine& engine, const std::string& name, const std::string& title, bool closeButton) {
     Element& w = hidden(engine.create(name, ElementKind::Panel));
+    w.role = ElementRole::Dialog;
+    w.label = title;
     auto& transition = w.add<WindowTransitionController>();
     text(engine, w, name + "Title", title);
     if (closeButton) {
@@ -46,6 +48,8 @@ Element& window(Engine& engine, const std::string& name, const std::string& titl
 Element& dialog(Engine& engine, const std::string& name, const std::string& message, std::string okButton) {
     Element& d = hidden(engine.create(name, ElementKind::Panel));
     d.text = message;
+    d.role = ElementRole::Dialog;
+    d.label = message;
     Element* self = &d;
     if (okButton.empty()) okButton = names::menu::closeButton(name);
     button(engine, d, okButton, "OK", [self] { self->setActive(false); });

@@ -62,6 +62,8 @@ GameSetupController& buildSetupScreen(Engine& engine) {
 
 void buildJoinByCodeDialog(Engine& engine, GameSetupController& setupScreen) {
     Element& dialog = hidden(engine.create(joinCode::kDialog, ElementKind::Panel));
+    dialog.role = ElementRole::Dialog;
+    dialog.label = "Join by code";
     auto& controller = dialog.add<JoinCodeDialog>();
     controller.GameConfiguration = &setupScreen;
     controller.inputField = &engine.create(joinCode::kInput, ElementKind::InputField, &dialog);
@@ -138,6 +140,8 @@ void buildLobbyScreen(Engine& engine) {
 Element& buildSharedDialogs(Engine& engine, JoinCodeDialog& joinDialog) {
     Element& failed = hidden(engine.create(joinCode::kFailedDialog, ElementKind::Panel));
     failed.text = "Could not join the room. Check the code and try again.";
+    failed.role = ElementRole::Dialog;
+    failed.label = "Could not join the room";
     joinDialog.failedDialog = &failed;
     Element* failedPtr = &failed;
     button(engine, failed, joinCode::kFailedOkButton, "OK", [failedPtr] {

@@ -20,24 +20,43 @@ void GameDiceController::awake() {
 void GameDiceController::start() {
     if (LudoController) controller = LudoController->get<LudoGameController>();
     button->interactable = false;
+    describe();
+}
+
+void GameDiceController::setColourName(std::string name) {
+    colourName_ = std::move(name);
+    describe();
+}
+
+void GameDiceController::describe() {
+    if (isMyDice && button->interactable) {
+        button->label = "Roll the dice";
+        return;
+    }
+    const std::string value = std::to_string(shownValue_);
+    if (isMyDice) button->label = shownValue_ ? "Rolled " + value : "Your dice";
+    else button->label = colourName_ + " dice" + (shownValue_ ? ", rolled " + value : "");
 }
 
 void GameDiceController::enableShot() {
     const PlayerObject* current = controller && controller->matchController ? controller->matchController->shownPlayer() : nullptr;
     if (current && current->isBot) {
+        // The computer rolls by itself: its die takes no tap.
         if (controller) controller->computerTurn();
-        button->interactable = true;
         return;
     }
     if (Device::current().prefs().getInt(std::string(StaticStrings::VibrationsKey), 0) == 0) engine().vibrate();
     if (controller && controller->matchController) engine().playSound(controller->matchController->myTurnSound);
     button->interactable = true;
     if (arrowObject) arrowObject->setActive(true);
+    describe();
+    if (isMyDice) engine().focus(*button);
 }
 
 void GameDiceController::disableShot() {
     button->interactable = false;
     if (arrowObject) arrowObject->setActive(false);
+    describe();
 }
 
 void GameDiceController::tapped() {
@@ -66,6 +85,7 @@ void GameDiceController::rollComputerDice(int value) {
 void GameDiceController::rollDice(int value) {
     engine().playSound(rollSound);
     steps = value;
+    shownValue_ = 0;
     if (diceValueObject) diceValueObject->setActive(false);
     auto& journal = Device::current().state<MatchJournal>();
     if (journal.listening())
@@ -91,6 +111,8 @@ void GameDiceController::showRolledValue() {
         diceValueObject->image = diceValueSprites[static_cast<std::size_t>(steps - 1)];
         diceValueObject->setActive(true);
     }
+    shownValue_ = steps;
+    describe();
     if (diceAnim) diceAnim->setActive(false);
     if (!controller || !controller->matchController) return;
     controller->matchController->restartTimer();

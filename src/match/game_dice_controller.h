@@ -5,6 +5,7 @@
 // the face, then the match controller goes on to move selection.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -42,9 +43,16 @@ public:
     void rollDice(int value);
     void showRolledValue();
     bool rolling() const { return rolling_ != 0; }
+    // The seat's colour, for the die's accessible name.
+    void setColourName(std::string name);
 
 private:
+    // "Roll the dice" while it takes a roll, then what it shows.
+    void describe();
+
     TweenId rolling_ = 0;
+    std::string colourName_;
+    int shownValue_ = 0;  // the face showing, 0 for none
 };
 
 // Sits on the rolling dice; the animation's last frame calls finishAnim.

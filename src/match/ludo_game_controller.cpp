@@ -31,8 +31,11 @@ void LudoGameController::highlightPawnsToMove(int /*player*/, int rolled, std::u
     for (LudoPawnController* pawn : current->pawns)
         if (movable & (1u << pawn->index)) botPawns.push_back(pawn);
     // Only the local player taps: nobody else's pawns light up here.
-    if (matchController && matchController->shownSeat() == matchController->myIndex())
+    if (matchController && matchController->shownSeat() == matchController->myIndex()) {
         for (LudoPawnController* pawn : botPawns) pawn->showHighlight(true);
+        // The keyboard goes on from the die to the first pawn that can move.
+        if (!botPawns.empty() && botPawns.front()->rect) engine().focus(*botPawns.front()->rect);
+    }
 }
 
 void LudoGameController::unhighlight() {

@@ -28,6 +28,14 @@ void LudoPawnController::showHighlight(bool active) {
         rect->interactable = false;
         if (highlight) highlight->setActive(false);
     }
+    describe();
+}
+
+void LudoPawnController::describe() {
+    std::string place = "in the yard";
+    if (finished()) place = "home";
+    else if (currentPosition >= 0) place = "square " + std::to_string(currentPosition + 1);
+    rect->label = colourName + " pawn " + std::to_string(index + 1) + ", " + place + (rect->interactable ? ", can move" : "");
 }
 
 bool LudoPawnController::checkIfCanMove(int steps) {
@@ -162,6 +170,7 @@ void LudoPawnController::showJoint(LudoPawnController* partner, bool main) {
 void LudoPawnController::moveFinished() {
     walking_ = false;
     rect->scale = initScale;
+    describe();
     if (currentPosition == -1) return;
     path[static_cast<std::size_t>(currentPosition)]->addPawn(this);
     if (ludoController && ludoController->matchController) ludoController->matchController->pawnArrived(*this);

@@ -5,6 +5,7 @@
 // match controller shows the facts of each move.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -47,6 +48,10 @@ public:
     void awake() override;
 
     void showHighlight(bool active);
+    // The pawn's accessible name from its colour, number, place and whether
+    // it can move now: "Yellow pawn 2, square 14, can move".
+    void describe();
+    std::string colourName;  // of its seat's colour, set with the colours
     // Asks the match: may this pawn move `steps` now? Highlights it when so.
     bool checkIfCanMove(int steps);
     int getMoveScore(int steps) const;

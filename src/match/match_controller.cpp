@@ -34,7 +34,23 @@ void MatchController::start() {
 }
 
 void MatchController::update(double) {
-    if (engine().backKeyDown && pauseMenu) pauseMenu->setActive(true);
+    const bool pressed = engine().backKeyDown && !backHeld_;
+    backHeld_ = engine().backKeyDown;
+    if (pressed) handleBackKey();
+}
+
+void MatchController::handleBackKey() {
+    auto shown = [](const Element* window) { return window && window->activeInHierarchy(); };
+    // The results are the match's end: the back key does not dismiss them.
+    if (shown(standings_.resultsPanel)) return;
+    // The windows a player opens over the pause menu come first.
+    for (Element* window : {playerInfoWindow, chatWindow, gameInfoClassic, gameInfoMaster, gameInfoQuick,
+                            standings_.leaveWindow, standings_.tipPanel, pauseMenu}) {
+        if (!shown(window)) continue;
+        window->setActive(false);
+        return;
+    }
+    if (pauseMenu) pauseMenu->setActive(true);
 }
 
 int MatchController::seatOf(const std::string& id) const {

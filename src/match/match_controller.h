@@ -66,6 +66,7 @@ public:
     Element* gameInfoQuick = nullptr;
     Element* gameInfoMaster = nullptr;
     Element* pauseMenu = nullptr;
+    Element* statusLine = nullptr;  // what a listener hears of the match
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
     Element* chatButton = nullptr;
@@ -160,6 +161,8 @@ private:
     void finishMe();
 
     void takeFacts(MatchFacts& facts) { presenter_.take(facts); }
+    // The back key closes the window on top, or pauses when none is open.
+    void handleBackKey();
     void setPlayerDisconnected(int seat);
 
     MatchSetup setup_;
@@ -180,6 +183,7 @@ private:
     static constexpr double kModeWait = 10.0;  // seconds a guest waits for the master's mode
     double modeWaitSince_ = -1;
     std::int64_t localEndFor_ = -1;  // the state the local turn's end was scheduled for
+    bool backHeld_ = false;          // one press, one window: a held key acts once
 };
 
 }  // namespace parvanta

@@ -80,6 +80,7 @@ void MatchPresenter::showFact(const MatchFact& fact) {
         case FactKind::TurnPassed:
             record({.kind = MatchEventKind::TurnPassed, .time = engine_->now(), .seat = fact.seat, .otherSeat = fact.otherSeat});
             shownSeat_ = fact.otherSeat;
+            announcer_.turn(seat(fact.otherSeat), fact.otherSeat);
             if (hooks_.turnShown) hooks_.turnShown();
             return;
         case FactKind::Rolled: showRolled(fact); return;
@@ -89,7 +90,10 @@ void MatchPresenter::showFact(const MatchFact& fact) {
             event.pawns = pawnsOf(fact.pawnMask);
             record(event);
             if (rules_) rules_->highlightPawnsToMove(1, fact.value, fact.pawnMask);
-            if (fact.pawnMask == 0) timers_->pause(shownPlayer());
+            if (fact.pawnMask == 0) {
+                timers_->pause(shownPlayer());
+                announcer_.noMove(seat(fact.seat), fact.seat);
+            }
             return;
         }
         case FactKind::TurnOver: return;  // its end is set going when the screen is idle
@@ -127,6 +131,8 @@ void MatchPresenter::showRolled(const MatchFact& fact) {
     auto* dice = player.dice ? player.dice->get<GameDiceController>() : nullptr;
     if (!dice) return;
     showing_ = Showing::Roll;
+    rolledSeat_ = fact.seat;
+    rolledValue_ = fact.value;
     if (player.isBot) {
         dice->rollComputerDice(fact.value);
     } else {
@@ -139,6 +145,7 @@ void MatchPresenter::showHome(const MatchFact& fact) {
     PlayerObject& player = seat(fact.seat);
     LudoPawnController& pawn = *player.pawns[static_cast<std::size_t>(fact.pawn)];
     engine_->playSound(pawn.inHomeSound);
+    announcer_.home(player, fact.seat);
     record({.kind = MatchEventKind::PawnHome, .time = engine_->now(), .seat = fact.seat, .pawn = fact.pawn});
     if (fact.seat == mySeat_ || player.isBot)
         if (Element* celebration = rules_ ? rules_->homeCelebration : nullptr) {
@@ -199,6 +206,7 @@ void MatchPresenter::pawnArrived() {
 
 void MatchPresenter::rollShown() {
     if (showing_ != Showing::Roll) return;
+    if (rolledSeat_ >= 0) announcer_.rolled(seat(rolledSeat_), rolledSeat_, rolledValue_);
     showing_ = Showing::Nothing;
     present();
 }
@@ -225,6 +233,7 @@ void MatchPresenter::showLanding(const MatchFact& fact) {
             if (player.homeLockObjects) player.homeLockObjects->setActive(false);
             record({.kind = MatchEventKind::Capture, .time = engine_->now(), .seat = fact.seat, .pawn = fact.pawn,
                     .toSquare = square, .otherSeat = fact.otherSeat, .otherPawn = fact.otherPawn});
+            announcer_.captured(player, fact.seat, seat(fact.otherSeat), fact.otherSeat);
             LudoPawnController& victim = *seat(fact.otherSeat).pawns[static_cast<std::size_t>(fact.otherPawn)];
             const int at = lander_ ? lander_->currentPosition : -1;
             victim.goToYard(false);
@@ -274,6 +283,7 @@ void MatchPresenter::showWhole(const MatchState& s) {
             pawn.showJoint(nullptr, false);
             pawn.currentPosition = kept.pawns[p].at;
             pawn.isOnBoard = pawn.currentPosition >= 0;
+            pawn.describe();
             pawn.rect->scale = pawn.initScale;
             if (pawn.currentPosition < 0) pawn.rect->position = pawn.initPosition;
             else standing.push_back({kept.pawns[p].arrival, &pawn});

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "match/match_announcer.h"
 #include "rules/match_apply.h"
 #include "rules/match_state.h"
 
@@ -59,6 +60,8 @@ public:
     // with its joint; the locks and the turn follow. Facts not yet shown
     // are dropped.
     void showWhole(const MatchState& state);
+    // What a listener hears of the facts shown.
+    MatchAnnouncer& announcer() { return announcer_; }
 
 private:
     enum class Showing { Nothing, Roll, Walk };
@@ -86,6 +89,9 @@ private:
     bool landingOpen_ = false;
     bool presenting_ = false;
     int shownSeat_ = 0;
+    MatchAnnouncer announcer_;
+    int rolledSeat_ = -1;  // the roll being shown
+    int rolledValue_ = 0;
 };
 
 }  // namespace parvanta

@@ -50,6 +50,7 @@ void MatchController::runSetup() {
                        .gone = [this](const MatchFact& fact) { standings_.showGone(fact); },
                        .matchOver = [this] { standings_.showResults(); },
                        .idle = [this] { driveIdle(); }});
+    presenter_.announcer().attach(statusLine, myIndex_);
 
     const int seats = static_cast<int>(playerObjects_.size());
     int first = setup_.firstSeat;
@@ -168,6 +169,7 @@ void MatchController::applyBoardSet(const std::string& payload) {
 
 void MatchController::showBoardRotation() {
     const Color base[4] = {colorYellow, colorGreen, colorRed, colorBlue};
+    const char* const baseNames[4] = {"Yellow", "Green", "Red", "Blue"};
     const int r = boardRotation_ == 0 || boardRotation_ == 1 || boardRotation_ == 2 ? boardRotation_ : 3;
     if (ludoBoard && r != 0) ludoBoard->rotation = -90.0f * static_cast<float>(4 - r);
     for (int s = 0; s < 4; ++s) {
@@ -175,6 +177,15 @@ void MatchController::showBoardRotation() {
         if (s < static_cast<int>(diceBackgrounds.size()) && diceBackgrounds[s]) diceBackgrounds[s]->color = colour;
         if (s < static_cast<int>(playersPawnsColors.size()))
             for (Element* image : playersPawnsColors[s].objectsArray) image->color = colour;
+        const char* name = baseNames[(s + r) % 4];
+        if (s < static_cast<int>(playersPawns.size()))
+            for (Element* pawnElement : playersPawns[s].objectsArray)
+                if (auto* pawn = pawnElement->get<LudoPawnController>()) {
+                    pawn->colourName = name;
+                    pawn->describe();
+                }
+        if (Element* dice = s < static_cast<int>(playersDice.size()) ? playersDice[s] : nullptr)
+            if (auto* controller = dice->get<GameDiceController>()) controller->setColourName(name);
     }
 }
 

@@ -37,6 +37,11 @@ using Picture = std::string;
 
 enum class ElementKind : std::uint8_t { Node, Panel, Text, Image, Button, Toggle, InputField, Dropdown, Slider };
 
+// What an element is to assistive technology beyond its kind: a modal window
+// (the rest of the screen waits behind it) or the one status line whose
+// changes are read out.
+enum class ElementRole : std::uint8_t { None, Dialog, Status };
+
 class Element {
 public:
     Element(Engine& engine, std::string name, ElementKind kind, Element* parent);
@@ -54,6 +59,10 @@ public:
     float rotation = 0;  // degrees about the screen normal
     float fill = 1;      // image fill amount, 0..1
     int value = 0;       // toggle (0/1), slider or drop-down selection
+    // The name a screen reader gives the element when its text or picture
+    // says too little (a die, a pawn, a window's title); empty: its text.
+    std::string label;
+    ElementRole role = ElementRole::None;
     std::function<void()> onClick;
     // Runs after a player's edit of an input field changed its text.
     std::function<void()> onEdit;

@@ -57,6 +57,15 @@ const char* kindName(ElementKind kind) {
     return "node";
 }
 
+const char* roleName(ElementRole role) {
+    switch (role) {
+        case ElementRole::None: return "";
+        case ElementRole::Dialog: return "dialog";
+        case ElementRole::Status: return "status";
+    }
+    return "";
+}
+
 const char* mediaName(MediaKind kind) {
     switch (kind) {
         case MediaKind::PlaySound: return "sound";
@@ -68,6 +77,7 @@ const char* mediaName(MediaKind kind) {
         case MediaKind::Screenshot: return "screenshot";
         case MediaKind::Share: return "share";
         case MediaKind::Quit: return "quit";
+        case MediaKind::Focus: return "focus";
         case MediaKind::Volume: return "volume";
     }
     return "unknown";
@@ -155,6 +165,14 @@ void ElementMirror::sendFields(const Element& e, Seen& seen, bool fresh, std::st
     if (!near(seen.fill, e.fill)) {
         seen.fill = e.fill;
         Record(out, 'F') << id << number(e.fill, 3);
+    }
+    if ((fresh && !e.label.empty()) || (!fresh && seen.label != e.label)) {
+        seen.label = e.label;
+        Record(out, 'L') << id << seen.label;
+    }
+    if (seen.role != e.role) {
+        seen.role = e.role;
+        Record(out, 'W') << id << roleName(e.role);
     }
     if (seen.value != e.value) {
         seen.value = e.value;

@@ -15,6 +15,7 @@
 //   T id text              I id picture           C id r g b a (0..1)
 //   E id 0|1 interactable  P id x y               S id x y (scale)
 //   R id degrees           F id fill (0..1)       V id value
+//   L id label             W id dialog|status|""  the accessible name, role
 //   M kind subject target elementId   a media request of the frame (sound,
 //                          animation, vibration, link, share, ...), and
 //                          "volume v" when the audio volume changed
@@ -55,6 +56,8 @@ private:
         float rotation = 0;
         float fill = 1;
         int value = 0;
+        std::string label;
+        ElementRole role = ElementRole::None;
         std::vector<std::uint64_t> children;
     };
 

@@ -96,6 +96,9 @@ public:
     void playSound(const Sound& sound) { media_.record(now_, MediaKind::PlaySound, sound.name); }
     void stopSound(const Sound& sound) { media_.record(now_, MediaKind::StopSound, sound.name); }
     void vibrate() { media_.record(now_, MediaKind::Vibrate, "vibrate"); }
+    // Moves the keyboard focus to `element` (the renderer leaves it where it
+    // is while a window is open).
+    void focus(const Element& element) { media_.record(now_, MediaKind::Focus, "focus", element.name(), element.id()); }
     bool backKeyDown = false;
 
     // Application pause and resume, delivered to every behaviour.

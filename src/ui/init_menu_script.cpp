@@ -100,7 +100,9 @@ void InitMenuScript::onDestroy() {
 // --- every frame
 
 void InitMenuScript::update(double) {
-    if (engine().backKeyDown) handleBackKey();
+    const bool pressed = engine().backKeyDown && !backHeld_;
+    backHeld_ = engine().backKeyDown;
+    if (pressed) handleBackKey();
 }
 
 void InitMenuScript::handleBackKey() {

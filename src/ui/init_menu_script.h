@@ -132,6 +132,7 @@ private:
     bool refusedWithoutInternet();
 
     int walletWatch_ = 0;  // the wallet's id of the balance labels' observer
+    bool backHeld_ = false;  // one press, one window: a held key acts once
 };
 
 // The device's menu controller while its menu scene exists (set and cleared

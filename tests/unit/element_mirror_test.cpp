@@ -30,7 +30,7 @@ std::vector<std::vector<std::string>> records(const std::string& changes) {
 // What a renderer keeps: one node per element, built from records only.
 struct Replica {
     struct Node {
-        std::string name{}, kind{}, text{}, image{}, position{};
+        std::string name{}, kind{}, text{}, image{}, position{}, label{}, role{};
         bool shown = true, interactable = true;
         std::vector<std::string> children{};
     };
@@ -49,6 +49,8 @@ struct Replica {
             else if (kind == "I") nodes.at(f.at(1)).image = f.size() > 2 ? f[2] : "";
             else if (kind == "E") nodes.at(f.at(1)).interactable = f.at(2) == "1";
             else if (kind == "P") nodes.at(f.at(1)).position = f.at(2) + "," + f.at(3);
+            else if (kind == "L") nodes.at(f.at(1)).label = f.size() > 2 ? f[2] : "";
+            else if (kind == "W") nodes.at(f.at(1)).role = f.size() > 2 ? f[2] : "";
             else if (kind == "M") media.push_back(f.at(1) + ":" + f.at(2));
         }
     }
@@ -56,8 +58,8 @@ struct Replica {
     // The subtree under `id`, written the same way as describe(Element).
     std::string describe(const std::string& id) const {
         const Node& n = nodes.at(id);
-        std::string out = n.name + "/" + n.kind + "[" + n.text + "|" + n.image + "|" + n.position + "|" +
-                          (n.shown ? "on" : "off") + (n.interactable ? "" : "|locked") + "](";
+        std::string out = n.name + "/" + n.kind + "[" + n.text + "|" + n.image + "|" + n.position + "|" + n.label +
+                          "|" + n.role + "|" + (n.shown ? "on" : "off") + (n.interactable ? "" : "|locked") + "](";
         for (const auto& child : n.children) out += describe(child) + " ";
         return out + ")";
     }
@@ -82,9 +84,17 @@ const char* kindOf(ElementKind kind) {
     }
 }
 
+const char* roleOf(ElementRole role) {
+    switch (role) {
+        case ElementRole::Dialog: return "dialog";
+        case ElementRole::Status: return "status";
+        default: return "";
+    }
+}
+
 std::string describe(const Element& e) {
     std::string out = e.name() + "/" + kindOf(e.kind()) + "[" + e.text + "|" + e.image + "|" + position(e) + "|" +
-                      (e.activeSelf() ? "on" : "off") + (e.interactable ? "" : "|locked") + "](";
+                      e.label + "|" + roleOf(e.role) + "|" + (e.activeSelf() ? "on" : "off") + (e.interactable ? "" : "|locked") + "](";
     for (const auto& child : e.children()) out += describe(*child) + " ";
     return out + ")";
 }
@@ -125,6 +135,9 @@ TEST_F(ElementMirrorTest, TheReplicaFollowsEveryKindOfChange) {
     expectSameTree();
 
     ok.text = "Fine";
+    ok.label = "Accept the offer";
+    window.role = ElementRole::Dialog;
+    window.label = "Offer";
     cancel.interactable = false;
     window.position = Vec2{540, 960};
     ok.setAsLastSibling();
@@ -133,6 +146,8 @@ TEST_F(ElementMirrorTest, TheReplicaFollowsEveryKindOfChange) {
     expectSameTree();
 
     window.setActive(false);
+    ok.label.clear();
+    window.role = ElementRole::None;
     const std::uint64_t cancelled = cancel.id();
     engine().destroy(cancel);
     frame();

@@ -110,11 +110,12 @@ protected:
         phone.frame();
     }
     void open(const std::string& name) { phone.find(name)->setActive(true); }
-    // One frame with the back key held.
+    // One press: a frame with the back key down, then one with it up.
     void backFrame() {
         phone.engine().backKeyDown = true;
         phone.frame();
         phone.engine().backKeyDown = false;
+        phone.frame();
     }
     std::set<std::string> openWindows() {
         std::set<std::string> open;
@@ -165,17 +166,18 @@ TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
     }
 }
 
-TEST_F(BackKeyTest, HeldKeyClosesOneWindowPerFrameThenAsksToQuit) {
+TEST_F(BackKeyTest, AHeldKeyClosesOneWindowAndEachPressTheNext) {
     open(menu::kRateWindow);
     open(menu::kWindowSettings);
     phone.engine().backKeyDown = true;
-    phone.frame();
-    EXPECT_EQ(openWindows(), std::set<std::string>{menu::kRateWindow});
-    phone.frame();
-    EXPECT_EQ(openWindows(), std::set<std::string>{});
-    phone.frame();
-    EXPECT_EQ(openWindows(), std::set<std::string>{menu::kWindowAppQuit});
+    for (int i = 0; i < 3; ++i) phone.frame();
+    EXPECT_EQ(openWindows(), std::set<std::string>{menu::kRateWindow}) << "held down, the key is one press";
     phone.engine().backKeyDown = false;
+    phone.frame();
+    backFrame();
+    EXPECT_EQ(openWindows(), std::set<std::string>{});
+    backFrame();
+    EXPECT_EQ(openWindows(), std::set<std::string>{menu::kWindowAppQuit});
     EXPECT_TRUE(phone.device.log().contains("df0"));
     EXPECT_TRUE(phone.device.log().contains("df2"));
 

@@ -3,8 +3,13 @@
 // src/platform/element_mirror.h). The renderer has no game logic; it draws
 // what the tree says and hands taps back by element id.
 
+import { Windows } from "./windows.js";
+
 const RECORD = "\x1e";
 const FIELD = "\x1f";
+
+// Records that can open, close or reorder a window.
+const WINDOW_RECORDS = "ADKW";
 
 const TAGS = { button: "button", toggle: "button", input: "input", slider: "input", dropdown: "select" };
 
@@ -18,6 +23,7 @@ export class Renderer {
     this.stage = stage;
     this.media = media;
     this.nodes = new Map();
+    this.windows = new Windows(stage);
   }
 
   node(id) {
@@ -30,8 +36,10 @@ export class Renderer {
       if (!record) continue;
       const f = record.split(FIELD);
       const handler = this[`on${f[0]}`];
+      if (WINDOW_RECORDS.includes(f[0])) this.windows.dirty = true;
       if (handler) handler.call(this, f);
     }
+    this.windows.update();
   }
 
   onN([, id, kind, name]) {
@@ -52,9 +60,15 @@ export class Renderer {
   onK([, parent, ...ids]) {
     const host = parent === "0" ? this.stage : this.node(parent);
     if (!host) return;
+    // Only what is out of place moves (a moved node loses the focus); the
+    // element's own label stays first.
+    const skipLabel = (node) => (node && !node.dataset.id ? skipLabel(node.nextElementSibling) : node);
+    let at = skipLabel(host.firstElementChild);
     for (const id of ids) {
       const child = this.node(id);
-      if (child) host.appendChild(child);
+      if (!child) continue;
+      if (child === at) at = skipLabel(at.nextElementSibling);
+      else host.insertBefore(child, at);
     }
   }
 
@@ -87,6 +101,22 @@ export class Renderer {
     }
     label.textContent = text;
     if (node.tagName === "BUTTON" && !node.getAttribute("aria-label")) node.title = text;
+  }
+
+  onL([, id, label]) {
+    const node = this.node(id);
+    if (!node) return;
+    if (label) {
+      node.setAttribute("aria-label", label);
+      node.removeAttribute("title");
+    } else {
+      node.removeAttribute("aria-label");
+    }
+  }
+
+  onW([, id, role]) {
+    const node = this.node(id);
+    if (node) this.windows.setRole(node, role);
   }
 
   onI([, id, picture]) {
@@ -145,6 +175,10 @@ export class Renderer {
 
   onM([, kind, subject, target, elementId]) {
     const node = this.node(elementId);
+    if (kind === "focus") {
+      if (node) this.windows.focusUnlessBehind(node);
+      return;
+    }
     if (kind === "animation" && node) {
       for (const cls of [...node.classList]) if (cls.startsWith("anim-")) node.classList.remove(cls);
       void node.offsetWidth; // restart the animation when the state repeats

@@ -222,6 +222,9 @@ void buildGameScene(Engine& engine) {
     makeButton(engine, leaveWindow, names::kLeaveCancelButton, {120, 100}, [&standings] { standings.leaveClicked(2); }, "Stay");
     if (Element* leave = results.element().find(names::kFinishLeaveButton)) leave->onClick = [&standings] { standings.leaveMatch(true); };
     if (Element* share = results.element().find("FinishShareButton")) share->onClick = [&gui] { gui.shareScreenshot(); };
+    results.statusLine = gui.statusLine;
+    for (const char* name : {names::kLeaveButton, "GameInfoButton", "ChatButton", "TIPButton"})
+        if (Element* button = canvas.child(name)) results.hiddenUnder.push_back(button);
     fillMatchWindows(engine, gui);
 }
 

@@ -70,7 +70,10 @@ void fillMatchWindows(Engine& engine, MatchController& gui) {
         text(engine, *tip, "TIPText", "You have finished. The others play on: watch them, or leave to see the results.");
         closeButton(engine, *tip);
     }
-    if (Element* info = gui.playerInfoWindow) closeButton(engine, *info);
+    if (Element* info = gui.playerInfoWindow) {
+        gui.playerInfoAvatar = &engine.create("PlayerInfoAvatar", ElementKind::Image, info);
+        closeButton(engine, *info);
+    }
     if (Element* chat = gui.chatWindow) closeButton(engine, *chat);
 }
 

@@ -3,6 +3,7 @@
 // the loading window.
 #include "app/menu_builder.h"
 #include "app/menu_scene.h"
+#include "match/player_info_text.h"
 #include "player/local_player.h"
 #include "ui/init_menu_script.h"
 #include "ui/settings_window_controller.h"
@@ -124,9 +125,7 @@ void buildPlayerInfo(Engine& engine, InitMenuScript& c) {
         header->onClick = [detailsPtr, windowPtr] {
             const LocalPlayer& me = LocalPlayer::current();
             const MyPlayerData& record = me.record;
-            detailsPtr->text = me.shownName + "\nGames played: " + std::to_string(record.getPlayedGamesCount()) +
-                               "\nWins (2 players): " + std::to_string(record.getTwoPlayerWins()) +
-                               "\nWins (4 players): " + std::to_string(record.getFourPlayerWins());
+            detailsPtr->text = playerInfoText(me.shownName, record);
             windowPtr->setActive(true);
         };
     Element& edit = window(engine, menu::kWindowEditInfo, "Edit profile");

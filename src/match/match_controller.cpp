@@ -1,4 +1,5 @@
 #include "match/match_controller.h"
+#include "match/player_info_text.h"
 
 #include "match/ludo_game_controller.h"
 #include "match/player_avatar_controller.h"
@@ -13,6 +14,7 @@ namespace parvanta {
 void MatchController::setUp(MatchSetup setup, Wallet& wallet, const MyPlayerData& record, MatchRoom& room,
                             LudoGameController& rules) {
     room_ = &room;
+    record_ = &record;
     setup_ = std::move(setup);
     rules_ = &rules;
     standings_.attach(engine(), setup_, &wallet, &record, &room,
@@ -149,12 +151,13 @@ void MatchController::avatarClicked(const std::string& id) {
     int s = seatOf(id);
     if (s < 0) s = 0;
     if (playerObjects_.empty()) return;
-    const Element* avatar = playerObjects_[static_cast<std::size_t>(s)]->avatarObject;
-    const auto* panel = avatar ? avatar->get<PlayerAvatarController>() : nullptr;
+    const PlayerObject& seat = *playerObjects_[static_cast<std::size_t>(s)];
+    const auto* panel = seat.avatarObject ? seat.avatarObject->get<PlayerAvatarController>() : nullptr;
     if (!panel || !panel->Active || !playerInfoWindow) return;
-    // The player-info window arrives with the profile screens; until then the
-    // window is shown with the seat's name.
-    playerInfoWindow->text = playerObjects_[static_cast<std::size_t>(s)]->name;
+    // This player's own figures are the record's; other seats carry theirs.
+    const bool mine = s == myIndex_;
+    playerInfoWindow->text = playerInfoText(mine ? "You" : seat.name, mine && record_ ? *record_ : seat.data);
+    if (playerInfoAvatar) playerInfoAvatar->image = seat.avatar;
     playerInfoWindow->setActive(true);
 }
 

@@ -67,6 +67,7 @@ public:
     Element* gameInfoMaster = nullptr;
     Element* pauseMenu = nullptr;
     Element* statusLine = nullptr;  // what a listener hears of the match
+    Element* playerInfoAvatar = nullptr;
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
     Element* chatButton = nullptr;
@@ -184,6 +185,7 @@ private:
     double modeWaitSince_ = -1;
     std::int64_t localEndFor_ = -1;  // the state the local turn's end was scheduled for
     bool backHeld_ = false;          // one press, one window: a held key acts once
+    const MyPlayerData* record_ = nullptr;  // this player's record, for his own player info
 };
 
 }  // namespace parvanta

@@ -235,12 +235,10 @@ void MatchController::seatPlayers() {
         }
         seat.homeLockObjects = homeLockObjects[s];
         seat.avatarObject = players[s];
-        if (Element* button = s != 0 ? at(playersAvatarsButton, s) : nullptr) {
-            button->onClick = nullptr;
-            if (!setup_.offline) {
-                const std::string id = seat.id;
-                button->onClick = [this, id] { avatarClicked(id); };
-            }
+        // Every seat's avatar, this player's own included, opens its player info.
+        if (Element* button = at(playersAvatarsButton, s)) {
+            const std::string id = seat.id;
+            button->onClick = [this, id] { avatarClicked(id); };
         }
     }
     for (int s = 0; s < 4; ++s)
@@ -250,8 +248,11 @@ void MatchController::seatPlayers() {
         // The local player's seat is named by its index, so that no name a
         // player chooses can mislabel the table.
         if (setup_.offline) seat.name = i == myIndex_ ? "You" : "Computer" + std::to_string(i + 1);
+        const std::string shownName = i == myIndex_ ? "You" : seat.name;
+        if (Element* button = seat.slot >= 0 ? at(playersAvatarsButton, seat.slot) : nullptr)
+            button->label = "Player info: " + shownName;
         if (auto* panel = seat.avatarObject ? seat.avatarObject->get<PlayerAvatarController>() : nullptr) {
-            if (panel->Name) panel->Name->text = seat.name;
+            if (panel->Name) panel->Name->text = shownName;
             if (panel->Avatar && !seat.avatar.empty()) panel->Avatar->image = seat.avatar;
         }
     }

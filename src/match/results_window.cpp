@@ -12,7 +12,32 @@ Element* rowElement(const std::vector<Element*>* list, std::size_t row) {
     return (*list)[row];
 }
 
+std::string ordinal(std::size_t place) {
+    static const char* const kSuffixes[] = {"st", "nd", "rd"};
+    return std::to_string(place) + (place >= 1 && place <= 3 ? kSuffixes[place - 1] : "th");
+}
+
 }  // namespace
+
+void ResultsWindow::tellOutcome(const std::vector<std::shared_ptr<PlayerObject>>& playersFinished,
+                                const std::vector<std::shared_ptr<PlayerObject>>& otherPlayers) {
+    std::string outcome = "You lost.";
+    std::string places;
+    std::size_t place = 0;
+    for (const auto* list : {&playersFinished, &otherPlayers})
+        for (const auto& player : *list) {
+            if (!player) continue;
+            ++place;
+            const bool mine = isLocal(*player);
+            // The seats still playing share the places after the finished ones.
+            if (mine && list == &playersFinished) outcome = place == 1 ? "You won!" : "You finished " + ordinal(place) + ".";
+            places += (places.empty() ? "" : ", ") + ordinal(place) + ": " + (mine ? std::string("You") : player->name);
+        }
+    const std::string sentence = outcome + " " + places;
+    if (outcomeText) outcomeText->text = sentence;
+    if (statusLine) statusLine->text = sentence;
+    for (Element* button : hiddenUnder) button->setActive(false);
+}
 
 ResultsWindow::Layout ResultsWindow::winnerLayout() const {
     return Layout{"winner", &Avatars1, &playerNames1, &PrizeText1, &positionIndicators1, nullptr};
@@ -98,6 +123,7 @@ void ResultsWindow::show(const std::vector<std::shared_ptr<PlayerObject>>& playe
     if (localPlayerId.empty()) logWarning("Results window: local player id not set, no row is marked as his");
 
     const bool localWon = !playersFinished.empty() && playersFinished[0] && isLocal(*playersFinished[0]);
+    tellOutcome(playersFinished, otherPlayers);
 
     if (playersFinished.empty()) {
         const Layout layout = generalLayout();

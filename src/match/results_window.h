@@ -37,6 +37,12 @@ public:
     std::vector<Element*> positionIndicators1;
     std::vector<Element*> positionIndicators2;
     Element* celebration2 = nullptr;  // the local player finished second
+    // The outcome in words ("You won", "You finished 2nd", "You lost") with
+    // every seat's place, shown and said on the status line; the match's
+    // own buttons that the window hides while it is up.
+    Element* outcomeText = nullptr;
+    Element* statusLine = nullptr;
+    std::vector<Element*> hiddenUnder;
 
     // The local player's id (his nick name on the multiplayer service). The
     // match controller sets it before showing the window; a row whose seat id
@@ -65,6 +71,8 @@ private:
     Layout winnerLayout() const;
     Layout generalLayout() const;
     bool isLocal(const PlayerObject& player) const;
+    void tellOutcome(const std::vector<std::shared_ptr<PlayerObject>>& playersFinished,
+                     const std::vector<std::shared_ptr<PlayerObject>>& otherPlayers);
 
     // Fills a row with a seat and shows it; false when the layout has no such
     // row (logged).

@@ -72,6 +72,7 @@ ResultsWindow& buildResultsWindow(Engine& engine, Element& parent) {
     Element& window = make(engine, "GameFinishWindow", ElementKind::Panel, parent, {540, 960}, false);
     make(engine, "Shade", ElementKind::Image, window, {0, 0}).color = kShadeColor;
     ResultsWindow& script = window.add<ResultsWindow>();
+    script.outcomeText = &make(engine, "Outcome", ElementKind::Text, window, {0, -840});
 
     script.winnerWindow = &buildLayout(engine, window, "WinnerLayout", "results/winner_banner",
                                        {&script.Avatars1, &script.playerNames1, &script.PrizeText1,

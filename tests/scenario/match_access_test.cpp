@@ -6,6 +6,7 @@
 
 #include "match/game_dice_controller.h"
 #include "match/ludo_pawn_controller.h"
+#include "match/player_object.h"
 #include "player/scene_names.h"
 #include "support/match_fixture.h"
 
@@ -92,4 +93,21 @@ TEST(MatchAccess, TheBackKeyClosesTheTopWindowBeforeItPauses) {
     EXPECT_TRUE(pause.activeSelf());
     press();
     EXPECT_FALSE(pause.activeSelf());
+}
+
+TEST(MatchAccess, EverySeatsAvatarOpensItsPlayerInfo) {
+    MatchFixture f(oneComputer());
+    f.run(1);
+    Element& info = *f.gui().playerInfoWindow;
+    for (int seat = 0; seat < 2; ++seat) {
+        const PlayerObject& player = f.seat(seat);
+        const bool mine = seat == f.mySeat();
+        Element& avatar = element(f, "PlayerButton" + std::to_string(player.slot));
+        EXPECT_EQ(avatar.label, "Player info: " + std::string(mine ? "You" : player.name));
+        ASSERT_TRUE(avatar.click());
+        EXPECT_TRUE(info.activeSelf());
+        EXPECT_TRUE(info.text.starts_with(mine ? "You\nTotal earnings: " : player.name + "\nTotal earnings: ")) << info.text;
+        ASSERT_TRUE(element(f, "PlayerInfoWindowCloseButton").click());
+        EXPECT_FALSE(info.activeSelf());
+    }
 }

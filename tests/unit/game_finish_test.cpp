@@ -180,6 +180,34 @@ TEST_F(ResultsWindowTest, FillsTheLayoutOfEachOutcome) {
     }
 }
 
+TEST_F(ResultsWindowTest, SaysTheOutcomeAndEveryPlaceAndHidesTheMatchButtons) {
+    struct Case {
+        std::vector<std::string> finished, others;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"mina"}, {"bob"}, "You won! 1st: You, 2nd: Bob"},
+        {{"ann", "mina"}, {"bob", "cem"}, "You finished 2nd. 1st: Ann, 2nd: You, 3rd: Bob, 4th: Cem"},
+        {{"ann"}, {"bob", "mina"}, "You lost. 1st: Ann, 2nd: Bob, 3rd: You"},
+        {{}, {"ann", "mina"}, "You lost. 1st: Ann, 2nd: You"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Device fresh;
+        Device::Scope freshScope(fresh);
+        ResultsWindow& results = buildResultsWindow(fresh.engine(), fresh.engine().sceneRoot());
+        results.localPlayerId = kLocalId;
+        Element& status = fresh.engine().create("Status", ElementKind::Text);
+        Element& leave = fresh.engine().create("Leave", ElementKind::Button);
+        results.statusLine = &status;
+        results.hiddenUnder = {&leave};
+        results.show(seats(c.finished), seats(c.others), 300, 0);
+        EXPECT_EQ(results.outcomeText->text, c.said);
+        EXPECT_EQ(status.text, c.said);
+        EXPECT_FALSE(leave.activeSelf()) << "one Leave: the window's own";
+    }
+}
+
 TEST_F(ResultsWindowTest, RowShowsTheSeatsOwnAvatar) {
     window.show(seats({"ann", "mina"}), {}, 300, 100);
     EXPECT_EQ(window.Avatars2[0]->image, "avatar/ann");

@@ -1,8 +1,8 @@
 // The player's input, handed to the core by element id: taps and keys on
 // buttons, typing in input fields, the back gesture and the Escape key as
 // the device's back key. A square of the board on a phone is narrower than a
-// finger, so a tap on the board goes to the nearest movable pawn within
-// reach instead of the element under the finger.
+// finger, so a tap on the board that hits no movable pawn goes to the
+// nearest one within reach.
 
 const BOARD_REACH_CSS_PX = 30;
 
@@ -24,7 +24,10 @@ function nearestMovablePawn(board, x, y) {
 export function attachInput(stage, core) {
   stage.addEventListener("click", (event) => {
     const board = event.target.closest('[data-name="Board"]');
-    if (board) {
+    const chosen = event.target.closest("button[data-id]:not([disabled])");
+    // A movable pawn under the finger, or one chosen by the keyboard or a
+    // screen reader (a click with no pointer: detail 0), is the one meant.
+    if (board && !chosen && event.detail !== 0) {
       const pawn = nearestMovablePawn(board, event.clientX, event.clientY);
       if (pawn) {
         core.tap(Number(pawn.dataset.id));

@@ -67,6 +67,8 @@ void buildJoinByCodeDialog(Engine& engine, GameSetupController& setupScreen) {
     auto& controller = dialog.add<JoinCodeDialog>();
     controller.GameConfiguration = &setupScreen;
     controller.inputField = &engine.create(joinCode::kInput, ElementKind::InputField, &dialog);
+    controller.inputField->label = "Room code, six digits";
+    controller.inputField->role = ElementRole::DigitsField;
     JoinCodeDialog* typed = &controller;
     controller.inputField->onEdit = [typed] { typed->onValueChanged(); };
     controller.confirmationText = &hidden(engine.create(joinCode::kHint, ElementKind::Text, &dialog));

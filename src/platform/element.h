@@ -38,9 +38,9 @@ using Picture = std::string;
 enum class ElementKind : std::uint8_t { Node, Panel, Text, Image, Button, Toggle, InputField, Dropdown, Slider };
 
 // What an element is to assistive technology beyond its kind: a modal window
-// (the rest of the screen waits behind it) or the one status line whose
-// changes are read out.
-enum class ElementRole : std::uint8_t { None, Dialog, Status };
+// (the rest of the screen waits behind it), the one status line whose
+// changes are read out, or an input field for digits (a number keyboard).
+enum class ElementRole : std::uint8_t { None, Dialog, Status, DigitsField };
 
 class Element {
 public:

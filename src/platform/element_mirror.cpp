@@ -62,6 +62,7 @@ const char* roleName(ElementRole role) {
         case ElementRole::None: return "";
         case ElementRole::Dialog: return "dialog";
         case ElementRole::Status: return "status";
+        case ElementRole::DigitsField: return "digits";
     }
     return "";
 }

@@ -15,7 +15,7 @@
 //   T id text              I id picture           C id r g b a (0..1)
 //   E id 0|1 interactable  P id x y               S id x y (scale)
 //   R id degrees           F id fill (0..1)       V id value
-//   L id label             W id dialog|status|""  the accessible name, role
+//   L id label             W id dialog|status|digits|""  the accessible name, role
 //   M kind subject target elementId   a media request of the frame (sound,
 //                          animation, vibration, link, share, ...), and
 //                          "volume v" when the audio volume changed

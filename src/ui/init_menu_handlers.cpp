@@ -99,11 +99,15 @@ void InitMenuScript::setTableNumber() {
     NextTable::current().tableNumber = *number;
 }
 
+#ifndef PARVANTA_STORE_ADDRESS
+#define PARVANTA_STORE_ADDRESS "https://play.google.com/store/apps/details?id=com.parvanta.ludo"
+#endif
+const char* const InitMenuScript::kStoreAddress = PARVANTA_STORE_ADDRESS;
+
 void InitMenuScript::rateApp() {
     recordEvent("rateAppClick");
     Device::current().prefs().setInt(std::string(PreferenceKeys::GameRated), 1);
-    engine().media().record(engine().now(), MediaKind::OpenLink,
-                            kStoreLinkPrefix + std::string(StaticStrings::AndroidPackageName));
+    engine().media().record(engine().now(), MediaKind::OpenLink, kStoreAddress);
 }
 
 void InitMenuScript::exitApplicationFn(int ch) {

@@ -69,7 +69,8 @@ public:
     static constexpr int kRatePromptEvery = 8;
     static constexpr const char* kTableNumberText = "TextTableNumber";
     static constexpr const char* kScreenshotFile = "TestScreenshot.png";
-    static constexpr const char* kStoreLinkPrefix = "market://details?id=";
+    // The game's store page (PARVANTA_STORE_ADDRESS of the build).
+    static const char* const kStoreAddress;
     static constexpr int kGreyedButtonShade = 135;
 
     // --- windows

@@ -1,6 +1,7 @@
 #include "ui/join_code_dialog.h"
 #include "online/online_links.h"
 
+#include "online/lobby_view.h"
 #include "online/online_session.h"
 #include "online/private_table.h"
 #include "ui/game_setup_controller.h"
@@ -32,10 +33,17 @@ void JoinCodeDialog::onDisable() {
 }
 
 void JoinCodeDialog::onValueChanged() {
-    // Six characters or more: a longer input goes to the service as typed.
-    const bool longEnough = inputField && inputField->text.size() >= kCodeLength;
-    if (confirmationText) confirmationText->setActive(!longEnough);
-    if (joinButton) joinButton->interactable = longEnough;
+    // A code is six digits: anything else typed or pasted is dropped, so
+    // the field never holds what no room can be named.
+    if (inputField) {
+        std::string digits;
+        for (char c : inputField->text)
+            if (c >= '0' && c <= '9' && digits.size() < kCodeLength) digits += c;
+        inputField->text = digits;
+    }
+    const bool complete = inputField && inputField->text.size() == kCodeLength;
+    if (confirmationText) confirmationText->setActive(!complete);
+    if (joinButton) joinButton->interactable = complete;
 }
 
 void JoinCodeDialog::setInput(const std::string& text) {
@@ -45,8 +53,8 @@ void JoinCodeDialog::setInput(const std::string& text) {
 
 void JoinCodeDialog::joinByRoomId() {
     NextTable& nextTable = NextTable::current();
-    if (!inputField || inputField->text.size() < kCodeLength) {
-        logWarning("Join by code: the code is too short to ask for");
+    if (!inputField || inputField->text.size() != kCodeLength) {
+        logWarning("Join by code: the code is not six digits");
         return;
     }
     if (!OnlineLinks::current().session) {
@@ -79,6 +87,9 @@ void JoinCodeDialog::onJoinRoomFailed(short code, const std::string& message) {
     const OnlineSession* connection = OnlineLinks::current().session;
     if (connection && connection->retriedRefusal(code)) return;  // asked again under a new name
     logInfo("Join by code failed (" + std::to_string(code) + ": " + message + ")");
+    // The failure is told over the setup screen: the lobby that opened while
+    // the join was under way has no room to wait for.
+    if (LobbyView* lobby = OnlineLinks::current().lobby) lobby->close();
     if (failedDialog) failedDialog->setActive(true);
     element().setActive(false);
 }

@@ -1,5 +1,6 @@
 // The join-by-code dialog of the private table: the player types the six-digit
-// code a friend shared and joins that room. While it is shown it hears the
+// code a friend shared (digits only; Join takes exactly six) and joins that
+// room. While it is shown it hears the
 // service's room callbacks: the joined room's fee ("pc") becomes the fee of
 // the match, and a failed join shows the failure dialog.
 #pragma once

@@ -92,9 +92,9 @@ TEST(MainMenu, RatingOpensTheStorePageAndNeverAsksAgain) {
     ASSERT_TRUE(tap(phone, menu::kRateNowButton));
     EXPECT_FALSE(phone.shown(menu::kRateWindow));
     EXPECT_EQ(phone.device.prefs().getInt(key(PreferenceKeys::GameRated)), 1);
-    EXPECT_EQ(phone.engine().media().count(MediaKind::OpenLink, "market://details?id=" +
-                                                                    std::string(StaticStrings::AndroidPackageName)),
-              1u);
+    // A web address the page can open in a new tab, not an app-store scheme.
+    EXPECT_TRUE(std::string_view(InitMenuScript::kStoreAddress).starts_with("https://"));
+    EXPECT_EQ(phone.engine().media().count(MediaKind::OpenLink, InitMenuScript::kStoreAddress), 1u);
     const auto& events = phone.device.state<AnalyticsLog>().events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "rateAppClick"), 1);
 

@@ -121,7 +121,8 @@ TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RoomState room;
-        room.name = "room-of-" + std::string(c.what);
+        // A private room is joined by its code: six digits.
+        room.name = c.type == MyGameType::Private ? std::string("204817") : "room-of-" + std::string(c.what);
         room.maxPlayers = c.type == MyGameType::TwoPlayer ? 2 : 4;
         room.masterActor = 1;
         room.properties = {{"m", OnlineSession::tableSignature(MyGameMode::Classic, c.type, 300)},

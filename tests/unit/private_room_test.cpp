@@ -73,19 +73,34 @@ TEST(PrivateRoomFee, ANumberOrItsTextAndNothingElse) {
     EXPECT_EQ(privateRoomFee(RoomState{}), std::nullopt);
 }
 
-TEST_F(PrivateRoomTest, ACodeOfFewerThanSixCharactersCannotBeSubmitted) {
+TEST_F(PrivateRoomTest, ACodeIsSixDigitsAndJoinTakesItAtSix) {
     EXPECT_FALSE(joinPrivateTable("48291"));
     EXPECT_TRUE(phone.shown(joinCode::kHint));
     EXPECT_FALSE(phone.find(joinCode::kJoinButton)->interactable);
     EXPECT_FALSE(phone.shown(lobby::kCanvas));
     EXPECT_TRUE(phone.service->requests.empty());
 
-    // Typed into the field as a player does; longer input goes as typed.
-    ASSERT_TRUE(phone.find(joinCode::kInput)->edit("4829130"));
-    EXPECT_FALSE(phone.shown(joinCode::kHint));
+    // Typed into the field as a player does: what is no digit is dropped,
+    // and a seventh digit is not taken.
+    struct Case {
+        const char* typed;
+        const char* kept;
+        bool joinable;
+    };
+    const Case cases[] = {{"48a2 9", "4829", false}, {"4829130", "482913", true}, {"48-29-13", "482913", true}};
+    Element& field = *phone.find(joinCode::kInput);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(field.edit(c.typed));
+        EXPECT_EQ(field.text, c.kept);
+        EXPECT_EQ(phone.find(joinCode::kJoinButton)->interactable, c.joinable);
+        EXPECT_EQ(phone.shown(joinCode::kHint), !c.joinable);
+    }
+    EXPECT_EQ(field.role, ElementRole::DigitsField);
+    EXPECT_FALSE(field.label.empty()) << "the field is labelled";
     ASSERT_TRUE(phone.find(joinCode::kJoinButton)->click());
     EXPECT_EQ(lastRequest().op, "join");
-    EXPECT_EQ(lastRequest().name, "4829130");
+    EXPECT_EQ(lastRequest().name, "482913");
 }
 
 TEST_F(PrivateRoomTest, AGuestTakesTheRoomsFeeAndWaitsInTheLobby) {
@@ -135,6 +150,8 @@ TEST_F(PrivateRoomTest, AFailedJoinShowsTheFailureDialog) {
         EXPECT_TRUE(phone.shown(joinCode::kFailedDialog));
         EXPECT_FALSE(phone.shown(joinCode::kDialog));
         EXPECT_FALSE(phone.service->inRoom());
+        EXPECT_FALSE(phone.shown(lobby::kCanvas)) << "the failure is told over the setup screen, not a lobby";
+        EXPECT_TRUE(phone.shown(names::setup::kScreen));
         ASSERT_TRUE(phone.find(joinCode::kFailedOkButton)->click());
         EXPECT_FALSE(phone.shown(joinCode::kFailedDialog));
         EXPECT_FALSE(phone.shown(lobby::kCanvas)) << "the lobby has no room to wait in";

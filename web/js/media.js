@@ -78,22 +78,25 @@ async function screenshot() {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-// A page cannot close a tab the player opened: it says the game has ended
-// and offers to start again.
+// A page cannot close a tab the player opened: the game gives way to a
+// page of its own that says it has closed and offers to start again.
 function quit() {
   window.close();
   if (document.querySelector(".quit-notice")) return;
   document.body.classList.add("quit");
-  const notice = document.createElement("div");
+  const notice = document.createElement("section");
   notice.className = "quit-notice";
-  notice.setAttribute("role", "dialog");
+  notice.setAttribute("aria-labelledby", "quit-title");
+  const title = document.createElement("h1");
+  title.id = "quit-title";
+  title.textContent = "The game has closed";
   const text = document.createElement("p");
-  text.textContent = "Parvanta has closed. You can close this tab.";
+  text.textContent = "You can close this tab.";
   const again = document.createElement("button");
   again.type = "button";
   again.textContent = "Start again";
   again.addEventListener("click", () => location.reload());
-  notice.append(text, again);
+  notice.append(title, text, again);
   document.body.appendChild(notice);
   again.focus();
 }

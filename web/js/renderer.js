@@ -48,7 +48,10 @@ export class Renderer {
     node.dataset.id = id;
     node.className = `el k-${kind}`;
     if (kind === "button" || kind === "toggle") node.type = "button";
-    if (kind === "toggle") node.setAttribute("role", "switch");
+    if (kind === "toggle") {
+      node.setAttribute("role", "switch");
+      node.setAttribute("aria-checked", "false"); // a value record comes only when it is not 0
+    }
     if (kind === "slider") node.type = "range";
     if (kind === "input") {
       node.type = "text";

@@ -39,6 +39,9 @@ export class Windows {
       node.setAttribute("aria-modal", "true");
       node.tabIndex = -1;
       this.dialogs.add(node);
+    } else if (role === "digits") {
+      node.inputMode = "numeric";
+      node.autocomplete = "one-time-code";
     } else if (role === "status") {
       node.setAttribute("role", "status");
       node.setAttribute("aria-live", "polite");

@@ -116,7 +116,9 @@ inline constexpr const char* kWindowSettings = "WindowSettings";
 inline constexpr const char* kSoundsToggle = "Sounds";
 inline constexpr const char* kVibrationsToggle = "Vibrations";
 inline constexpr const char* kNotificationsToggle = "Notifications";
-inline constexpr const char* kSwitchUserButton = "SwitchUserButton";
+inline constexpr const char* kSwitchUserButton = "SwitchUserButton";  // asks first
+inline constexpr const char* kWindowSwitchUser = "WindowSwitchUser";
+inline constexpr const char* kSwitchUserConfirmButton = "SwitchUserConfirmButton";
 
 inline constexpr const char* kWindowGameModeInfo = "WindowGameModeInfo";
 inline constexpr const char* kWindowClassicInfo = "WindowClassicInfo";

@@ -70,8 +70,17 @@ void buildSettings(Engine& engine, InitMenuScript& c) {
     settings.Sounds = toggle(menu::kSoundsToggle, "Sounds");
     settings.Vibrations = toggle(menu::kVibrationsToggle, "Vibrations");
     settings.Notifications = toggle(menu::kNotificationsToggle, "Notifications");
+    // A new player on this device is not undone by a second tap: it asks.
+    Element& ask = window(engine, menu::kWindowSwitchUser,
+                          "Switch to a new player? This device then plays as someone new; the progress so far stays "
+                          "saved on it.",
+                          false);
+    c.WindowSwitchUser = &ask;
     InitMenuScript* m = &c;
-    button(engine, w, menu::kSwitchUserButton, "Switch user", [m] { m->switchUser(); });
+    choice(engine, ask, menu::kSwitchUserConfirmButton, "Switch", [m] { m->switchUser(); });
+    choice(engine, ask, menu::closeButton(menu::kWindowSwitchUser), "Cancel", [] {});
+    Element* askPtr = &ask;
+    button(engine, w, menu::kSwitchUserButton, "Switch user", [askPtr] { askPtr->setActive(true); });
 }
 
 void buildGameModeHelp(Engine& engine, InitMenuScript& c) {

@@ -119,7 +119,7 @@ void InitMenuScript::handleBackKey() {
     }
     // A fixed priority, not the order the windows were opened in; the
     // fortune wheel is not closed by the back key.
-    for (Element* window : {WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo, WindowSettings,
+    for (Element* window : {WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo, WindowSettings,
                             rateWindow, WindowStore}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");

@@ -77,6 +77,7 @@ public:
     Element* rateWindow = nullptr;
     Element* WindowPlayerNum = nullptr;
     Element* WindowSettings = nullptr;
+    Element* WindowSwitchUser = nullptr;  // asks before the switch
     Element* WindowPlayerInfo = nullptr;
     Element* WindowEditInfo = nullptr;
     Element* WindowGameSelect = nullptr;

@@ -356,6 +356,11 @@ TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
 
     ASSERT_TRUE(tap(phone, menu::kSettingsButton));
     ASSERT_TRUE(tap(phone, menu::kSwitchUserButton));
+    EXPECT_TRUE(phone.shown(menu::kWindowSwitchUser)) << "it asks first";
+    ASSERT_TRUE(tap(phone, menu::closeButton(menu::kWindowSwitchUser)));
+    EXPECT_EQ(prefs.getString(key(PreferenceKeys::UniqueIdentifier)), oldId) << "cancelled, nothing changes";
+    ASSERT_TRUE(tap(phone, menu::kSwitchUserButton));
+    ASSERT_TRUE(tap(phone, menu::kSwitchUserConfirmButton));
     phone.frame();
     EXPECT_EQ(phone.scene(), names::kLoginSplash);
     EXPECT_TRUE(phone.device.log().contains("Switch_Init"));

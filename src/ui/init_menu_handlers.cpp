@@ -120,7 +120,6 @@ void InitMenuScript::exitApplicationFn(int ch) {
 void InitMenuScript::switchUser() {
     logInfo("Switch_Init");
     Device& device = Device::current();
-    Engine& eng = engine();
     NextTable& nextTable = NextTable::current();
     if (OnlineLinks::current().session) OnlineLinks::current().session->destroy();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
@@ -131,7 +130,19 @@ void InitMenuScript::switchUser() {
     device.prefs().deleteAll();
     nextTable.resetAllData();
     logInfo("Local notifications: all cleared");
-    eng.loadScene(names::kLoginSplash);
+    startAsNewPlayer(kSwitchWaitTries);
+}
+
+void InitMenuScript::startAsNewPlayer(int triesLeft) {
+    // The new player's login opens a new connection, which the client takes
+    // only once the old one has closed.
+    const RealtimeClient* client = Device::current().find<RealtimeClient>();
+    if (client && !client->isDisconnected() && triesLeft > 0) {
+        after(kSwitchWaitStep, [this, triesLeft] { startAsNewPlayer(triesLeft - 1); });
+        return;
+    }
+    if (triesLeft == 0) logWarning("Switch user: the old connection has not closed; the new player logs in all the same");
+    engine().loadScene(names::kLoginSplash);
 }
 
 void InitMenuScript::showLeaderBrd() { logInfo("showLeaderBrd1"); }

@@ -111,15 +111,13 @@ void InitMenuScript::handleBackKey() {
     if (shown(WindowGameModeInfo)) {
         // A help page closes together with its help window.
         for (Element* page : {WindowMasterInfo, WindowClassicInfo, WindowQuickInfo})
-            if (shown(page)) {
-                page->setActive(false);
-                WindowGameModeInfo->setActive(false);
-            }
+            if (page) page->setActive(false);
+        WindowGameModeInfo->setActive(false);
         return;
     }
     // A fixed priority, not the order the windows were opened in; the
     // fortune wheel is not closed by the back key.
-    for (Element* window : {WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo, WindowSettings,
+    for (Element* window : {windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo, WindowSettings,
                             rateWindow, WindowStore}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");

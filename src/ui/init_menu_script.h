@@ -133,6 +133,11 @@ private:
     // Shows the no-internet message and returns true when there is no network.
     bool refusedWithoutInternet();
 
+    // Loads the start-up scene once the old connection has closed (polled).
+    void startAsNewPlayer(int triesLeft);
+    static constexpr int kSwitchWaitTries = 50;
+    static constexpr double kSwitchWaitStep = 0.1;
+
     int walletWatch_ = 0;  // the wallet's id of the balance labels' observer
     bool backHeld_ = false;  // one press, one window: a held key acts once
 };

@@ -94,7 +94,9 @@ void setText(double id, std::string text) {
     Element* element = elementOf(id);
     if (!element || element->kind() != ElementKind::InputField || !page().device) return;
     Device::Scope scope(*page().device);
-    if (element->edit(text)) page().mirror.acknowledgeText(static_cast<std::uint64_t>(id), element->text);
+    // What the page holds now; a field that changes what was typed (a digits
+    // field) is then sent its own text back.
+    if (element->edit(text)) page().mirror.acknowledgeText(static_cast<std::uint64_t>(id), text);
 }
 
 void backKey(bool down) {

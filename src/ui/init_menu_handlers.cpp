@@ -136,7 +136,10 @@ void InitMenuScript::switchUser() {
 void InitMenuScript::startAsNewPlayer(int triesLeft) {
     // The new player's login opens a new connection, which the client takes
     // only once the old one has closed.
-    const RealtimeClient* client = Device::current().find<RealtimeClient>();
+    // The session that served the client each frame is gone: the close is
+    // heard here.
+    RealtimeClient* client = Device::current().find<RealtimeClient>();
+    if (client) client->service();
     if (client && !client->isDisconnected() && triesLeft > 0) {
         after(kSwitchWaitStep, [this, triesLeft] { startAsNewPlayer(triesLeft - 1); });
         return;

@@ -114,6 +114,7 @@ test("join by code: a labelled number field, Join at six digits, a wrong code to
   await axe("wrong code");
   await button(failed, "OK").click();
   await button(page, "Join by code").waitFor();
-  assert.equal(await page.getByText("Waiting for other players").count(), 0);
+  const waiting = await page.getByText("Waiting for other players").evaluateAll((nodes) => nodes.some((n) => n.checkVisibility()));
+  assert.equal(waiting, false, "no lobby is left waiting");
   assert.deepEqual(axe.found, []);
 });

@@ -68,6 +68,10 @@ void BrowserTransport::close() {
     if (!open_) return;
     open_ = false;
     socketClose(handle_);
+    // The page forgets the socket as it closes it and reports nothing more
+    // of it: the close asked for here is heard at the next poll, as a native
+    // transport reports it. Without it the client stays closing for ever.
+    events_.push_back({TransportEvent::Kind::Closed, "closed by this device"});
 }
 
 std::vector<TransportEvent> BrowserTransport::poll() {

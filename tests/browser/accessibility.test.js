@@ -25,6 +25,33 @@ async function listen(page) {
   return () => page.evaluate(() => window.heardLines);
 }
 
+// The match's windows: each a dialog that axe passes; Escape closes the
+// one on top only (over the rules it does not pause as well), and with
+// none open it pauses.
+async function matchWindows(page, axe) {
+  const windows = [
+    ["Rules", "Rules: Quick", null],
+    ["Player info: You", "Player", "Close"],
+    ["Leave", "Leave the match?", "Stay"],
+  ];
+  for (const [opener, name, close] of windows) {
+    await button(page, opener).click();
+    const dialog = page.getByRole("dialog", { name });
+    await dialog.waitFor();
+    await axe(name);
+    if (close) await button(dialog, close).click();
+    else await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "hidden" });
+    assert.equal(await page.getByRole("dialog").count(), 0, `${name}: nothing else opened`);
+  }
+  await page.keyboard.press("Escape");
+  const paused = page.getByRole("dialog", { name: "Paused" });
+  await paused.waitFor();
+  await axe("paused");
+  await button(paused, "Resume").click();
+  await paused.waitFor({ state: "hidden" });
+}
+
 test("a screen reader user plays a whole match against the computer by names and roles", async () => {
   const page = await game.open(await game.context(PHONE), { speed: MATCH_SPEED });
   const axe = axeAudit(page);
@@ -43,6 +70,7 @@ test("a screen reader user plays a whole match against the computer by names and
   await die.waitFor({ timeout: 30_000 });
   const heard = await listen(page);
   await axe("match");
+  await matchWindows(page, axe);
 
   const results = page.getByRole("dialog", { name: "Results" });
   const movable = page.getByRole("button", { name: CAN_MOVE });

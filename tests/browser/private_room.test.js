@@ -4,6 +4,7 @@
 // end. Both devices must show the same finishing order.
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { axeAudit } from "./support/axe.js";
 import { PHONE, DESKTOP } from "./support/browser.js";
 import { MATCH_SPEED, coins, named, playToResults, results, startFromSetup, tap, textOf, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
@@ -41,6 +42,9 @@ test("two players create and join a private room by its code and play one match 
   await waitShown(host, "TitlePrivate");
   const code = await roomCode(host);
   assert.equal(await named(host, "StartButtonPrivate").isDisabled(), true, "alone in the room, the host cannot start");
+  const hostAxe = axeAudit(host);
+  const guestAxe = axeAudit(guest);
+  await hostAxe("host's lobby");
 
   await tap(guest, "privateBtnImg");
   await tap(guest, "JoinByCodeButton");
@@ -50,12 +54,16 @@ test("two players create and join a private room by its code and play one match 
   await tap(guest, "PrivateCodeJoinButton");
   await waitShown(guest, "MatchPlayersCanvas");
   assert.equal(await named(guest, "RoomIDObject").count(), 0, "a guest sees no room code");
+  await guestAxe("guest's lobby");
 
   await host.locator('[data-name="StartButtonPrivate"]:not([disabled])').waitFor({ timeout: 20_000 });
   await tap(host, "StartButtonPrivate");
   await Promise.all([waitShown(host, "Board", 30_000), waitShown(guest, "Board", 30_000)]);
 
+  await hostAxe("online match");
   await Promise.all([playToResults(host), playToResults(guest)]);
+  await Promise.all([hostAxe("results"), guestAxe("results")]);
+  assert.deepEqual([...hostAxe.found, ...guestAxe.found], []);
   const hostRows = await results(host);
   const guestRows = await results(guest);
   assert.deepEqual(order(hostRows, hostName), order(guestRows, guestName), "both devices list the same finishing order");

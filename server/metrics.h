@@ -42,6 +42,10 @@ struct Metrics {
     std::atomic<std::uint64_t> helloTimeouts{0};
     std::atomic<std::uint64_t> closes[static_cast<int>(CloseKind::Count)] = {};
     std::atomic<std::uint64_t> refusedUpgrades[static_cast<int>(RefusedUpgrade::Count)] = {};
+    std::atomic<std::int64_t> readBufferBytes{0};  // what the WebSocket connections' read buffers hold
+    std::atomic<std::int64_t> descriptorLimit{0};
+    std::atomic<std::uint64_t> evictedForDescriptors{0};  // unfinished requests closed to make room
+    std::atomic<std::uint64_t> refusedForDescriptors{0};  // newcomers closed: nothing left to make room with
 
     void refuse(RefusedReason reason) { refused[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed); }
     void refuseConnection(RefusedConnection cap) {

@@ -27,6 +27,12 @@ struct ServerOptions {
     std::size_t maxMessageBytes = 16 * 1024;
     LogLevel logLevel = LogLevel::Info;
     int maxFramesPerSecond = 200;  // per connection; load tests raise it
+    // Per connection: 8 frames of the largest size a second, where a fair
+    // client sends a few frames of a few hundred bytes.
+    std::size_t maxBytesPerSecond = 128 * 1024;
+    // A WebSocket silent this long (unanswered pings included) is closed,
+    // unless its hello asked for another keep-alive.
+    int idleTimeoutMs = 60'000;
     std::string webRoot;           // --web: the browser client's files; empty serves none
     std::size_t maxConnections = 20000;         // open TCP connections, HTTP and WebSocket
     std::size_t maxConnectionsPerAddress = 64;  // from one remote address

@@ -16,6 +16,7 @@
 #include "identity_registry.h"
 #include "metrics.h"
 #include "options.h"
+#include "pending_requests.h"
 #include "room_quota.h"
 #include "room_strands.h"
 #include "session_registry.h"
@@ -40,6 +41,7 @@ struct ServerContext {
     std::unique_ptr<const StaticFiles> files;  // read-only, any thread; null without --web
     ConnectionLimits limits;  // after `metrics`, which it counts into
     SessionRegistry sessions;
+    PendingRequests pending;  // connections still sending their HTTP request
     std::atomic<PeerId> nextPeer{1};
     std::atomic<Ticket> nextTicket{1};
     std::atomic<bool> stopping{false};

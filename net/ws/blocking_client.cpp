@@ -94,6 +94,15 @@ bool BlockingClient::closedWithin(std::chrono::milliseconds timeout) {
     return impl_->closed;
 }
 
+void BlockingClient::close() {
+    Impl& impl = *impl_;
+    if (!impl.session || impl.closed) return;
+    impl.session->close();
+    // The close frame leaves with the handlers ready now; the answer waits.
+    if (impl.io.stopped()) impl.io.restart();
+    impl.io.poll();
+}
+
 bool BlockingClient::isOpen() const { return !impl_->closed; }
 
 void BlockingClient::greet(const std::string& userId, const std::string& nick) {

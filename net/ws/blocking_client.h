@@ -49,6 +49,10 @@ public:
             if (T* hit = std::get_if<T>(&*m)) return std::move(*hit);
         }
     }
+    // Starts the close handshake (1000, as a client leaving sends it) and
+    // returns once the close frame is written; the server's answer is read
+    // in later waits, as a client busy elsewhere reads it.
+    void close();
     // True once the server has closed the connection (within the time).
     bool closedWithin(std::chrono::milliseconds timeout);
     bool isOpen() const;

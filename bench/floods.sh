@@ -22,7 +22,7 @@
 # addresses (1000 rooms: --sources 63 or more).
 #
 # Flood kinds (parvanta-load --help): silent, random-joins, rooms,
-# unknown-keys, bad-names, big-frames. The server gets cores 0..N-1, the
+# unknown-keys, bad-names, big-frames, arrays. The server gets cores 0..N-1, the
 # load and flood processes the rest when there are enough. server_cpu_s is
 # the server's CPU time inside the measuring window, flood included.
 set -euo pipefail
@@ -35,7 +35,7 @@ offered=5000
 sources=16
 flood_clients=64
 flood_rate=250
-kinds="silent random-joins rooms unknown-keys bad-names big-frames"
+kinds="silent random-joins rooms unknown-keys bad-names big-frames arrays"
 within_ms=5
 [[ $# -gt 0 && $1 != -* ]] && { build=$1; shift; }
 while [[ $# -gt 0 ]]; do

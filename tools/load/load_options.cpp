@@ -139,7 +139,7 @@ std::string loadUsage() {
            "            (64 connections, 64 rooms) hold clients/N of them each.\n"
            "  --flood KIND  hostile clients in a process of their own, for the\n"
            "            measuring window, from ADDR (default 127.0.0.200): silent,\n"
-           "            random-joins, rooms, unknown-keys, bad-names or big-frames.\n"
+           "            random-joins, rooms, unknown-keys, bad-names, big-frames or arrays.\n"
            "            N connections (default 64; silent also holds N half-sent HTTP\n"
            "            requests) send R frames a second each (default 250) and\n"
            "            reconnect at once when the server closes them; their counts\n"

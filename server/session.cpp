@@ -556,6 +556,7 @@ public:
 private:
     // Descriptors ran short and this one came first without a whole request.
     void evict() {
+        if (parser_ && parser_->is_done()) return;  // it came whole meanwhile: let it be answered
         beast::error_code ec;
         const std::string remote = stream_.socket().remote_endpoint(ec).address().to_string();
         LogLine(LogLevel::Debug, "request_evicted").kv("remote", remote);

@@ -506,11 +506,11 @@ private:
     const PeerId id_;
     std::string remote_;
     beast::flat_buffer buffer_;
-    std::size_t countedReadBuffer_ = 0;  // buffer_'s capacity as metrics.readBufferBytes holds it
     SmallFifo<std::shared_ptr<const std::string>> queue_;
     Clock::time_point windowStart_{};
     int framesInWindow_ = 0;
     std::size_t bytesInWindow_ = 0;
+    std::size_t countedReadBuffer_ = 0;  // buffer_'s capacity as metrics.readBufferBytes holds it
     int strikes_ = 0;
     bool helloSeen_ = false;
     bool greeted_ = false;

@@ -24,6 +24,7 @@ const char* capName(RefusedConnection cap) {
     switch (cap) {
     case RefusedConnection::MaxConnections: return "max_connections";
     case RefusedConnection::PerAddress: return "per_address";
+    case RefusedConnection::PerPrefix: return "per_prefix";
     case RefusedConnection::Count: break;
     }
     return "other";

@@ -19,7 +19,7 @@ enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, Befo
 // protocol such as text that is not UTF-8 (1002, 1007), or no close at all).
 enum class CloseKind { PolicyError, GoingAway, SlowReader, ClientNormal, ClientOther, TooBig, BadFrame, Abrupt, Count };
 // Connections closed at accept, by the cap they met.
-enum class RefusedConnection { MaxConnections, PerAddress, Count };
+enum class RefusedConnection { MaxConnections, PerAddress, PerPrefix, Count };
 // WebSocket upgrades answered with an HTTP error: a path that is not the
 // realtime one (404), an Origin the server does not take (403).
 enum class RefusedUpgrade { Path, Origin, Count };

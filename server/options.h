@@ -19,6 +19,7 @@ struct ServerOptions {
     std::size_t maxRooms = 10000;
     std::size_t maxRoomsPerConnection = 4;  // rooms alive that one connection created
     std::size_t maxRoomsPerAddress = 64;    // rooms alive created from one remote address
+    std::size_t maxRoomsPerPrefix = 256;    // ... from one IPv4 /24 or IPv6 /64
     int maxPlayerTtlMs = 120'000;           // the longest seat or empty room lifetime a client gets
     int maxEmptyRoomTtlMs = 120'000;
     int joinsPerWindow = 5;                 // joins by name or at random, per connection
@@ -30,6 +31,7 @@ struct ServerOptions {
     std::string webRoot;           // --web: the browser client's files; empty serves none
     std::size_t maxConnections = 20000;         // open TCP connections, HTTP and WebSocket
     std::size_t maxConnectionsPerAddress = 64;  // from one remote address
+    std::size_t maxConnectionsPerPrefix = 256;  // from one IPv4 /24 or IPv6 /64
     int helloTimeoutMs = 5000;                  // from the upgrade to the first hello
     int httpRequestTimeoutMs = 10'000;          // from accept to a whole HTTP request
     std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: memory only

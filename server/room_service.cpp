@@ -159,6 +159,13 @@ void RoomService::onCreate(const Caller& caller, const std::string& name, const 
         case RoomQuota::Verdict::AddressFull:
             LogLine(LogLevel::Warn, "rooms_per_address_full").kv("peer", caller.id).kv("remote", caller.address);
             return fail(caller, op, kOperationInvalid, "this address holds its most rooms");
+        // Others on the same network may ask fairly: an answer, not a strike.
+        case RoomQuota::Verdict::PrefixFull:
+            LogLine(LogLevel::Warn, "rooms_per_prefix_full").kv("peer", caller.id).kv("remote", caller.address);
+            return fail(caller, op, kGameFull, "this network holds its most rooms");
+        case RoomQuota::Verdict::OverFairShare:
+            LogLine(LogLevel::Warn, "rooms_fair_share_full").kv("peer", caller.id).kv("remote", caller.address);
+            return fail(caller, op, kGameFull, "the server is nearly full and this network holds its share of rooms");
     }
     const std::string roomName = name.empty() ? freshRoomName() : name;
     Room& room = rooms_[roomName];

@@ -27,10 +27,10 @@ using tcp = asio::ip::tcp;
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, IoPool& pool)
-        : options(o), identities(o.maxIdentities, o.identityFile), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress}),
+        : options(o), identities(o.maxIdentities, o.identityFile), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress, o.maxRoomsPerPrefix}),
           strands(pool, o.roomStrands, RoomServiceLimits{o.maxPlayerTtlMs, o.maxEmptyRoomTtlMs}, quota, metrics),
           files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
-          limits(o.maxConnections, o.maxConnectionsPerAddress, metrics) {}
+          limits(ConnectionCaps{o.maxConnections, o.maxConnectionsPerAddress, o.maxConnectionsPerPrefix}, metrics) {}
 
     const ServerOptions& options;
     IdentityRegistry identities;  // any thread: asked by each session's hello

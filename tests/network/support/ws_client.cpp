@@ -69,6 +69,14 @@ std::unique_ptr<WsClient> greetedClient(std::uint16_t port, const std::string& u
     return c;
 }
 
+std::unique_ptr<WsClient> greetedClientFrom(const std::string& source, std::uint16_t port, const std::string& userId,
+                                            const std::string& nick, const std::string& host) {
+    auto c = std::make_unique<WsClient>();
+    c->connectFrom(source, port, host);
+    c->greet(userId, nick);
+    return c;
+}
+
 bool metricHoldsWithin(std::uint16_t port, const std::string& sample, const std::function<bool(long long)>& wanted,
                        std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "identity_registry.h"
+
 namespace parvanta::server {
 
 // `Refused`: a request the room rules turned down that only a misbehaving
@@ -42,6 +44,9 @@ struct Metrics {
     std::atomic<std::uint64_t> helloTimeouts{0};
     std::atomic<std::uint64_t> closes[static_cast<int>(CloseKind::Count)] = {};
     std::atomic<std::uint64_t> refusedUpgrades[static_cast<int>(RefusedUpgrade::Count)] = {};
+    // Hellos by what the identity registry said, and those whose user id was refused before it was asked.
+    std::atomic<std::uint64_t> hellos[static_cast<int>(IdentityRegistry::Verdict::Count)] = {};
+    std::atomic<std::uint64_t> userIdsRefused{0};
 
     void refuse(RefusedReason reason) { refused[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed); }
     void refuseConnection(RefusedConnection cap) {
@@ -49,6 +54,9 @@ struct Metrics {
     }
     void refuseUpgrade(RefusedUpgrade why) {
         refusedUpgrades[static_cast<int>(why)].fetch_add(1, std::memory_order_relaxed);
+    }
+    void hello(IdentityRegistry::Verdict verdict) {
+        hellos[static_cast<int>(verdict)].fetch_add(1, std::memory_order_relaxed);
     }
     void closed(CloseKind kind) { closes[static_cast<int>(kind)].fetch_add(1, std::memory_order_relaxed); }
     // `strandLagMs`: how far behind each room strand is, in milliseconds.

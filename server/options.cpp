@@ -60,6 +60,8 @@ cli::OptionTable serverTable(ServerOptions& o, bool& help) {
         cli::text("--identity-file", "PATH", o.identityFile, "keep the user ids bound to a secret across restarts",
                   false),
         cli::whole("--max-identities", o.maxIdentities, 0, 100'000'000, "bound user ids (default 1000000)"),
+        cli::whole("--new-identities-per-prefix", o.newIdentitiesPerPrefix, 0, 10'000'000,
+                   "user ids bound a minute from one IPv4 /24 or IPv6 /64 (default 30)"),
         cli::Option{"--allowed-origin", {}, "https://host[:port]",
                     "repeatable: a page elsewhere that may open the realtime socket", {},
                     [&o](const std::string& value) {

@@ -36,6 +36,7 @@ struct ServerOptions {
     int httpRequestTimeoutMs = 10'000;          // from accept to a whole HTTP request
     std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: memory only
     std::size_t maxIdentities = 1'000'000;      // bound user ids; beyond it new ids stay unbound
+    std::size_t newIdentitiesPerPrefix = 30;    // new bindings a minute from one IPv4 /24 or IPv6 /64
     // --allowed-origin, repeatable: pages elsewhere that may open the
     // realtime socket, besides the server's own page (normalized origins).
     std::vector<std::string> allowedOrigins;

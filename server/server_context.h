@@ -27,7 +27,7 @@ using tcp = asio::ip::tcp;
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, IoPool& pool)
-        : options(o), identities(o.maxIdentities, o.identityFile), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress, o.maxRoomsPerPrefix}),
+        : options(o), identities(o.maxIdentities, o.identityFile, o.newIdentitiesPerPrefix), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress, o.maxRoomsPerPrefix}),
           strands(pool, o.roomStrands, RoomServiceLimits{o.maxPlayerTtlMs, o.maxEmptyRoomTtlMs}, quota, metrics),
           files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
           limits(ConnectionCaps{o.maxConnections, o.maxConnectionsPerAddress, o.maxConnectionsPerPrefix}, metrics) {}

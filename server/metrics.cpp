@@ -112,6 +112,11 @@ std::string Metrics::render(const std::vector<long long>& strandLagMs) const {
                verdictName(static_cast<IdentityRegistry::Verdict>(i)) + "\"} " + std::to_string(load(hellos[i])) + "\n";
     metric(out, "parvanta_user_ids_refused_total", "counter",
            "Hellos refused for a user id outside the alphabet, too long, or a guest's.", load(userIdsRefused));
+    metric(out, "parvanta_join_misses_total", "counter",
+           "Joins by name (join, rejoin, joinOrCreate, create with a name) that found no room or seat by that name.",
+           load(joinMisses));
+    metric(out, "parvanta_join_waits_total", "counter",
+           "Joins by name refused because their network made too many that found nothing.", load(joinWaits));
     metric(out, "parvanta_tcp_connections", "gauge", "Open TCP connections, HTTP and WebSocket.",
            load(tcpConnectionsOpen));
     metric(out, "parvanta_hello_timeouts_total", "counter", "WebSocket connections closed for saying no hello in time.",

@@ -47,6 +47,8 @@ struct Metrics {
     // Hellos by what the identity registry said, and those whose user id was refused before it was asked.
     std::atomic<std::uint64_t> hellos[static_cast<int>(IdentityRegistry::Verdict::Count)] = {};
     std::atomic<std::uint64_t> userIdsRefused{0};
+    std::atomic<std::uint64_t> joinMisses{0};  // joins by name that found no room or seat
+    std::atomic<std::uint64_t> joinWaits{0};   // joins by name refused while their network waits
 
     void refuse(RefusedReason reason) { refused[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed); }
     void refuseConnection(RefusedConnection cap) {

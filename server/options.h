@@ -24,6 +24,11 @@ struct ServerOptions {
     int maxEmptyRoomTtlMs = 120'000;
     int joinsPerWindow = 5;                 // joins by name or at random, per connection
     int joinWindowMs = 10'000;
+    // Joins by name that found nothing, per IPv4 /24 or IPv6 /64 (join_guesses.h).
+    int joinMissesFree = 5;
+    int joinMissForgiveMs = 30'000;
+    int joinMissFirstWaitMs = 1'000;
+    int joinMissLongestWaitMs = 60'000;
     int maxStrandLagMs = 2000;              // /healthz fails beyond it
     std::size_t maxMessageBytes = 16 * 1024;
     LogLevel logLevel = LogLevel::Info;

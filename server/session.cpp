@@ -105,6 +105,11 @@ public:
         asio::post(ws_.get_executor(), [self = shared_from_this(), why] { self->addStrike(RefusedReason::Refused, why); });
     }
 
+    void missedByName() override {
+        context_.metrics.joinMisses++;
+        context_.guesses.miss(remote_, Clock::now());
+    }
+
 private:
     void onAccept(beast::error_code ec) {
         if (ec) {
@@ -287,6 +292,16 @@ private:
         // matchmaker busy for everyone.
         if (request.kind != JoinRequest::Kind::Create && overJoinBudget(now))
             return refuseOp(op, wire::kRateLimited, "too many joins; wait a few seconds");
+        // ... nor by reconnecting: misses count for the whole network. Others
+        // behind it may be fair, so waiting is an answer, not a strike.
+        const bool byName = request.kind != JoinRequest::Kind::Random && !request.name.empty();
+        if (const auto wait = byName ? context_.guesses.waitFor(remote_, now) : std::chrono::milliseconds{0};
+            wait.count() > 0) {
+            context_.metrics.joinWaits++;
+            return reply(wire::OpFailed{op, wire::kRateLimited,
+                                        "too many joins by names that hold no room from this network; wait " +
+                                            std::to_string((wait.count() + 999) / 1000) + " s"});
+        }
         const Ticket ticket = context_.nextTicket++;
         awaiting_ = ticket;
         Caller caller = callerOf();

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cli/option_table.h"
+#include "room_table_size.h"
 #include "wire/realtime_codec.h"
 #include "upgrade_check.h"
 
@@ -18,7 +19,8 @@ cli::OptionTable serverTable(ServerOptions& o, bool& help) {
         cli::whole("--port", o.port, 0, 65535, "port (default 8080; 0: any free one)"),
         cli::whole("--threads", o.threads, 1, 256, "threads running the server (default: one per core)"),
         cli::whole("--room-strands", o.roomStrands, 1, 1024, "strands the rooms are spread over (default: one per thread)"),
-        cli::whole("--max-rooms", o.maxRooms, 1, 10'000'000, "rooms on the server (default 10000)"),
+        cli::whole("--max-rooms", o.maxRooms, 1, 10'000'000,
+                   "rooms on the server (default: as many of the costliest room as fit in a quarter of the memory)"),
         cli::whole("--max-rooms-per-connection", o.maxRoomsPerConnection, 1, 10'000,
                    "rooms alive that one connection created (default 4)"),
         cli::whole("--max-rooms-per-address", o.maxRoomsPerAddress, 1, 10'000'000,
@@ -127,6 +129,7 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
     }
     if (o.threads == 0) o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (o.roomStrands == 0) o.roomStrands = o.threads;
+    if (o.maxRooms == 0) o.maxRooms = roomTableSizeFor(usableMemoryBytes());
     return o;
 }
 

@@ -16,7 +16,7 @@ struct ServerOptions {
     std::uint16_t port = 8080;  // 0: any free port (printed as "listening port=N")
     int threads = 0;      // 0: one per core
     int roomStrands = 0;  // strands the rooms are spread over; 0: one per thread
-    std::size_t maxRooms = 10000;
+    std::size_t maxRooms = 0;  // 0: from the machine's memory (room_table_size.h)
     std::size_t maxRoomsPerConnection = 4;  // rooms alive that one connection created
     std::size_t maxRoomsPerAddress = 64;    // rooms alive created from one remote address
     std::size_t maxRoomsPerPrefix = 256;    // ... from one IPv4 /24 or IPv6 /64

@@ -27,18 +27,12 @@ std::unique_ptr<WsClient> admittedFrom(const std::string& source, std::uint16_t 
     }
 }
 
-// Creates a room that outlives its creator's leaving; the refusal, if any.
+// A room that outlives its creator's leaving; the refusal, if any.
 std::optional<OpFailed> createAndLeave(WsClient& c) {
     RoomOptions o;
     o.maxPlayers = 4;
     o.emptyRoomTtlMs = 60'000;
-    c.send(CreateRoom{"", o});
-    const auto answer = c.next();
-    if (!answer) return OpFailed{FailedOp::Create, 0, "no answer"};
-    if (const auto* failed = std::get_if<OpFailed>(&*answer)) return *failed;
-    c.send(LeaveRoom{false});
-    EXPECT_TRUE(c.waitFor<LeftRoom>());
-    return std::nullopt;
+    return testing::createAndLeave(c, "", o);
 }
 
 // Addresses `first`..`first + count - 1` of one network, e.g. ("127.0.1.", 1, 3).

@@ -77,6 +77,16 @@ std::unique_ptr<WsClient> greetedClientFrom(const std::string& source, std::uint
     return c;
 }
 
+std::optional<wire::OpFailed> createAndLeave(WsClient& c, const std::string& name, const RoomOptions& options) {
+    c.send(wire::CreateRoom{name, options});
+    const auto answer = c.next();
+    if (!answer) return wire::OpFailed{wire::FailedOp::Create, 0, "no answer"};
+    if (const auto* failed = std::get_if<wire::OpFailed>(&*answer)) return *failed;
+    c.send(wire::LeaveRoom{false});
+    EXPECT_TRUE(c.waitFor<wire::LeftRoom>());
+    return std::nullopt;
+}
+
 bool metricHoldsWithin(std::uint16_t port, const std::string& sample, const std::function<bool(long long)>& wanted,
                        std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -40,6 +40,10 @@ std::unique_ptr<WsClient> greetedClient(std::uint16_t port, const std::string& u
 std::unique_ptr<WsClient> greetedClientFrom(const std::string& source, std::uint16_t port, const std::string& userId,
                                             const std::string& nick, const std::string& host = "127.0.0.1");
 
+// Creates a room named `name` (empty: the server names it) and leaves it,
+// so a room with an empty-room lifetime stays behind; the refusal, if any.
+std::optional<wire::OpFailed> createAndLeave(WsClient& c, const std::string& name, const RoomOptions& options);
+
 // One plain HTTP GET on loopback: the status line and body.
 struct HttpResult {
     int status = 0;

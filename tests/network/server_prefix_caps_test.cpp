@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "network/support/network_namespace.h"
+#include "network_prefix.h"
 #include "network/support/server_process.h"
 #include "network/support/ws_client.h"
 
@@ -49,6 +50,26 @@ int admittedCount(const std::vector<std::string>& sources, std::uint16_t port, c
     for (const std::string& source : sources)
         if (auto c = admittedFrom(source, port, host)) held.push_back(std::move(c)), ++admitted;
     return admitted;
+}
+
+TEST(NetworkOrigin, AnAddressBelongsToItsSlash24OrSlash64) {
+    const struct {
+        const char* text;
+        const char* address;
+        const char* prefix;
+    } cases[] = {
+        {"203.0.113.77", "203.0.113.77", "203.0.113.0/24"},
+        {"::ffff:203.0.113.77", "203.0.113.77", "203.0.113.0/24"},  // dual stack's view of IPv4
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:0db8:0001:0002:0000:0000:0000:0001", "2001:db8:1:2::1", "2001:db8:1:2::/64"},  // one spelling
+        {"::1", "::1", "::/64"},
+        {"not an address", "not an address", "not an address"},
+    };
+    for (const auto& c : cases) {
+        const server::NetworkOrigin origin = server::networkOriginOf(c.text);
+        EXPECT_EQ(origin.address, c.address) << c.text;
+        EXPECT_EQ(origin.prefix, c.prefix) << c.text;
+    }
 }
 
 TEST(ServerPrefixCaps, ConnectionsFromOneIpv4NetworkAreCappedWhateverTheirAddresses) {

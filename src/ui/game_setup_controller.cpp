@@ -68,7 +68,7 @@ void startRandomTable() {
     if (!opener) return;
     opener->matchPlayer();
     opener->setBackButton(true);
-    if (OnlineSession* session = OnlineLinks::current().session) session->joinRoomAndStartGame();
+    if (OnlineSession* session = OnlineLinks::current().session) session->matchmaker().joinRoomAndStartGame();
     else
         logError("The random table cannot start: there is no connection object");
 }

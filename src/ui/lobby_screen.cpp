@@ -102,10 +102,10 @@ void LobbyScreen::playerJoined(int index, const std::string& id) {
         OppoAvatarImage[index]->image = nextTable.opponentsAvatars[index];
     OnlineSession* connection = OnlineLinks::current().session;
     if (nextTable.currentPlayersCount < nextTable.requiredPlayers) {
-        if (isMaster() && connection) connection->waitForNewPlayer();
+        if (isMaster() && connection) connection->matchmaker().waitForNewPlayer();
     } else {
         setShown(clientObj, false);
-        if (isMaster() && connection) connection->startGame();
+        if (isMaster() && connection) connection->matchmaker().startGame();
     }
 }
 
@@ -143,7 +143,7 @@ void LobbyScreen::cancelWaitingForPlayer() {
 
 void LobbyScreen::startGamePrivate() {
     if (OnlineSession* connection = OnlineLinks::current().session)
-        connection->startGame();
+        connection->matchmaker().startGame();
     else
         logError("The private match cannot start: there is no connection object");
 }

@@ -16,8 +16,9 @@
 #
 # The server keeps its default caps (64 connections and 64 rooms per
 # address): the flooders all come from 127.0.0.200 and meet them; the
-# measured clients are spread over K loopback addresses (127.0.0.2 on,
-# default 16) so that each address holds under 64 of them. 200 rooms of 4
+# measured clients are spread over K loopback addresses (127.1.0.2,
+# 127.1.1.2, ..., each in a /24 of its own, default 16) so that each address
+# and each network holds under 64 of them. 200 rooms of 4
 # over 16 addresses is 50 connections an address; more rooms need more
 # addresses (1000 rooms: --sources 63 or more).
 #

@@ -158,6 +158,12 @@ stored=$("$sim" record "$huge_tmp/localData.save" | sed -n 's/^PlayerName=//p')
 [ "${#stored}" -eq 64 ] && grep -q "PlayerName is cut to 64 bytes" "$record_tmp/err" ||
   record_fail "a 100000-character name was stored as ${#stored} characters"
 
+# The identity secret is never printed.
+"$sim" record "$huge_tmp/localData.save" --set IdentitySecret=0123456789abcdef0123456789abcdef >"$record_tmp/out" ||
+  record_fail "--set IdentitySecret failed"
+grep -qx "IdentitySecret=<hidden>" "$record_tmp/out" && ! grep -q 0123456789abcdef "$record_tmp/out" ||
+  record_fail "the identity secret was printed"
+
 # A read-only folder without writer.lock is said to be read-only, not in use.
 ro_tmp="$record_tmp/ro" && mkdir "$ro_tmp"
 ro_made=""

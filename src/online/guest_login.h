@@ -1,10 +1,14 @@
 // The guest login: who the device's player is and his record.
 //
-// The user id is kept in the preferences; the record is read from the save
-// file (or its last good copy), and a record that is present but cannot be
-// read is never replaced: this session's progress then stays in memory. A
-// player with no id, or whose record is gone for good, starts from a new
-// record; one whose record has no name gets a new guest name.
+// The record is read from the save file (or its last good copy) and, when it
+// reads, is kept whatever the preferences hold: a record is never replaced
+// because the preferences were lost. The user id and its secret live in the
+// preferences and, as a copy, in the record; preferences that lost them are
+// mended from the record, so the player stays the same player to the
+// service. A record that is present but cannot be read is never replaced:
+// this session's progress then stays in memory, and the player is told. A
+// player with no id and no record, or whose record is gone for good, starts
+// from a new record; one whose record has no name gets a new guest name.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include "player/nrbf_dictionary.h"
 #include "wire/number_text.h"
 #include "player/player_name.h"
+#include "player/progress_notice.h"
 #include "player/serializer.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
@@ -198,10 +199,14 @@ bool MyPlayerData::updateUserData(const StringDictionary* data) {
     }
     if (!inMemoryOnly_.empty()) {
         logWarning("Player record: the change is kept in memory only (" + inMemoryOnly_ + ")");
+        noticeProgressNotSaved(inMemoryOnly_);
         return false;
     }
-    if (Serializer::Save(Device::current().storage(), SaveFileName, *localData_)) return true;
+    Storage& storage = Device::current().storage();
+    if (Serializer::Save(storage, SaveFileName, *localData_)) return true;
     logError("The player record is kept in memory and written again with the next change");
+    const std::string why = storage.whyNotWritable();
+    noticeProgressNotSaved(why.empty() ? "the record could not be written to the data folder" : why);
     return false;
 }
 

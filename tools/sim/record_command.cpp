@@ -21,11 +21,13 @@ const char* const kUsage =
     "  value is printed as \\\\, \\n, \\r, \\t).\n"
     "  With --set, merges the given entries in order (an existing key keeps its\n"
     "  place) and writes FILE back as the game does: atomically, refreshing the\n"
-    "  last good copy FILE.bak; a damaged FILE is recovered from FILE.bak first\n"
-    "  and kept as FILE.refused-<UTC time>. Nothing is written while neither file\n"
-    "  reads, or while an unreadable FILE cannot be kept aside.\n"
+    "  last good copy FILE.bak; a damaged or oversized FILE is recovered from\n"
+    "  FILE.bak first and moved aside to FILE.refused-<UTC time>. Nothing is\n"
+    "  written while a refused file cannot be moved aside, or while FILE is there\n"
+    "  but cannot be read at all.\n"
     "  A missing FILE is created. The resulting record is printed. A PlayerName\n"
-    "  is cut to the bound the game gives it (64 bytes, at a character boundary).\n"
+    "  is cut to the bound the game gives it (64 bytes, at a character boundary),\n"
+    "  and the identity secret is printed as <hidden>.\n"
     "  Exit status: 0 done, 1 FILE missing, refused or not writable, 2 bad arguments.\n";
 
 struct Options {
@@ -86,8 +88,11 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// The secret proves the player's id to the service: a printed record (pasted
+// into a report, a chat) must not give it away.
 void print(const StringDictionary& record) {
-    for (const auto& [key, value] : record) std::cout << escaped(key) << '=' << escaped(value) << '\n';
+    for (const auto& [key, value] : record)
+        std::cout << escaped(key) << '=' << (key == MyPlayerData::IdentitySecretKey ? "<hidden>" : escaped(value)) << '\n';
 }
 
 int show(FolderStorage& folder, const std::string& name, const std::string& file) {

@@ -22,7 +22,7 @@ struct GuestIdentity {
 };
 
 // Logs the player in as a guest: the record in the shared game state, the
-// id and its secret in the preferences (made on first start).
+// id and its secret (made on first start) in the preferences and the record.
 GuestIdentity logInAsGuest();
 
 // Reads the record the login has just written back as the player's record

@@ -24,6 +24,7 @@ const char* capName(RefusedConnection cap) {
     switch (cap) {
     case RefusedConnection::MaxConnections: return "max_connections";
     case RefusedConnection::PerAddress: return "per_address";
+    case RefusedConnection::PerPrefix: return "per_prefix";
     case RefusedConnection::Count: break;
     }
     return "other";
@@ -104,6 +105,18 @@ std::string Metrics::render(const std::vector<long long>& strandLagMs) const {
         out += std::string("parvanta_upgrades_refused_total{reason=\"") +
                upgradeRefusalName(static_cast<RefusedUpgrade>(i)) + "\"} " + std::to_string(load(refusedUpgrades[i])) +
                "\n";
+    out += "# HELP parvanta_hellos_total Hellos answered, by what the identity registry said of the user id.\n"
+           "# TYPE parvanta_hellos_total counter\n";
+    for (int i = 0; i < static_cast<int>(IdentityRegistry::Verdict::Count); ++i)
+        out += std::string("parvanta_hellos_total{identity=\"") +
+               verdictName(static_cast<IdentityRegistry::Verdict>(i)) + "\"} " + std::to_string(load(hellos[i])) + "\n";
+    metric(out, "parvanta_user_ids_refused_total", "counter",
+           "Hellos refused for a user id outside the alphabet, too long, or a guest's.", load(userIdsRefused));
+    metric(out, "parvanta_join_misses_total", "counter",
+           "Joins by name (join, rejoin, joinOrCreate, create with a name) that found no room or seat by that name.",
+           load(joinMisses));
+    metric(out, "parvanta_join_waits_total", "counter",
+           "Joins by name refused because their network made too many that found nothing.", load(joinWaits));
     metric(out, "parvanta_tcp_connections", "gauge", "Open TCP connections, HTTP and WebSocket.",
            load(tcpConnectionsOpen));
     metric(out, "parvanta_hello_timeouts_total", "counter", "WebSocket connections closed for saying no hello in time.",

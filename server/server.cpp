@@ -170,7 +170,8 @@ std::uint16_t Server::listen() {
         .kv("host", s.options.host)
         .kv("port", port)
         .kv("threads", s.options.threads)
-        .kv("room_strands", s.context.strands.count());
+        .kv("room_strands", s.context.strands.count())
+        .kv("max_rooms", s.options.maxRooms);
     if (s.context.files) LogLine(LogLevel::Info, "serving_files").kv("root", s.context.files->root().string());
     return port;
 }

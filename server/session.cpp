@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "identity_rules.h"
 #include "log.h"
+#include "network_prefix.h"
 #include "nick_rules.h"
 #include "wire/overloaded.h"
 #include "server_context.h"
@@ -103,6 +105,11 @@ public:
         asio::post(ws_.get_executor(), [self = shared_from_this(), why] { self->addStrike(RefusedReason::Refused, why); });
     }
 
+    void missedByName() override {
+        context_.metrics.joinMisses++;
+        context_.guesses.miss(remote_, Clock::now());
+    }
+
 private:
     void onAccept(beast::error_code ec) {
         if (ec) {
@@ -167,7 +174,7 @@ private:
         if (std::holds_alternative<wire::Hello>(*message)) {
             helloSeen_ = true;
             helloTimer_.cancel();
-        } else if (!greeted_) {
+        } else if (!greeted_ && awaiting_ == 0) {
             return refuse(RefusedReason::BeforeHello, "say hello first");
         }
         if (awaiting_ != 0) {
@@ -224,21 +231,45 @@ private:
                                                            std::to_string(wire::kProtocolVersion) + " is)"});
             return closeAfterWrites("protocol version");
         }
-        if (context_.identities.admit(m.userId, m.secret) == IdentityRegistry::Verdict::Refused) {
+        if (const auto problem = m.userId.empty() ? std::nullopt : userIdProblem(m.userId)) {
+            context_.metrics.userIdsRefused++;
+            LogLine(LogLevel::Warn, "hello_refused").kv("peer", id_).kv("remote", remote_).kv("why", *problem);
+            reply(wire::Error{wire::kOperationInvalid, *problem});
+            return closeAfterWrites("user id refused");
+        }
+        // Frames after the hello wait for its answer, which for a new binding
+        // comes once the identity file holds it.
+        const Ticket ticket = awaiting_ = context_.nextTicket++;
+        context_.identities.admit(canonicalUserId(m.userId), m.secret, networkOriginOf(remote_).prefix,
+                                  [self = shared_from_this(), m, ticket](IdentityRegistry::Verdict verdict) {
+                                      asio::post(self->ws_.get_executor(), [self, m, ticket, verdict] {
+                                          self->onIdentity(m, ticket, verdict);
+                                      });
+                                  });
+    }
+
+    void onIdentity(const wire::Hello& m, Ticket ticket, IdentityRegistry::Verdict verdict) {
+        if (ticket != awaiting_ || gone_) return;
+        awaiting_ = 0;
+        context_.metrics.hello(verdict);
+        const std::string userId = canonicalUserId(m.userId);
+        if (verdict == IdentityRegistry::Verdict::Refused) {
+            held_.clear();
             LogLine(LogLevel::Warn, "hello_refused")
                 .kv("peer", id_)
-                .kv("user", m.userId)
+                .kv("user", userId)
                 .kv("remote", remote_)
                 .kv("why", "user id bound to another secret");
-            reply(wire::Error{wire::kIdentityRefused, "user id \"" + m.userId + "\" belongs to another device"});
+            reply(wire::Error{wire::kIdentityRefused, "user id \"" + userId + "\" belongs to another device"});
             return closeAfterWrites("identity refused");
         }
         greeted_ = true;
-        userId_ = m.userId.empty() ? "guest-" + std::to_string(id_) : m.userId;
+        userId_ = userId.empty() ? std::string(kGuestIdPrefix) + std::to_string(id_) : userId;
         nickName_ = m.nickName;
         properties_ = m.properties;
         honourKeepAlive(m.keepAliveMs);
         reply(wire::Welcome{wire::kProtocolVersion});
+        dispatchHeld();
     }
 
     void onSetPlayer(const wire::SetPlayer& m) {
@@ -261,6 +292,16 @@ private:
         // matchmaker busy for everyone.
         if (request.kind != JoinRequest::Kind::Create && overJoinBudget(now))
             return refuseOp(op, wire::kRateLimited, "too many joins; wait a few seconds");
+        // ... nor by reconnecting: misses count for the whole network. Others
+        // behind it may be fair, so waiting is an answer, not a strike.
+        const bool byName = request.kind != JoinRequest::Kind::Random && !request.name.empty();
+        if (const auto wait = byName ? context_.guesses.waitFor(remote_, now) : std::chrono::milliseconds{0};
+            wait.count() > 0) {
+            context_.metrics.joinWaits++;
+            return reply(wire::OpFailed{op, wire::kRateLimited,
+                                        "too many joins by names that hold no room from this network; wait " +
+                                            std::to_string((wait.count() + 999) / 1000) + " s"});
+        }
         const Ticket ticket = context_.nextTicket++;
         awaiting_ = ticket;
         Caller caller = callerOf();
@@ -311,6 +352,10 @@ private:
         awaiting_ = 0;
         seatStrand_ = strand;
         seatRoom_ = strand >= 0 ? room : std::string();
+        dispatchHeld();
+    }
+
+    void dispatchHeld() {
         const auto now = Clock::now();
         while (awaiting_ == 0 && !held_.empty() && !closing_) {
             const wire::ClientMessage message = std::move(held_.front());
@@ -470,7 +515,7 @@ private:
     PropertyTable properties_;
     int seatStrand_ = -1;
     std::string seatRoom_;
-    Ticket awaiting_ = 0;  // the join or leave whose answer the frames in `held_` wait for
+    Ticket awaiting_ = 0;  // the hello, join or leave whose answer the frames in `held_` wait for
     SmallFifo<wire::ClientMessage> held_;
     SmallFifo<Clock::time_point> joins_;
 };

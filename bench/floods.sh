@@ -82,8 +82,11 @@ metric() { awk -v name="$2" '$1 == name { print $2; found = 1 } END { if (!found
 run_kind() {
   local kind=$1 log=$work/server-$1.log flood=()
   [[ $kind != quiet ]] && flood=(--flood "$kind" --flood-clients "$flood_clients" --flood-rate "$flood_rate")
-  # The server's own defaults, caps included.
-  start_parvanta_server "$server_cores" "$log" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn
+  # The server's own defaults, caps included, but for the count of rooms
+  # asked by name: the measured clients name their rooms, a dozen per
+  # network within a second, which a guesser would do too.
+  start_parvanta_server "$server_cores" "$log" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn \
+    --join-misses-free 1000000
   "${load_pin[@]}" "$load_bin" --server "ws://127.0.0.1:$port" --server-pid "$server_pid" --procs 4 \
     --rooms "$rooms" --offered "$offered" --seconds "$seconds" --sources "$sources" "${flood[@]}" \
     >"$work/load-$kind.out" 2>"$work/load-$kind.err" &

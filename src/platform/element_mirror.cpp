@@ -80,6 +80,7 @@ const char* mediaName(MediaKind kind) {
         case MediaKind::Quit: return "quit";
         case MediaKind::Focus: return "focus";
         case MediaKind::Volume: return "volume";
+        case MediaKind::Notice: return "notice";
     }
     return "unknown";
 }

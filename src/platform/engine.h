@@ -99,6 +99,9 @@ public:
     // Moves the keyboard focus to `element` (the renderer leaves it where it
     // is while a window is open).
     void focus(const Element& element) { media_.record(now_, MediaKind::Focus, "focus", element.name(), element.id()); }
+    // A notice the player must see on any screen (media.h); also logged, so
+    // a device that records no media still says it.
+    void showNotice(const std::string& text);
     bool backKeyDown = false;
 
     // Application pause and resume, delivered to every behaviour.

@@ -1,6 +1,8 @@
 // What a device does to the world outside the element tree: sounds, named
 // animation states, vibration, links, screenshots, the share sheet, quitting,
-// the keyboard focus moved to an element.
+// the keyboard focus moved to an element, and notices (a line the player
+// must see whatever screen is up: the browser shows it in the page's notice
+// bar).
 // Headless, each request is recorded with the time it was made so that tests
 // can assert it; recording can be switched off for long simulations.
 #pragma once
@@ -19,7 +21,7 @@ struct Sound {
     std::string name;
 };
 
-enum class MediaKind { PlaySound, StopSound, Animation, Trigger, Vibrate, OpenLink, Screenshot, Share, Quit, Volume, Focus };
+enum class MediaKind { PlaySound, StopSound, Animation, Trigger, Vibrate, OpenLink, Screenshot, Share, Quit, Volume, Notice, Focus };
 
 struct MediaEvent {
     double time;

@@ -31,6 +31,14 @@ Seats seats(const std::vector<std::string>& ids) {
     return out;
 }
 
+// A results window on a device of its own, for one case of a table.
+struct FreshWindow {
+    FreshWindow() { window.localPlayerId = kLocalId; }
+    Device device;
+    Device::Scope scope{device};
+    ResultsWindow& window = buildResultsWindow(device.engine(), device.engine().sceneRoot());
+};
+
 bool isAncestor(const Element* ancestor, const Element* element) {
     for (const Element* e = element; e; e = e->parent())
         if (e == ancestor) return true;
@@ -145,10 +153,8 @@ TEST_F(ResultsWindowTest, FillsTheLayoutOfEachOutcome) {
     };
     for (const Outcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.title);
-        Device fresh;
-        Device::Scope freshScope(fresh);
-        ResultsWindow& results = buildResultsWindow(fresh.engine(), fresh.engine().sceneRoot());
-        results.localPlayerId = kLocalId;
+        FreshWindow fresh;
+        ResultsWindow& results = fresh.window;
         const Seats finished = seats(outcome.finished);
         results.show(finished, seats(outcome.others), outcome.firstPrize, outcome.secondPrize);
 
@@ -193,12 +199,10 @@ TEST_F(ResultsWindowTest, SaysTheOutcomeAndEveryPlaceAndHidesTheMatchButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
-        Device fresh;
-        Device::Scope freshScope(fresh);
-        ResultsWindow& results = buildResultsWindow(fresh.engine(), fresh.engine().sceneRoot());
-        results.localPlayerId = kLocalId;
-        Element& status = fresh.engine().create("Status", ElementKind::Text);
-        Element& leave = fresh.engine().create("Leave", ElementKind::Button);
+        FreshWindow fresh;
+        ResultsWindow& results = fresh.window;
+        Element& status = fresh.device.engine().create("Status", ElementKind::Text);
+        Element& leave = fresh.device.engine().create("Leave", ElementKind::Button);
         results.statusLine = &status;
         results.hiddenUnder = {&leave};
         results.show(seats(c.finished), seats(c.others), 300, 0);

@@ -232,6 +232,9 @@ void buildGameScene(Engine& engine) {
     results.statusLine = gui.statusLine;
     for (const char* name : {names::kLeaveButton, "GameInfoButton", "ChatButton", "TIPButton"})
         if (Element* button = canvas.child(name)) results.hiddenUnder.push_back(button);
+    // The seats' panels (avatar, crown, place) would show through beside the
+    // window's own buttons.
+    for (const SlotParts& parts : slots) results.hiddenUnder.push_back(parts.panel);
     fillMatchWindows(engine, gui);
 }
 

@@ -81,7 +81,8 @@ ResultsWindow& buildResultsWindow(Engine& engine, Element& parent) {
                                    {&script.Avatars2, &script.playerNames2, &script.PrizeText2,
                                     &script.positionIndicators2, &script.backGrndColor});
     script.otherWindow = &general;
-    Element& celebration = make(engine, "Celebration", ElementKind::Image, general, {0, -460}, false);
+    // Over the banner, clear of the first row's name.
+    Element& celebration = make(engine, "Celebration", ElementKind::Image, general, {0, -630}, false);
     celebration.image = "results/celebration";
     script.celebration2 = &celebration;
 

@@ -11,6 +11,9 @@
 #include "player/analytics_log.h"
 #include "online/next_table.h"
 #include "player/local_player.h"
+#include "player/my_player_data.h"
+#include "player/serializer.h"
+#include "platform/storage.h"
 #include "wire/number_text.h"
 #include "player/scene_names.h"
 #include "player/static_strings.h"
@@ -120,10 +123,31 @@ void InitMenuScript::exitApplicationFn(int ch) {
 void InitMenuScript::switchUser() {
     logInfo("Switch_Init");
     Device& device = Device::current();
+    // The login brings back the player whose record it finds: the old
+    // record is put aside (kept, under another name) so that a new player
+    // starts. Where that cannot be done, nothing changes and the player is
+    // told why.
+    Storage& storage = device.storage();
+    const std::string& save = MyPlayerData::SaveFileName;
+    if (!storage.writable()) {
+        engine().showNotice("Switch user is not possible in this tab: " + storage.whyNotWritable() + ".");
+        return;
+    }
+    // The save and its last good copy, which the login would restore.
+    for (const std::string& file : {save, Serializer::lastGoodName(save)}) {
+        if (!storage.exists(file) || storage.rename(file, file + kPreviousPlayerSuffix)) continue;
+        engine().showNotice("Switch user did not happen: this player's record could not be put aside.");
+        return;
+    }
     NextTable& nextTable = NextTable::current();
     if (OnlineLinks::current().session) OnlineLinks::current().session->destroy();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
-    LocalPlayer::current().avatar.clear();
+    // Nothing of the old player stays in memory for the login to find.
+    LocalPlayer& me = LocalPlayer::current();
+    me.record = MyPlayerData();
+    me.wallet.recordReplaced();
+    me.shownName.clear();
+    me.avatar.clear();
     if (RealtimeClient* client = device.find<RealtimeClient>()) client->disconnect();
     // The preferences go, settings and all. The record's save file stays,
     // and a record that reads is never replaced: the next start-up's login

@@ -69,6 +69,8 @@ public:
     static constexpr int kRatePromptEvery = 8;
     static constexpr const char* kTableNumberText = "TextTableNumber";
     static constexpr const char* kScreenshotFile = "TestScreenshot.png";
+    // The name the switched-away player's record keeps, beside the save file's.
+    static constexpr const char* kPreviousPlayerSuffix = ".previous";
     // The game's store page (PARVANTA_STORE_ADDRESS of the build).
     static const char* const kStoreAddress;
     static constexpr int kGreyedButtonShade = 135;

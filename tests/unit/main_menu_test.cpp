@@ -6,6 +6,7 @@
 
 #include "app/menu_scene.h"
 #include "player/analytics_log.h"
+#include "player/serializer.h"
 #include "player/static_strings.h"
 #include "ui/init_menu_script.h"
 #include "unit/connection_fixture.h"
@@ -344,7 +345,7 @@ TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     EXPECT_EQ(phone.find(menu::kInviteRewardText)->text, "Earn 250 coins");
 }
 
-TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
+TEST(MainMenu, SwitchUserAsksThenStartsANewPlayerAndKeepsTheOldRecordAside) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
     Prefs& prefs = phone.device.prefs();
@@ -367,14 +368,15 @@ TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
     EXPECT_TRUE(phone.device.log().contains("Switch_Init"));
     for (std::string_view gone : {PreferenceKeys::UniqueIdentifier, PreferenceKeys::LoggedType, StaticStrings::SoundsKey})
         EXPECT_FALSE(prefs.hasKey(key(gone))) << gone;
-    EXPECT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName));
+    for (const std::string& file : {MyPlayerData::SaveFileName, Serializer::lastGoodName(MyPlayerData::SaveFileName)})
+        EXPECT_FALSE(phone.device.storage().exists(file)) << file << ": the login makes a fresh record";
+    EXPECT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName + InitMenuScript::kPreviousPlayerSuffix));
     EXPECT_TRUE(LocalPlayer::current().avatar.empty());
 
-    // The start-up scene logs in afresh and finds the record, which it keeps
-    // whatever the preferences say: the same player, his id mended from it.
+    // The start-up scene finds no record: a new player logs in.
     ASSERT_TRUE(phone.reachMenu());
-    EXPECT_EQ(prefs.getString(key(PreferenceKeys::UniqueIdentifier)), oldId);
-    EXPECT_EQ(phone.connection().guest.playerName, oldName);
+    EXPECT_NE(prefs.getString(key(PreferenceKeys::UniqueIdentifier)), oldId);
+    EXPECT_NE(phone.connection().guest.playerName, oldName);
 }
 
 TEST(MainMenu, TableNumberIsTakenOnlyFromADecimalText) {

@@ -25,6 +25,7 @@
 #include "platform/random.h"
 #include "platform/realtime.h"
 #include "online/guest_login.h"
+#include "online/reconnect_backoff.h"
 #include "online/room_requests.h"
 #include "match/match_room.h"
 #include "player/local_identity.h"
@@ -62,6 +63,12 @@ public:
     void getPlayerDataRequest();
     void loadSceneMenu();
     void mainReconnect();
+    // The menu lost the service and has not reached it again: online play
+    // cannot go ahead.
+    bool serviceLost() const { return serviceLost_; }
+    // A reason to think the service may be back (the app is in the
+    // foreground again): the next attempt goes at once.
+    void reconnectNow();
     // The kept "Reconnecting..." window, shown while the menu reconnects.
     void showReconnecting(bool shown);
     void disconnectFromService();
@@ -166,12 +173,19 @@ private:
     void seatOpponent(const RealtimePlayer& player);
     void menuWaitStep();
     void reconnectWhenClosed();
+    // The kept window's words while the menu waits for its next attempt.
+    void showNextAttempt();
     void connectToChat();
 
     RoomRequests requests_{*this, {[this] { return guest.playerName; }, [this] { return takeNewGuestName(); }},
                            [this] { cancelRoomRequests(); }};
     bool registered_ = false;
-    double lastReconnectAt_ = -1;
+    // Menu reconnection: when the next attempt may go, the waits between
+    // attempts, and whether the device had a network at the last look.
+    bool serviceLost_ = false;
+    double nextReconnectAt_ = -1;
+    ReconnectBackoff reconnectBackoff_{systemEntropySeed()};
+    bool reachableAtLastLook_ = true;
     HomeLocks* match_ = nullptr;
 };
 

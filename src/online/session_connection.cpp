@@ -147,8 +147,8 @@ void OnlineSession::reconnectWhenClosed() {
     }
     nextReconnectAt_ = engine().now() + reconnectBackoff_.nextWait();
     if (reconnectBackoff_.attempts() > 1)
-        logInfo("Connection: service attempt " + std::to_string(reconnectBackoff_.attempts()) + "; the next in " +
-                std::to_string(static_cast<int>(nextReconnectAt_ - engine().now() + 0.5)) + " s at the latest");
+        logInfo("Connection: service attempt " + std::to_string(reconnectBackoff_.attempts()) + "; the next in about " +
+                std::to_string(static_cast<int>(nextReconnectAt_ - engine().now() + 0.5)) + " s");
     showReconnecting(true);
     if (!c->reconnectAndRejoin()) c->reconnect();
 }

@@ -64,9 +64,10 @@ protected:
 
 TEST_F(MenuReconnect, AttemptsAtADeadServiceBackOffToThirtySeconds) {
     const std::vector<double> times = attemptsOver(180);
-    // At once, then after ~1, ~2, ~4, ~8, ~16 s, then at most every 30 s.
-    ASSERT_GE(times.size(), 6u);
-    EXPECT_LE(times.size(), 14u);
+    // At once, then after 0.5-1, 1-2, 2-4, 4-8, 8-16 s, then every 15-30 s:
+    // 10 to 17 attempts in three minutes (a retry every frame made 10800).
+    ASSERT_GE(times.size(), 10u);
+    EXPECT_LE(times.size(), 17u);
     for (size_t i = 1; i < times.size(); ++i) {
         const double gap = times[i] - times[i - 1];
         EXPECT_GE(gap, 0.5) << "attempt " << i;
@@ -102,7 +103,7 @@ TEST_F(MenuReconnect, TheForegroundAndTheNetworkReturningTryAtOnce) {
     const int before = phone.service->connectAttempts;
     phone.engine().setPaused(true);
     phone.engine().setPaused(false);
-    attemptsOver(0.5);
+    attemptsOver(0.4);
     EXPECT_EQ(phone.service->connectAttempts, before + 1) << "back in the foreground";
 
     attemptsOver(70);
@@ -110,7 +111,7 @@ TEST_F(MenuReconnect, TheForegroundAndTheNetworkReturningTryAtOnce) {
     EXPECT_TRUE(attemptsOver(40).empty()) << "no attempts without a network";
     EXPECT_NE(windowText().find("No internet"), std::string::npos) << windowText();
     phone.reachability->setReachable(true);
-    EXPECT_EQ(attemptsOver(0.5).size(), 1u) << "the network came back";
+    EXPECT_EQ(attemptsOver(0.4).size(), 1u) << "the network came back";
 }
 
 }  // namespace

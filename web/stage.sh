@@ -16,13 +16,16 @@ src=$(realpath "$1")
 dist=$(realpath -m "$2")
 core=$(realpath "$3")
 [ -f "$core/parvanta.js" ] && [ -f "$core/parvanta.wasm" ] || { echo "stage: no parvanta.js/.wasm in $core" >&2; exit 1; }
-rm -rf "$dist"
-mkdir -p "$dist"
+# Built beside the old folder and swapped in at the end: a server serving
+# dist meanwhile never finds it half made.
+work="$dist.staging"
+rm -rf "$work"
+mkdir -p "$work"
 for item in index.html manifest.webmanifest js css art; do
-  [ -e "$src/$item" ] && cp -R "$src/$item" "$dist/"
+  [ -e "$src/$item" ] && cp -R "$src/$item" "$work/"
 done
-cp "$core/parvanta.js" "$core/parvanta.wasm" "$dist/"
-cd "$dist"
+cp "$core/parvanta.js" "$core/parvanta.wasm" "$work/"
+cd "$work"
 
 hash_of() { sha256sum "$1" | cut -c1-12; }
 
@@ -83,4 +86,9 @@ find . -type f ! -name '*.gz' ! -name '*.png' | while read -r f; do
   gzip -9 -n -k -f "$f"
   if [ "$(stat -c %s "$f.gz")" -ge "$(stat -c %s "$f")" ]; then rm -f "$f.gz"; fi
 done
+cd /
+rm -rf "$dist.old"
+if [ -e "$dist" ]; then mv "$dist" "$dist.old"; fi
+mv "$work" "$dist"
+rm -rf "$dist.old"
 echo "web client staged in $dist (version $version)"

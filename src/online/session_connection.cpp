@@ -36,7 +36,7 @@ constexpr const char* kNoNetworkText = "No internet connection: online play is u
 }  // namespace
 
 void OnlineSession::login() {
-    guest = logInAsGuest();
+    guest = logInAsGuest(me_);
     connectToService();
 }
 
@@ -66,7 +66,7 @@ void OnlineSession::connectToChat() {
 }
 
 void OnlineSession::getPlayerDataRequest() {
-    reloadPlayerRecord();
+    reloadPlayerRecord(me_);
     loadSceneMenu();
 }
 
@@ -180,11 +180,13 @@ void OnlineSession::disconnectFromService() {
 void OnlineSession::switchUser() {
     Device& device = Device::current();
     Engine& eng = engine();
+    // Taken before destroy(): the table and the player outlive this session.
+    NextTable& nextTable = table_;
+    LocalPlayer& me = me_;
     device.prefs().setInt(prefKey(PreferenceKeys::GameSceneDisconnect), 1);
     destroy();
-    NextTable& nextTable = NextTable::current();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
-    LocalPlayer::current().avatar.clear();
+    me.avatar.clear();
     nextTable.resetAllData();
     eng.loadScene(names::kLoginSplash);
 }

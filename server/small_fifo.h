@@ -18,6 +18,7 @@ public:
     std::size_t size() const { return items_.size() - head_; }
     T& front() { return items_[head_]; }
     const T& front() const { return items_[head_]; }
+    T& operator[](std::size_t i) { return items_[head_ + i]; }
     void push_back(T item) { items_.push_back(std::move(item)); }
     void pop_front() {
         items_[head_] = T();  // let go of what it held now, not when the queue drains

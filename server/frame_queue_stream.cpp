@@ -2,8 +2,6 @@
 
 #include <boost/asio/write.hpp>
 
-#include <vector>
-
 namespace parvanta::server {
 
 namespace {
@@ -51,9 +49,10 @@ void FrameQueueStream::flushRound(std::shared_ptr<void> keepAlive) {
     asked_ = false;
     if (writing_ || queue_.empty()) return;
     inFlight_ = std::min(queue_.size(), kGatherFrames);
+    gather_.clear();
     for (std::size_t i = 0; i < inFlight_; ++i) {
         const std::string_view bytes = queue_[i].bytes();
-        gather_[i] = asio::const_buffer(bytes.data(), bytes.size());
+        gather_.emplace_back(bytes.data(), bytes.size());
     }
     writing_ = true;
     asio::async_write(next_.socket(), Gathered{gather_.data(), gather_.data() + inFlight_},

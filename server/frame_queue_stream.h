@@ -21,7 +21,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
-#include <array>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -130,7 +130,7 @@ private:
     std::weak_ptr<void> owner_;
     Metrics* metrics_ = nullptr;
     SmallFifo<Piece> queue_;
-    std::array<asio::const_buffer, kGatherFrames> gather_{};
+    std::vector<asio::const_buffer> gather_;  // grows with the largest write: an idle connection keeps next to nothing
     std::size_t inFlight_ = 0;  // pieces at the queue's front that the pending write carries
     std::size_t frames_ = 0;
     bool writing_ = false;

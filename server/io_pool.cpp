@@ -1,5 +1,6 @@
 #include "io_pool.h"
 
+#include <chrono>
 #include <exception>
 #include <thread>
 
@@ -11,15 +12,34 @@ namespace parvanta::server {
 namespace {
 
 // A worker's loop: a round runs every handler that is ready, then the
-// frames it queued go out (WriteRounds); only then does it wait again.
+// frames it queued go out (WriteRounds); only then does it wait again. The
+// share of time spent in rounds tells WriteRounds whether it is saturated:
+// it turns saturated when busy nearly all the time, and stays so until busy
+// less than half of it, since its long rounds alone cost it about half the
+// time the short ones took (it would otherwise switch back and forth).
 void runRounds(asio::io_context& context) {
+    using Clock = std::chrono::steady_clock;
+    constexpr unsigned kLookAtTheClockEvery = 32;
+    constexpr auto kMeasureEvery = std::chrono::milliseconds(200);
+    constexpr double kSaturatedFrom = 0.85;
+    constexpr double kSaturatedUntil = 0.4;
     WriteRounds& rounds = WriteRounds::of(context);
     rounds.endedByLoop();
-    constexpr unsigned kLookAtTheClockEvery = 32;
+    Clock::time_point measuredSince = Clock::now();
+    Clock::duration busy{};
     while (context.run_one() > 0) {
+        const Clock::time_point start = Clock::now();
         for (unsigned ran = 1; context.poll_one() > 0; ++ran)
             if (ran % kLookAtTheClockEvery == 0 && rounds.overdue()) rounds.endRound();
         rounds.endRound();
+        const Clock::time_point end = Clock::now();
+        busy += end - start;
+        if (end - measuredSince >= kMeasureEvery) {
+            const double share = std::chrono::duration<double>(busy) / (end - measuredSince);
+            rounds.setSaturated(share >= (rounds.saturated() ? kSaturatedUntil : kSaturatedFrom));
+            measuredSince = end;
+            busy = {};
+        }
     }
 }
 

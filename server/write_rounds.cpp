@@ -18,7 +18,7 @@ void WriteRounds::request(RoundWriter& writer, std::shared_ptr<void> keepAlive) 
 }
 
 bool WriteRounds::overdue() const {
-    return !waiting_.empty() && std::chrono::steady_clock::now() - since_ >= kLongestRound;
+    return !waiting_.empty() && std::chrono::steady_clock::now() - since_ >= (saturated_ ? kLongRound : kShortRound);
 }
 
 void WriteRounds::endRound() {

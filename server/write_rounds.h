@@ -1,8 +1,9 @@
 // When a worker thread's queued frames go out: at the end of a round, once
-// the worker has run every handler that was ready, or sooner when a busy
-// worker's round runs long. Every frame a connection is handed within one
-// round leaves in one gathered write, so a loaded relay makes fewer, fuller
-// writes while an idle one still writes at once. The worker's run loop
+// the worker has run every handler that was ready, or when the round has
+// run long. Every frame a connection is handed within one round leaves in
+// one gathered write. A worker with time to spare keeps its rounds short,
+// so frames wait at most a few milliseconds; a saturated one lets them run
+// long, and makes fewer, fuller writes instead of falling behind. The worker's run loop
 // (IoPool) ends the rounds; on a context run any other way, the first
 // request of a round posts its end instead.
 //
@@ -36,8 +37,9 @@ public:
     using key_type = WriteRounds;
     static asio::execution_context::id id;
 
-    // A busy worker still writes at least this often.
-    static constexpr std::chrono::milliseconds kLongestRound{100};
+    // The longest round of a worker with time to spare, and of a saturated one.
+    static constexpr std::chrono::milliseconds kShortRound{2};
+    static constexpr std::chrono::milliseconds kLongRound{100};
 
     explicit WriteRounds(asio::execution_context& context);
 
@@ -50,6 +52,9 @@ public:
     void endedByLoop() { endedByLoop_ = true; }
     bool overdue() const;
     void endRound();
+    // The loop's measure of its worker: busy nearly all of the last while.
+    void setSaturated(bool saturated) { saturated_ = saturated; }
+    bool saturated() const { return saturated_; }
 
 private:
     struct Request {
@@ -64,6 +69,7 @@ private:
     std::vector<Request> flushing_;
     std::chrono::steady_clock::time_point since_{};
     bool endedByLoop_ = false;
+    bool saturated_ = false;
 };
 
 }  // namespace parvanta::server

@@ -39,7 +39,7 @@ public:
 
     // The longest round of a worker with time to spare, and of a saturated one.
     static constexpr std::chrono::milliseconds kShortRound{2};
-    static constexpr std::chrono::milliseconds kLongRound{100};
+    static constexpr std::chrono::milliseconds kLongRound{200};
 
     explicit WriteRounds(asio::execution_context& context);
 

@@ -17,13 +17,6 @@ constexpr int kEvents = 150;  // with the changes, under the 200 frames a second
 constexpr int kChangeEvery = 50;  // a room change among the events, each over one WebSocket frame's 4096 bytes
 constexpr int kPings = 5;
 
-std::unique_ptr<WsClient> greeted(std::uint16_t port, const std::string& userId, const std::string& nick) {
-    auto c = std::make_unique<WsClient>();
-    c->connect(port);
-    c->greet(userId, nick);
-    return c;
-}
-
 PropertyTable bigChange(int i) {
     return {{"a", std::string(3000, static_cast<char>('a' + i % 26))}, {"b", std::string(3000, 'b')}, {"i", i}};
 }
@@ -60,9 +53,9 @@ class RelayBurst : public ::testing::TestWithParam<int> {};
 
 TEST_P(RelayBurst, ArrivesWholeAndInOrderBesideTheReceiversOwnAnswers) {
     ServerProcess server({"--threads", std::to_string(GetParam())});
-    auto ana = greeted(server.port(), "ua", "Ana");
-    auto bo = greeted(server.port(), "ub", "Bo");
-    auto cy = greeted(server.port(), "uc", "Cy");
+    auto ana = greetedClient(server.port(), "ua", "Ana");
+    auto bo = greetedClient(server.port(), "ub", "Bo");
+    auto cy = greetedClient(server.port(), "uc", "Cy");
     RoomOptions options;
     options.maxPlayers = 4;
     ana->send(CreateRoom{"HALL", options});

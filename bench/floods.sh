@@ -16,13 +16,14 @@
 #
 # The server keeps its default caps (64 connections and 64 rooms per
 # address): the flooders all come from 127.0.0.200 and meet them; the
-# measured clients are spread over K loopback addresses (127.0.0.2 on,
-# default 16) so that each address holds under 64 of them. 200 rooms of 4
+# measured clients are spread over K loopback addresses (127.1.0.2,
+# 127.1.1.2, ..., each in a /24 of its own, default 16) so that each address
+# and each network holds under 64 of them. 200 rooms of 4
 # over 16 addresses is 50 connections an address; more rooms need more
 # addresses (1000 rooms: --sources 63 or more).
 #
 # Flood kinds (parvanta-load --help): silent, random-joins, rooms,
-# unknown-keys, bad-names, big-frames. The server gets cores 0..N-1, the
+# unknown-keys, bad-names, big-frames, arrays. The server gets cores 0..N-1, the
 # load and flood processes the rest when there are enough. server_cpu_s is
 # the server's CPU time inside the measuring window, flood included.
 set -euo pipefail
@@ -35,7 +36,7 @@ offered=5000
 sources=16
 flood_clients=64
 flood_rate=250
-kinds="silent random-joins rooms unknown-keys bad-names big-frames"
+kinds="silent random-joins rooms unknown-keys bad-names big-frames arrays"
 within_ms=5
 [[ $# -gt 0 && $1 != -* ]] && { build=$1; shift; }
 while [[ $# -gt 0 ]]; do
@@ -81,8 +82,11 @@ metric() { awk -v name="$2" '$1 == name { print $2; found = 1 } END { if (!found
 run_kind() {
   local kind=$1 log=$work/server-$1.log flood=()
   [[ $kind != quiet ]] && flood=(--flood "$kind" --flood-clients "$flood_clients" --flood-rate "$flood_rate")
-  # The server's own defaults, caps included.
-  start_parvanta_server "$server_cores" "$log" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn
+  # The server's own defaults, caps included, but for the count of rooms
+  # asked by name: the measured clients name their rooms, a dozen per
+  # network within a second, which a guesser would do too.
+  start_parvanta_server "$server_cores" "$log" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn \
+    --join-misses-free 1000000
   "${load_pin[@]}" "$load_bin" --server "ws://127.0.0.1:$port" --server-pid "$server_pid" --procs 4 \
     --rooms "$rooms" --offered "$offered" --seconds "$seconds" --sources "$sources" "${flood[@]}" \
     >"$work/load-$kind.out" 2>"$work/load-$kind.err" &

@@ -78,10 +78,12 @@ fi
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # Sets server_pid and url. Every load client comes from this machine, so
-# parvanta-server's per-address cap is lifted.
+# parvanta-server's per-address and per-network caps are lifted, and so is
+# the count of rooms asked by name (every load room is).
 start_parvanta() {
   start_parvanta_server "$server_cores" "$work/parvanta.log" --host 127.0.0.1 --port 0 --threads "$threads" --log-level warn \
-    --max-connections-per-address 1000000 --max-connections 1000000 --max-rooms-per-address 1000000
+    --max-connections-per-address 1000000 --max-connections 1000000 --max-rooms-per-address 1000000 \
+    --max-connections-per-prefix 1000000 --max-rooms-per-prefix 1000000 --join-misses-free 1000000
   url=ws://127.0.0.1:$port
 }
 start_nats() {

@@ -1,7 +1,7 @@
 // The player record file under hostile bytes.
 //
 // Reader: any bytes, as the main file and as its last good copy, load
-// without a crash, and whatever the reader accepts the writer writes back
+// without a crash and without losing the main file, and whatever the reader accepts the writer writes back
 // to a file that reads as the same dictionary.
 // Writer: a record built from the input (any keys and values, duplicates
 // and non-UTF-8 bytes included) that Serializer::Save reports as saved must
@@ -53,9 +53,18 @@ void loadTakesAnyFiles(parvanta::fuzz::FuzzInput& input) {
     if (mainPresent) storage.writeAtomic(kFile, Bytes(main.begin(), main.end()));
     if (!spare.empty()) storage.writeAtomic(parvanta::Serializer::lastGoodName(kFile), Bytes(spare.begin(), spare.end()));
     const auto loaded = parvanta::Serializer::Load(storage, kFile);
-    // Loading never changes or removes the main file, read or refused.
-    if (mainPresent && storage.read(kFile) != Bytes(main.begin(), main.end())) fail("Load removed the main file");
     (void)loaded;
+    // Loading never loses the main file: it stays, or a refused one is moved
+    // whole to the name the log gives.
+    if (!mainPresent) return;
+    const Bytes original(main.begin(), main.end());
+    if (storage.read(kFile) == original) return;
+    const std::string keptAs = "The refused " + kFile + " is kept as ";
+    for (const std::string& line : parvanta::Device::current().log().lines()) {
+        const std::size_t at = line.find(keptAs);
+        if (at != std::string::npos && storage.read(line.substr(at + keptAs.size())) == original) return;
+    }
+    fail("Load lost the main file");
 }
 
 void savedMeansReadable(parvanta::fuzz::FuzzInput& input) {

@@ -154,10 +154,13 @@ bool writeIdentityFile(const std::filesystem::path& path, const std::vector<Iden
     return true;
 }
 
-bool appendIdentityBinding(const std::filesystem::path& path, const IdentityBinding& binding, std::string& error) {
+bool appendIdentityBindings(const std::filesystem::path& path, const std::vector<IdentityBinding>& bindings,
+                            std::string& error) {
+    std::string lines;
+    for (const IdentityBinding& b : bindings) lines += lineOf(b);
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return error = systemError("cannot open", path), false;
-    const bool written = writeAll(fd, lineOf(binding)) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, lines) && ::fsync(fd) == 0;
     if (!written) error = systemError("cannot append to", path);
     ::close(fd);
     return written;

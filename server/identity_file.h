@@ -1,7 +1,7 @@
 // The identity registry's file: a first line "parvanta-identities 1", then
 // one binding a line, `userId<TAB>salt<TAB>hash` (the salt as hex text, the
 // hash as 64 hex digits; a tab, newline, carriage return or backslash in the
-// user id escaped as \t \n \r \\). A new binding is appended as one line
+// user id escaped as \t \n \r \\). New bindings are appended, a line each,
 // and synced, so binding costs the same however many ids are bound; at start
 // the file is read whole and, when its last line was cut off by a crash
 // mid-append, written again without it (temporary file, fsync, rename).
@@ -33,8 +33,9 @@ std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path,
 bool writeIdentityFile(const std::filesystem::path& path, const std::vector<IdentityBinding>& bindings,
                        std::string& error);
 
-// Adds one binding at the end of the file and syncs it; false with the
-// reason in `error`.
-bool appendIdentityBinding(const std::filesystem::path& path, const IdentityBinding& binding, std::string& error);
+// Adds bindings at the end of the file in one write and syncs it once;
+// false with the reason in `error`.
+bool appendIdentityBindings(const std::filesystem::path& path, const std::vector<IdentityBinding>& bindings,
+                            std::string& error);
 
 }  // namespace parvanta::server

@@ -1,5 +1,6 @@
 #include "identity_registry.h"
 
+#include <future>
 #include <random>
 #include <stdexcept>
 
@@ -28,13 +29,16 @@ const char* verdictName(IdentityRegistry::Verdict verdict) {
     case IdentityRegistry::Verdict::Bound: return "bound";
     case IdentityRegistry::Verdict::Proven: return "proven";
     case IdentityRegistry::Verdict::Unbindable: return "unbindable";
+    case IdentityRegistry::Verdict::Deferred: return "deferred";
     case IdentityRegistry::Verdict::Refused: return "refused";
+    case IdentityRegistry::Verdict::Count: break;
     }
     return "refused";
 }
 
-IdentityRegistry::IdentityRegistry(std::size_t maxIdentities, std::filesystem::path file)
-    : maxIdentities_(maxIdentities), file_(std::move(file)) {
+IdentityRegistry::IdentityRegistry(std::size_t maxIdentities, std::filesystem::path file,
+                                   std::size_t newPerPrefixPerMinute)
+    : maxIdentities_(maxIdentities), newPerPrefixPerMinute_(newPerPrefixPerMinute), file_(std::move(file)) {
     if (file_.empty()) return;
     const bool existed = std::filesystem::exists(file_);
     bool cutOff = false;
@@ -51,41 +55,71 @@ IdentityRegistry::IdentityRegistry(std::size_t maxIdentities, std::filesystem::p
         std::string error;
         if (!writeIdentityFile(file_, bindings, error)) throw std::runtime_error("identity file: " + error);
     }
+    writer_ = std::make_unique<IdentityWriter>(file_);
 }
 
-IdentityRegistry::Verdict IdentityRegistry::admit(const std::string& userId, const std::string& secret) {
-    if (userId.empty()) return Verdict::Unbound;
-    std::lock_guard<std::mutex> lock(mutex_);
+void IdentityRegistry::admit(const std::string& userId, const std::string& secret, const std::string& prefix,
+                             Answer answer) {
+    if (userId.empty()) return answer(Verdict::Unbound);
+    std::unique_lock lock(mutex_);
     const auto it = entries_.find(userId);
     if (it != entries_.end()) {
-        if (secret.empty()) return Verdict::Refused;
-        return equalInConstantTime(hmacSha256(it->second.salt, secret), it->second.hash) ? Verdict::Proven
-                                                                                          : Verdict::Refused;
+        const Entry entry = it->second;
+        lock.unlock();
+        if (secret.empty()) return answer(Verdict::Refused);
+        return answer(equalInConstantTime(hmacSha256(entry.salt, secret), entry.hash) ? Verdict::Proven
+                                                                                        : Verdict::Refused);
     }
-    if (secret.empty()) return Verdict::Unbound;
+    if (secret.empty()) {
+        lock.unlock();
+        return answer(Verdict::Unbound);
+    }
     if (entries_.size() >= maxIdentities_) {
+        lock.unlock();
         LogLine(LogLevel::Warn, "identity_not_bound").kv("user", userId).kv("why", "registry full").kv("max", maxIdentities_);
-        return Verdict::Unbindable;
+        return answer(Verdict::Unbindable);
     }
+    if (!takeNewBinding(prefix)) {
+        lock.unlock();
+        LogLine(LogLevel::Warn, "identity_not_bound")
+            .kv("user", userId)
+            .kv("why", "network bound its most this minute")
+            .kv("prefix", prefix)
+            .kv("max", newPerPrefixPerMinute_);
+        return answer(Verdict::Deferred);
+    }
+    // In memory at once, so a second hello for the id meets the binding.
     Entry entry{freshSalt(), {}};
     entry.hash = hmacSha256(entry.salt, secret);
-    const auto bound = entries_.emplace(userId, std::move(entry)).first;
-    persist(bound->first, bound->second);
-    return Verdict::Bound;
+    entries_.emplace(userId, entry);
+    lock.unlock();
+    if (!writer_) return answer(Verdict::Bound);
+    writer_->append(IdentityBinding{userId, entry.salt, entry.hash},
+                    [answer = std::move(answer)](bool) { answer(Verdict::Bound); });
+}
+
+IdentityRegistry::Verdict IdentityRegistry::admit(const std::string& userId, const std::string& secret,
+                                                  const std::string& prefix) {
+    std::promise<Verdict> verdict;
+    admit(userId, secret, prefix, [&verdict](Verdict v) { verdict.set_value(v); });
+    return verdict.get_future().get();
+}
+
+bool IdentityRegistry::takeNewBinding(const std::string& prefix) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - minuteStart_ >= std::chrono::minutes(1)) {
+        minuteStart_ = now;
+        newThisMinute_.clear();
+    }
+    std::size_t& bound = newThisMinute_[prefix];
+    if (bound >= newPerPrefixPerMinute_) return false;
+    ++bound;
+    return true;
 }
 
 std::size_t IdentityRegistry::size() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return entries_.size();
-}
-
-// A binding that cannot be written stays in memory: its client sends the
-// same secret after a restart and binds again.
-void IdentityRegistry::persist(const std::string& userId, const Entry& entry) {
-    if (file_.empty()) return;
-    std::string error;
-    if (!appendIdentityBinding(file_, IdentityBinding{userId, entry.salt, entry.hash}, error))
-        LogLine(LogLevel::Error, "identity_file_not_written").kv("error", error);
 }
 
 }  // namespace parvanta::server

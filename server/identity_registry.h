@@ -5,39 +5,55 @@
 // keep working for ids that were never bound, as older clients send none.
 //
 // Only a salted HMAC-SHA-256 of each secret is kept, in memory and, with a
-// file, on disk; the secret itself is never stored or logged. Thread-safe:
-// one mutex, as hellos are rare.
+// file, on disk; the secret itself is never stored or logged. New bindings
+// from one network (see network_prefix.h) are limited per minute, so one
+// host cannot fill the registry. Thread-safe: one mutex, never held while
+// the disk is written (that is the writer's thread).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "identity_file.h"
+#include "identity_writer.h"
 
 namespace parvanta::server {
 
 class IdentityRegistry {
 public:
     enum class Verdict {
-        Unbound,   // never bound and no secret: in, as before
-        Bound,     // never bound, a secret came: bound to it now
-        Proven,    // bound, and this is its secret
+        Unbound,     // never bound and no secret: in, as before
+        Bound,       // never bound, a secret came: bound to it now
+        Proven,      // bound, and this is its secret
         Unbindable,  // never bound, a secret came, but the registry is full: in, not bound
-        Refused,   // bound, and the secret is missing or another
+        Deferred,    // never bound, a secret came, but its network bound its most this minute: in, not bound
+        Refused,     // bound, and the secret is missing or another
+        Count,
     };
+    using Answer = std::function<void(Verdict)>;
 
     static constexpr std::size_t kDefaultMaxIdentities = 1'000'000;
+    static constexpr std::size_t kDefaultNewPerPrefixPerMinute = 30;
 
     // With a file, its bindings are loaded (std::runtime_error when it is
     // damaged, see readIdentityFile) and every new binding is written to it.
-    explicit IdentityRegistry(std::size_t maxIdentities = kDefaultMaxIdentities, std::filesystem::path file = {});
+    explicit IdentityRegistry(std::size_t maxIdentities = kDefaultMaxIdentities, std::filesystem::path file = {},
+                              std::size_t newPerPrefixPerMinute = kDefaultNewPerPrefixPerMinute);
 
-    // The verdict on a hello claiming `userId` with `secret` (empty: none).
-    // An empty user id (a guest, named by the server) never binds.
-    Verdict admit(const std::string& userId, const std::string& secret);
+    // The verdict on a hello claiming `userId` (canonical, see
+    // identity_rules.h) with `secret` (empty: none) from the network
+    // `prefix`. `answer` is called at once, or, for a new binding kept in a
+    // file, on the writer's thread once the binding is on disk. An empty user
+    // id (a guest, named by the server) never binds.
+    void admit(const std::string& userId, const std::string& secret, const std::string& prefix, Answer answer);
+    // The same, waiting for the answer.
+    Verdict admit(const std::string& userId, const std::string& secret, const std::string& prefix = {});
 
     std::size_t size() const;
 
@@ -46,12 +62,17 @@ private:
         std::string salt;
         Digest256 hash{};
     };
-    void persist(const std::string& userId, const Entry& entry);  // with mutex_ held
+    // Whether `prefix` may bind one more id this minute (counted when so); with mutex_ held.
+    bool takeNewBinding(const std::string& prefix);
 
     const std::size_t maxIdentities_;
+    const std::size_t newPerPrefixPerMinute_;
     const std::filesystem::path file_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
+    std::chrono::steady_clock::time_point minuteStart_{};
+    std::unordered_map<std::string, std::size_t> newThisMinute_;  // by prefix
+    std::unique_ptr<IdentityWriter> writer_;  // with a file only; last, so it stops first
 };
 
 const char* verdictName(IdentityRegistry::Verdict verdict);

@@ -1,8 +1,8 @@
 #include "metrics.h"
 
-#include <dirent.h>
-
 #include <cstdio>
+
+#include "descriptors.h"
 
 namespace parvanta::server {
 
@@ -24,6 +24,7 @@ const char* capName(RefusedConnection cap) {
     switch (cap) {
     case RefusedConnection::MaxConnections: return "max_connections";
     case RefusedConnection::PerAddress: return "per_address";
+    case RefusedConnection::PerPrefix: return "per_prefix";
     case RefusedConnection::Count: break;
     }
     return "other";
@@ -54,18 +55,6 @@ const char* upgradeRefusalName(RefusedUpgrade why) {
 }
 
 namespace {
-
-// Descriptors this process holds, counted in /proc/self/fd (-1 where there
-// is no /proc). The directory stream itself takes one, not counted.
-long long descriptorsInUse() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return -1;
-    long long count = 0;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-    return count - 1;
-}
 
 void metric(std::string& out, const char* name, const char* type, const char* help, long long value) {
     out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " +
@@ -98,17 +87,37 @@ std::string Metrics::render(const std::vector<long long>& strandLagMs) const {
     for (int i = 0; i < static_cast<int>(RefusedConnection::Count); ++i)
         out += std::string("parvanta_connections_refused_total{cap=\"") + capName(static_cast<RefusedConnection>(i)) +
                "\"} " + std::to_string(load(refusedConnections[i])) + "\n";
+    out += std::string("parvanta_connections_refused_total{cap=\"descriptors\"} ") +
+           std::to_string(load(refusedForDescriptors)) + "\n";
     out += "# HELP parvanta_upgrades_refused_total WebSocket upgrades refused, by reason.\n"
            "# TYPE parvanta_upgrades_refused_total counter\n";
     for (int i = 0; i < static_cast<int>(RefusedUpgrade::Count); ++i)
         out += std::string("parvanta_upgrades_refused_total{reason=\"") +
                upgradeRefusalName(static_cast<RefusedUpgrade>(i)) + "\"} " + std::to_string(load(refusedUpgrades[i])) +
                "\n";
+    out += "# HELP parvanta_hellos_total Hellos answered, by what the identity registry said of the user id.\n"
+           "# TYPE parvanta_hellos_total counter\n";
+    for (int i = 0; i < static_cast<int>(IdentityRegistry::Verdict::Count); ++i)
+        out += std::string("parvanta_hellos_total{identity=\"") +
+               verdictName(static_cast<IdentityRegistry::Verdict>(i)) + "\"} " + std::to_string(load(hellos[i])) + "\n";
+    metric(out, "parvanta_user_ids_refused_total", "counter",
+           "Hellos refused for a user id outside the alphabet, too long, or a guest's.", load(userIdsRefused));
+    metric(out, "parvanta_join_misses_total", "counter",
+           "Joins by name (join, rejoin, joinOrCreate, create with a name) that found no room or seat by that name.",
+           load(joinMisses));
+    metric(out, "parvanta_join_waits_total", "counter",
+           "Joins by name refused because their network made too many that found nothing.", load(joinWaits));
     metric(out, "parvanta_tcp_connections", "gauge", "Open TCP connections, HTTP and WebSocket.",
            load(tcpConnectionsOpen));
     metric(out, "parvanta_hello_timeouts_total", "counter", "WebSocket connections closed for saying no hello in time.",
            load(helloTimeouts));
     metric(out, "parvanta_open_descriptors", "gauge", "File descriptors the process holds.", descriptorsInUse());
+    metric(out, "parvanta_descriptor_limit", "gauge", "The soft descriptor limit, as raised at start.",
+           load(descriptorLimit));
+    metric(out, "parvanta_connections_evicted_total", "counter",
+           "Connections closed before finishing their HTTP request, to free a descriptor.", load(evictedForDescriptors));
+    metric(out, "parvanta_read_buffer_bytes", "gauge", "Bytes the WebSocket connections' read buffers hold.",
+           load(readBufferBytes));
     out += "# HELP parvanta_closes_total WebSocket connections ended, by who closed them and how.\n"
            "# TYPE parvanta_closes_total counter\n";
     for (int i = 0; i < static_cast<int>(CloseKind::Count); ++i)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "identity_registry.h"
+
 namespace parvanta::server {
 
 // `Refused`: a request the room rules turned down that only a misbehaving
@@ -19,7 +21,7 @@ enum class RefusedReason { TooLarge, Malformed, Flood, NotText, SlowReader, Befo
 // protocol such as text that is not UTF-8 (1002, 1007), or no close at all).
 enum class CloseKind { PolicyError, GoingAway, SlowReader, ClientNormal, ClientOther, TooBig, BadFrame, Abrupt, Count };
 // Connections closed at accept, by the cap they met.
-enum class RefusedConnection { MaxConnections, PerAddress, Count };
+enum class RefusedConnection { MaxConnections, PerAddress, PerPrefix, Count };
 // WebSocket upgrades answered with an HTTP error: a path that is not the
 // realtime one (404), an Origin the server does not take (403).
 enum class RefusedUpgrade { Path, Origin, Count };
@@ -42,6 +44,15 @@ struct Metrics {
     std::atomic<std::uint64_t> helloTimeouts{0};
     std::atomic<std::uint64_t> closes[static_cast<int>(CloseKind::Count)] = {};
     std::atomic<std::uint64_t> refusedUpgrades[static_cast<int>(RefusedUpgrade::Count)] = {};
+    // Hellos by what the identity registry said, and those whose user id was refused before it was asked.
+    std::atomic<std::uint64_t> hellos[static_cast<int>(IdentityRegistry::Verdict::Count)] = {};
+    std::atomic<std::uint64_t> userIdsRefused{0};
+    std::atomic<std::uint64_t> joinMisses{0};  // joins by name that found no room or seat
+    std::atomic<std::uint64_t> joinWaits{0};   // joins by name refused while their network waits
+    std::atomic<std::int64_t> readBufferBytes{0};  // what the WebSocket connections' read buffers hold
+    std::atomic<std::int64_t> descriptorLimit{0};
+    std::atomic<std::uint64_t> evictedForDescriptors{0};  // unfinished requests closed to make room
+    std::atomic<std::uint64_t> refusedForDescriptors{0};  // newcomers closed: nothing left to make room with
 
     void refuse(RefusedReason reason) { refused[static_cast<int>(reason)].fetch_add(1, std::memory_order_relaxed); }
     void refuseConnection(RefusedConnection cap) {
@@ -49,6 +60,9 @@ struct Metrics {
     }
     void refuseUpgrade(RefusedUpgrade why) {
         refusedUpgrades[static_cast<int>(why)].fetch_add(1, std::memory_order_relaxed);
+    }
+    void hello(IdentityRegistry::Verdict verdict) {
+        hellos[static_cast<int>(verdict)].fetch_add(1, std::memory_order_relaxed);
     }
     void closed(CloseKind kind) { closes[static_cast<int>(kind)].fetch_add(1, std::memory_order_relaxed); }
     // `strandLagMs`: how far behind each room strand is, in milliseconds.

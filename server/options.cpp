@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cli/option_table.h"
+#include "room_table_size.h"
 #include "wire/realtime_codec.h"
 #include "upgrade_check.h"
 
@@ -18,27 +19,44 @@ cli::OptionTable serverTable(ServerOptions& o, bool& help) {
         cli::whole("--port", o.port, 0, 65535, "port (default 8080; 0: any free one)"),
         cli::whole("--threads", o.threads, 1, 256, "threads running the server (default: one per core)"),
         cli::whole("--room-strands", o.roomStrands, 1, 1024, "strands the rooms are spread over (default: one per thread)"),
-        cli::whole("--max-rooms", o.maxRooms, 1, 10'000'000, "rooms on the server (default 10000)"),
+        cli::whole("--max-rooms", o.maxRooms, 1, 10'000'000,
+                   "rooms on the server (default: as many of the costliest room as fit in a quarter of the memory)"),
         cli::whole("--max-rooms-per-connection", o.maxRoomsPerConnection, 1, 10'000,
                    "rooms alive that one connection created (default 4)"),
         cli::whole("--max-rooms-per-address", o.maxRoomsPerAddress, 1, 10'000'000,
                    "rooms alive created from one remote address (default 64)"),
+        cli::whole("--max-rooms-per-prefix", o.maxRoomsPerPrefix, 1, 10'000'000,
+                   "rooms alive created from one IPv4 /24 or IPv6 /64 (default 256)"),
         cli::whole("--max-player-ttl-ms", o.maxPlayerTtlMs, 0, 86'400'000,
                    "the longest seat lifetime a client may ask for (default 120000)"),
         cli::whole("--max-empty-room-ttl-ms", o.maxEmptyRoomTtlMs, 0, 86'400'000,
                    "the longest empty-room lifetime a client may ask for (default 120000)"),
         cli::whole("--joins-per-window", o.joinsPerWindow, 1, 1'000'000, "joins per connection in one window (default 5)"),
         cli::whole("--join-window-ms", o.joinWindowMs, 1, 3'600'000, "that window (default 10000)"),
+        cli::whole("--join-misses-free", o.joinMissesFree, 0, 1'000'000,
+                   "joins by name finding nothing a network may make before it must wait (default 5)"),
+        cli::whole("--join-miss-forgive-ms", o.joinMissForgiveMs, 1, 86'400'000,
+                   "one such miss of a network is forgiven this often (default 30000)"),
+        cli::whole("--join-miss-first-wait-ms", o.joinMissFirstWaitMs, 1, 86'400'000,
+                   "the first wait past the free misses, doubled by each further miss (default 1000)"),
+        cli::whole("--join-miss-longest-wait-ms", o.joinMissLongestWaitMs, 1, 86'400'000,
+                   "the longest wait (default 60000)"),
         cli::whole("--max-strand-lag-ms", o.maxStrandLagMs, 10, 600'000,
                    "/healthz fails when a room strand is further behind (default 2000)"),
         cli::whole("--max-message-bytes", o.maxMessageBytes, 256, static_cast<long long>(wire::kMaxFrameBytes),
                    "one frame (default 16384)"),
         cli::whole("--max-frames-per-second", o.maxFramesPerSecond, 1, 1'000'000,
                    "frames per connection per second (default 200)"),
+        cli::whole("--max-bytes-per-second", o.maxBytesPerSecond, 1024, 1'000'000'000,
+                   "bytes of frames per connection per second (default 131072)"),
+        cli::whole("--idle-timeout-ms", o.idleTimeoutMs, 1000, 900'000,
+                   "a WebSocket silent this long is closed, unless its hello asks otherwise (default 60000)"),
         cli::whole("--max-connections", o.maxConnections, 1, 10'000'000,
                    "open TCP connections, HTTP and WebSocket (default 20000)"),
         cli::whole("--max-connections-per-address", o.maxConnectionsPerAddress, 1, 10'000'000,
                    "open TCP connections from one remote address (default 64)"),
+        cli::whole("--max-connections-per-prefix", o.maxConnectionsPerPrefix, 1, 10'000'000,
+                   "open TCP connections from one IPv4 /24 or IPv6 /64 (default 256)"),
         cli::whole("--hello-timeout-ms", o.helloTimeoutMs, 100, 600'000,
                    "from the WebSocket upgrade to the first hello (default 5000)"),
         cli::whole("--http-timeout-ms", o.httpRequestTimeoutMs, 100, 600'000,
@@ -56,6 +74,8 @@ cli::OptionTable serverTable(ServerOptions& o, bool& help) {
         cli::text("--identity-file", "PATH", o.identityFile, "keep the user ids bound to a secret across restarts",
                   false),
         cli::whole("--max-identities", o.maxIdentities, 0, 100'000'000, "bound user ids (default 1000000)"),
+        cli::whole("--new-identities-per-prefix", o.newIdentitiesPerPrefix, 0, 10'000'000,
+                   "user ids bound a minute from one IPv4 /24 or IPv6 /64 (default 30)"),
         cli::Option{"--allowed-origin", {}, "https://host[:port]",
                     "repeatable: a page elsewhere that may open the realtime socket", {},
                     [&o](const std::string& value) {
@@ -113,6 +133,7 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
     }
     if (o.threads == 0) o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (o.roomStrands == 0) o.roomStrands = o.threads;
+    if (o.maxRooms == 0) o.maxRooms = roomTableSizeFor(usableMemoryBytes());
     return o;
 }
 

@@ -16,24 +16,38 @@ struct ServerOptions {
     std::uint16_t port = 8080;  // 0: any free port (printed as "listening port=N")
     int threads = 0;      // 0: one per core
     int roomStrands = 0;  // strands the rooms are spread over; 0: one per thread
-    std::size_t maxRooms = 10000;
+    std::size_t maxRooms = 0;  // 0: from the machine's memory (room_table_size.h)
     std::size_t maxRoomsPerConnection = 4;  // rooms alive that one connection created
     std::size_t maxRoomsPerAddress = 64;    // rooms alive created from one remote address
+    std::size_t maxRoomsPerPrefix = 256;    // ... from one IPv4 /24 or IPv6 /64
     int maxPlayerTtlMs = 120'000;           // the longest seat or empty room lifetime a client gets
     int maxEmptyRoomTtlMs = 120'000;
     int joinsPerWindow = 5;                 // joins by name or at random, per connection
     int joinWindowMs = 10'000;
+    // Joins by name that found nothing, per IPv4 /24 or IPv6 /64 (join_guesses.h).
+    int joinMissesFree = 5;
+    int joinMissForgiveMs = 30'000;
+    int joinMissFirstWaitMs = 1'000;
+    int joinMissLongestWaitMs = 60'000;
     int maxStrandLagMs = 2000;              // /healthz fails beyond it
     std::size_t maxMessageBytes = 16 * 1024;
     LogLevel logLevel = LogLevel::Info;
     int maxFramesPerSecond = 200;  // per connection; load tests raise it
+    // Per connection: 8 frames of the largest size a second, where a fair
+    // client sends a few frames of a few hundred bytes.
+    std::size_t maxBytesPerSecond = 128 * 1024;
+    // A WebSocket silent this long (unanswered pings included) is closed,
+    // unless its hello asked for another keep-alive.
+    int idleTimeoutMs = 60'000;
     std::string webRoot;           // --web: the browser client's files; empty serves none
     std::size_t maxConnections = 20000;         // open TCP connections, HTTP and WebSocket
     std::size_t maxConnectionsPerAddress = 64;  // from one remote address
+    std::size_t maxConnectionsPerPrefix = 256;  // from one IPv4 /24 or IPv6 /64
     int helloTimeoutMs = 5000;                  // from the upgrade to the first hello
     int httpRequestTimeoutMs = 10'000;          // from accept to a whole HTTP request
     std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: memory only
     std::size_t maxIdentities = 1'000'000;      // bound user ids; beyond it new ids stay unbound
+    std::size_t newIdentitiesPerPrefix = 30;    // new bindings a minute from one IPv4 /24 or IPv6 /64
     // --allowed-origin, repeatable: pages elsewhere that may open the
     // realtime socket, besides the server's own page (normalized origins).
     std::vector<std::string> allowedOrigins;

@@ -143,6 +143,7 @@ void RoomService::onCreate(const Caller& caller, const std::string& name, const 
     if (nickRefused(nullptr, caller.nickName, caller.userId, why)) return fail(caller, op, kNickNameRefused, why);
     if (!name.empty() && rooms_.count(name))
         return fail(caller, op, kGameIdAlreadyExists, "room \"" + name + "\" exists");
+    if (!name.empty()) caller.peer->missedByName();  // what a guesser learns: the name holds no room
     switch (quota_.claim(caller.id, caller.address)) {
         case RoomQuota::Verdict::Granted: break;
         case RoomQuota::Verdict::ServerFull:
@@ -153,6 +154,13 @@ void RoomService::onCreate(const Caller& caller, const std::string& name, const 
         case RoomQuota::Verdict::AddressFull:
             LogLine(LogLevel::Warn, "rooms_per_address_full").kv("peer", caller.id).kv("remote", caller.address);
             return fail(caller, op, kOperationInvalid, "this address holds its most rooms");
+        // Others on the same network may ask fairly: an answer, not a strike.
+        case RoomQuota::Verdict::PrefixFull:
+            LogLine(LogLevel::Warn, "rooms_per_prefix_full").kv("peer", caller.id).kv("remote", caller.address);
+            return fail(caller, op, kGameFull, "this network holds its most rooms");
+        case RoomQuota::Verdict::OverFairShare:
+            LogLine(LogLevel::Warn, "rooms_fair_share_full").kv("peer", caller.id).kv("remote", caller.address);
+            return fail(caller, op, kGameFull, "the server is nearly full and this network holds its share of rooms");
     }
     const std::string roomName = name.empty() ? freshRoomName() : name;
     Room& room = rooms_[roomName];
@@ -176,6 +184,7 @@ void RoomService::onJoinByName(const Caller& caller, const JoinRequest& request,
     const auto it = rooms_.find(name);
     if (it == rooms_.end()) {
         if (request.kind == JoinRequest::Kind::JoinOrCreate) return onCreate(caller, name, request.options, op, now);
+        caller.peer->missedByName();
         return fail(caller, op, op == FailedOp::Rejoin ? kNotAnInactiveMember : kGameDoesNotExist,
                     "room \"" + name + "\" does not exist");
     }
@@ -184,13 +193,17 @@ void RoomService::onJoinByName(const Caller& caller, const JoinRequest& request,
     for (auto& [actor, member] : room.members) {
         if (member.userId != caller.userId || expired(room, member, now)) continue;  // the sweep drops expired ones
         if (!rejoining) return fail(caller, op, kOperationInvalid, "already a member of \"" + name + "\"; rejoin instead");
-        if (request.seatToken != member.seatToken)
+        if (request.seatToken != member.seatToken) {
+            caller.peer->missedByName();
             return fail(caller, op, kNotAnInactiveMember, "the seat token does not match this seat");
+        }
         if (nickRefused(&room, caller.nickName, caller.userId, why)) return fail(caller, op, kNickNameRefused, why);
         return rejoin(caller, room, member);
     }
-    if (rejoining)
+    if (rejoining) {
+        caller.peer->missedByName();
         return fail(caller, op, kNotAnInactiveMember, "not an inactive member of \"" + name + "\" (or too late)");
+    }
     if (!room.options.isOpen) return fail(caller, op, kGameClosed, "room \"" + name + "\" is closed");
     if (room.options.maxPlayers > 0 && static_cast<int>(room.members.size()) >= room.options.maxPlayers)
         return fail(caller, op, kGameFull, "room \"" + name + "\" is full");

@@ -44,6 +44,9 @@ public:
     virtual void playerChanged(const std::string& nickName, const PropertyTable& properties) = 0;
     // A refusal only a misbehaving client earns: counted like a malformed frame.
     virtual void strike(const std::string& why) = 0;
+    // A request by name found no room, or no seat, by that name (a created
+    // room included: the name was free): counted against the network.
+    virtual void missedByName() = 0;
 };
 
 // Who asks: the connection's identity as its session knows it.

@@ -6,11 +6,14 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "descriptors.h"
 #include "log.h"
 #include "server_context.h"
 
@@ -43,6 +46,17 @@ struct LogThrottle {
     std::uint64_t takeHeld() { return std::exchange(held, 0); }
 };
 
+// Every connection holds a descriptor, and the soft limit is often far
+// below what the system allows (1024 against a hard limit of a million).
+void raiseLimit(Metrics& metrics) {
+    const DescriptorLimit limit = raiseDescriptorLimit();
+    metrics.descriptorLimit = static_cast<std::int64_t>(limit.soft);
+    LogLine(limit.soft < limit.hard ? LogLevel::Warn : LogLevel::Info, "descriptor_limit")
+        .kv("soft", limit.soft)
+        .kv("hard", limit.hard)
+        .kv("was", limit.before);
+}
+
 }  // namespace
 
 struct Server::Impl {
@@ -54,6 +68,11 @@ struct Server::Impl {
     void accept() {
         acceptor.async_accept(pool.nextWorker(), [this](boost::system::error_code ec, tcp::socket socket) {
             if (!acceptor.is_open() || ec == asio::error::operation_aborted) return;
+            if (ec == asio::error::no_descriptors || ec.value() == ENFILE) {
+                // Out of descriptors after all (something else took them):
+                // an unfinished request makes room, and the retry comes soon.
+                if (context.pending.evictOldest()) context.metrics.evictedForDescriptors++;
+            }
             if (ec) return retryAcceptLater(ec);
             acceptDelay = {};
             admit(std::move(socket));
@@ -79,6 +98,10 @@ struct Server::Impl {
         const tcp::endpoint remote = socket.remote_endpoint(ec);
         if (ec) return;  // gone already
         const std::string address = remote.address().to_string();
+        if (!makeRoomFor(address)) {
+            socket.close(ec);
+            return;
+        }
         std::unique_ptr<ConnectionLimits::Slot> slot = context.limits.admit(address);
         if (!slot) {
             if (refusalLog.allow(Clock::now()))
@@ -94,6 +117,29 @@ struct Server::Impl {
         // one for tens of milliseconds.
         socket.set_option(tcp::no_delay(true), ec);
         startHttpSession(context, std::move(socket), std::move(slot));
+    }
+
+    // Close to the descriptor limit, every newcomer takes the place of the
+    // oldest connection that has not finished its HTTP request (a flood of
+    // silent connections then holds its number, never more, and whoever
+    // speaks gets in); past the limit with none of those, it is refused.
+    bool makeRoomFor(const std::string& address) {
+        if (!descriptors) return true;
+        const std::size_t connections = context.limits.open() + 1;
+        if (!descriptors->inReserve(connections)) return true;
+        const bool evicted = context.pending.evictOldest();
+        if (evicted) context.metrics.evictedForDescriptors++;
+        const bool refused = !evicted && descriptors->exhausted(connections);
+        if (refused) context.metrics.refusedForDescriptors++;
+        if (descriptorLog.allow(Clock::now()))
+            LogLine(LogLevel::Warn, "descriptors_short")
+                .kv("remote", address)
+                .kv("open", connections - 1)
+                .kv("usable", descriptors->usable())
+                .kv("made_room", evicted ? 1 : 0)
+                .kv("refused", refused ? 1 : 0)
+                .kv("lines_not_logged", descriptorLog.takeHeld());
+        return !refused;
     }
 
     // The acceptor, timers and signals live on the control context, which
@@ -144,6 +190,8 @@ struct Server::Impl {
     std::chrono::milliseconds acceptDelay{0};
     LogThrottle acceptLog;
     LogThrottle refusalLog;
+    LogThrottle descriptorLog;
+    std::optional<DescriptorBudget> descriptors;  // set once listening, with what is open at rest
 };
 
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
@@ -154,6 +202,7 @@ Server::~Server() = default;
 
 std::uint16_t Server::listen() {
     Impl& s = *impl_;
+    raiseLimit(s.context.metrics);
     boost::system::error_code ec;
     const auto address = asio::ip::make_address(s.options.host, ec);
     if (ec) throw std::runtime_error("bad host address \"" + s.options.host + "\": " + ec.message());
@@ -166,11 +215,20 @@ std::uint16_t Server::listen() {
         throw std::runtime_error("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port) + ": " +
                                  ec.message());
     const std::uint16_t port = s.acceptor.local_endpoint().port();
+    const long long atRest = descriptorsInUse();
+    if (atRest >= 0) {
+        s.descriptors.emplace(static_cast<std::size_t>(atRest));
+        if (s.options.maxConnections > s.descriptors->usable())
+            LogLine(LogLevel::Warn, "descriptors_below_max_connections")
+                .kv("usable", s.descriptors->usable())
+                .kv("max_connections", s.options.maxConnections);
+    }
     LogLine(LogLevel::Info, "listening")
         .kv("host", s.options.host)
         .kv("port", port)
         .kv("threads", s.options.threads)
-        .kv("room_strands", s.context.strands.count());
+        .kv("room_strands", s.context.strands.count())
+        .kv("max_rooms", s.options.maxRooms);
     if (s.context.files) LogLine(LogLevel::Info, "serving_files").kv("root", s.context.files->root().string());
     return port;
 }

@@ -14,8 +14,10 @@
 
 #include "connection_limits.h"
 #include "identity_registry.h"
+#include "join_guesses.h"
 #include "metrics.h"
 #include "options.h"
+#include "pending_requests.h"
 #include "room_quota.h"
 #include "room_strands.h"
 #include "session_registry.h"
@@ -27,10 +29,13 @@ using tcp = asio::ip::tcp;
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, IoPool& pool)
-        : options(o), identities(o.maxIdentities, o.identityFile), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress}),
+        : options(o), identities(o.maxIdentities, o.identityFile, o.newIdentitiesPerPrefix), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress, o.maxRoomsPerPrefix}),
           strands(pool, o.roomStrands, RoomServiceLimits{o.maxPlayerTtlMs, o.maxEmptyRoomTtlMs}, quota, metrics),
           files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
-          limits(o.maxConnections, o.maxConnectionsPerAddress, metrics) {}
+          limits(ConnectionCaps{o.maxConnections, o.maxConnectionsPerAddress, o.maxConnectionsPerPrefix}, metrics),
+          guesses(JoinGuessLimits{o.joinMissesFree, std::chrono::milliseconds(o.joinMissForgiveMs),
+                                  std::chrono::milliseconds(o.joinMissFirstWaitMs),
+                                  std::chrono::milliseconds(o.joinMissLongestWaitMs)}) {}
 
     const ServerOptions& options;
     IdentityRegistry identities;  // any thread: asked by each session's hello
@@ -39,7 +44,9 @@ struct ServerContext {
     RoomStrands strands;  // after `metrics` and `quota`, which it uses
     std::unique_ptr<const StaticFiles> files;  // read-only, any thread; null without --web
     ConnectionLimits limits;  // after `metrics`, which it counts into
+    JoinGuesses guesses;  // any thread: asked by sessions, told by the room strands
     SessionRegistry sessions;
+    PendingRequests pending;  // connections still sending their HTTP request
     std::atomic<PeerId> nextPeer{1};
     std::atomic<Ticket> nextTicket{1};
     std::atomic<bool> stopping{false};

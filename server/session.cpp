@@ -15,7 +15,9 @@
 
 #include "delivery_inbox.h"
 #include "frame_queue_stream.h"
+#include "identity_rules.h"
 #include "log.h"
+#include "network_prefix.h"
 #include "nick_rules.h"
 #include "wire/overloaded.h"
 #include "server_context.h"
@@ -41,11 +43,18 @@ constexpr std::chrono::milliseconds kMaxIdle{900'000};
 // never answers the server's close would otherwise keep its socket, and its
 // place under the connection caps, for the suggested 30 s.
 constexpr std::chrono::seconds kHandshakeTimeout{5};
+// A read buffer beyond this, once its frame is handled, is given back: one
+// large frame would otherwise keep its room for the connection's life. Fair
+// frames are far smaller, so they keep reusing theirs.
+constexpr std::size_t kKeptReadBuffer = 4096;
 
-websocket::stream_base::timeout serverTimeouts(std::chrono::milliseconds idle = {}) {
+// Beast pings a connection idle for half of `idle` and closes it when the
+// other half passes without a frame (a pong included): a silent peer is
+// released after `idle`, whatever it last sent.
+websocket::stream_base::timeout serverTimeouts(std::chrono::milliseconds idle) {
     websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
     timeouts.handshake_timeout = kHandshakeTimeout;
-    if (idle.count() > 0) timeouts.idle_timeout = idle;
+    timeouts.idle_timeout = idle;
     timeouts.keep_alive_pings = true;
     return timeouts;
 }
@@ -58,17 +67,23 @@ websocket::stream_base::timeout serverTimeouts(std::chrono::milliseconds idle = 
 class WebSocketSession final : public Peer, public std::enable_shared_from_this<WebSocketSession> {
 public:
     WebSocketSession(ServerContext& context, tcp::socket&& socket, std::unique_ptr<ConnectionLimits::Slot> slot)
-        : context_(context), slot_(std::move(slot)), ws_(std::move(socket)), helloTimer_(ws_.get_executor()),
+        : context_(context), slot_(std::move(slot)), ws_(std::move(socket)), deadline_(ws_.get_executor()),
           id_(context.nextPeer++), worker_(ws_.next_layer().context().get_executor()),
           inbox_(DeliveryInbox::of(ws_.next_layer().context())) {}
 
-    ~WebSocketSession() override { context_.metrics.connectionsOpen--; }
+    ~WebSocketSession() override {
+        context_.metrics.connectionsOpen--;
+        context_.metrics.readBufferBytes -= static_cast<std::int64_t>(countedReadBuffer_);
+    }
 
     void run(http::request<http::string_body> request) {
         context_.metrics.connectionsOpen++;
         context_.metrics.connectionsTotal++;
         beast::get_lowest_layer(ws_).expires_never();  // the WebSocket timeouts take over
-        ws_.set_option(serverTimeouts());
+        ws_.set_option(serverTimeouts(std::chrono::milliseconds(context_.options.idleTimeoutMs)));
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close) onCloseFrame();
+        });
         ws_.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& response) { response.set(http::field::server, "parvanta-server"); }));
         ws_.read_message_max(context_.options.maxMessageBytes * kHardFrameFactor);
@@ -104,6 +119,11 @@ public:
         asio::post(ws_.get_executor(), [self = shared_from_this(), why] { self->addStrike(RefusedReason::Refused, why); });
     }
 
+    void missedByName() override {
+        context_.metrics.joinMisses++;
+        context_.guesses.miss(remote_, Clock::now());
+    }
+
 private:
     void onAccept(beast::error_code ec) {
         if (ec) {
@@ -120,8 +140,8 @@ private:
     // Keep-alive pings alone would hold a silent connection open for ever;
     // one that has not said hello by now is not a client.
     void awaitHello() {
-        helloTimer_.expires_after(std::chrono::milliseconds(context_.options.helloTimeoutMs));
-        helloTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+        deadline_.expires_after(std::chrono::milliseconds(context_.options.helloTimeoutMs));
+        deadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (ec || self->helloSeen_ || self->gone_) return;
             self->context_.metrics.helloTimeouts++;
             LogLine(LogLevel::Warn, "hello_timeout")
@@ -143,20 +163,36 @@ private:
         }
         context_.metrics.framesIn++;
         context_.metrics.bytesIn += bytes;
-        if (!kicked_) inspect(beast::buffers_to_string(buffer_.data()));
+        if (!kicked_ && !peerClosed_) inspect(beast::buffers_to_string(buffer_.data()));
         buffer_.consume(buffer_.size());
+        if (buffer_.capacity() > kKeptReadBuffer) buffer_.shrink_to_fit();
+        countReadBuffer();
         doRead();
     }
 
+    void countReadBuffer() {
+        const std::size_t held = buffer_.capacity();
+        if (held == countedReadBuffer_) return;
+        context_.metrics.readBufferBytes += static_cast<std::int64_t>(held) - static_cast<std::int64_t>(countedReadBuffer_);
+        countedReadBuffer_ = held;
+    }
+
+    // Both bounds are checked before the frame is parsed: what a frame costs
+    // the server grows with its bytes, and parsing is most of it.
     void inspect(const std::string& frame) {
         const auto now = Clock::now();
         if (now - windowStart_ >= std::chrono::seconds(1)) {
             windowStart_ = now;
             framesInWindow_ = 0;
+            bytesInWindow_ = 0;
         }
+        bytesInWindow_ += frame.size();
         if (++framesInWindow_ > context_.options.maxFramesPerSecond)
             return refuse(RefusedReason::Flood, "more than " + std::to_string(context_.options.maxFramesPerSecond) +
                                                     " frames a second");
+        if (bytesInWindow_ > context_.options.maxBytesPerSecond)
+            return refuse(RefusedReason::Flood, "more than " + std::to_string(context_.options.maxBytesPerSecond) +
+                                                    " bytes a second");
         if (!ws_.got_text()) return refuse(RefusedReason::NotText, "frames are JSON text");
         if (frame.size() > context_.options.maxMessageBytes)
             return refuse(RefusedReason::TooLarge, "frame of " + std::to_string(frame.size()) + " bytes is over " +
@@ -167,8 +203,8 @@ private:
         if (logEnabled(LogLevel::Debug)) LogLine(LogLevel::Debug, "frame").kv("peer", id_).kv("op", wire::kindName(*message));
         if (std::holds_alternative<wire::Hello>(*message)) {
             helloSeen_ = true;
-            helloTimer_.cancel();
-        } else if (!greeted_) {
+            deadline_.cancel();
+        } else if (!greeted_ && awaiting_ == 0) {
             return refuse(RefusedReason::BeforeHello, "say hello first");
         }
         if (awaiting_ != 0) {
@@ -225,21 +261,45 @@ private:
                                                            std::to_string(wire::kProtocolVersion) + " is)"});
             return closeAfterWrites("protocol version");
         }
-        if (context_.identities.admit(m.userId, m.secret) == IdentityRegistry::Verdict::Refused) {
+        if (const auto problem = m.userId.empty() ? std::nullopt : userIdProblem(m.userId)) {
+            context_.metrics.userIdsRefused++;
+            LogLine(LogLevel::Warn, "hello_refused").kv("peer", id_).kv("remote", remote_).kv("why", *problem);
+            reply(wire::Error{wire::kOperationInvalid, *problem});
+            return closeAfterWrites("user id refused");
+        }
+        // Frames after the hello wait for its answer, which for a new binding
+        // comes once the identity file holds it.
+        const Ticket ticket = awaiting_ = context_.nextTicket++;
+        context_.identities.admit(canonicalUserId(m.userId), m.secret, networkOriginOf(remote_).prefix,
+                                  [self = shared_from_this(), m, ticket](IdentityRegistry::Verdict verdict) {
+                                      asio::post(self->ws_.get_executor(), [self, m, ticket, verdict] {
+                                          self->onIdentity(m, ticket, verdict);
+                                      });
+                                  });
+    }
+
+    void onIdentity(const wire::Hello& m, Ticket ticket, IdentityRegistry::Verdict verdict) {
+        if (ticket != awaiting_ || gone_) return;
+        awaiting_ = 0;
+        context_.metrics.hello(verdict);
+        const std::string userId = canonicalUserId(m.userId);
+        if (verdict == IdentityRegistry::Verdict::Refused) {
+            held_.clear();
             LogLine(LogLevel::Warn, "hello_refused")
                 .kv("peer", id_)
-                .kv("user", m.userId)
+                .kv("user", userId)
                 .kv("remote", remote_)
                 .kv("why", "user id bound to another secret");
-            reply(wire::Error{wire::kIdentityRefused, "user id \"" + m.userId + "\" belongs to another device"});
+            reply(wire::Error{wire::kIdentityRefused, "user id \"" + userId + "\" belongs to another device"});
             return closeAfterWrites("identity refused");
         }
         greeted_ = true;
-        userId_ = m.userId.empty() ? "guest-" + std::to_string(id_) : m.userId;
+        userId_ = userId.empty() ? std::string(kGuestIdPrefix) + std::to_string(id_) : userId;
         nickName_ = m.nickName;
         properties_ = m.properties;
         honourKeepAlive(m.keepAliveMs);
         reply(wire::Welcome{wire::kProtocolVersion});
+        dispatchHeld();
     }
 
     void onSetPlayer(const wire::SetPlayer& m) {
@@ -262,6 +322,16 @@ private:
         // matchmaker busy for everyone.
         if (request.kind != JoinRequest::Kind::Create && overJoinBudget(now))
             return refuseOp(op, wire::kRateLimited, "too many joins; wait a few seconds");
+        // ... nor by reconnecting: misses count for the whole network. Others
+        // behind it may be fair, so waiting is an answer, not a strike.
+        const bool byName = request.kind != JoinRequest::Kind::Random && !request.name.empty();
+        if (const auto wait = byName ? context_.guesses.waitFor(remote_, now) : std::chrono::milliseconds{0};
+            wait.count() > 0) {
+            context_.metrics.joinWaits++;
+            return reply(wire::OpFailed{op, wire::kRateLimited,
+                                        "too many joins by names that hold no room from this network; wait " +
+                                            std::to_string((wait.count() + 999) / 1000) + " s"});
+        }
         const Ticket ticket = context_.nextTicket++;
         awaiting_ = ticket;
         Caller caller = callerOf();
@@ -299,7 +369,7 @@ private:
     }
 
     void onSeated(Ticket ticket, int strand, const std::string& room) {
-        if (gone_) {
+        if (gone_ || peerClosed_) {
             // Seated on the way while the connection died: give the seat up.
             if (strand >= 0) context_.strands.post(strand, [id = id_](RoomService& rooms) { rooms.disconnect(id, Clock::now()); });
             return;
@@ -312,8 +382,12 @@ private:
         awaiting_ = 0;
         seatStrand_ = strand;
         seatRoom_ = strand >= 0 ? room : std::string();
+        dispatchHeld();
+    }
+
+    void dispatchHeld() {
         const auto now = Clock::now();
-        while (awaiting_ == 0 && !held_.empty() && !closing_) {
+        while (awaiting_ == 0 && !held_.empty() && !closing_ && !peerClosed_) {
             const wire::ClientMessage message = std::move(held_.front());
             held_.pop_front();
             dispatch(message, now);
@@ -400,10 +474,35 @@ private:
                         [self = shared_from_this()](beast::error_code) {});
     }
 
+    // The client said goodbye: its room hears it now, not once the closing
+    // handshake is over, which a client that stops reading after its close
+    // frame would hold up for as long as it likes; the handshake itself
+    // gets kHandshakeTimeout, then the socket is cut.
+    void onCloseFrame() {
+        if (gone_ || peerClosed_) return;
+        peerClosed_ = true;
+        held_.clear();
+        leaveSeat();
+        deadline_.expires_after(kHandshakeTimeout);
+        deadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->gone_) return;
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+        });
+    }
+
+    // A join still on its way is given up when its answer comes (onSeated).
+    void leaveSeat() {
+        if (seatStrand_ < 0) return;
+        onRooms([id = id_](RoomService& rooms) { rooms.disconnect(id, Clock::now()); });
+        seatStrand_ = -1;
+        seatRoom_.clear();
+    }
+
     void onGone(beast::error_code ec) {
         if (gone_) return;
         gone_ = true;
-        helloTimer_.cancel();  // its handler holds this session, and with it the connection's slot
+        deadline_.cancel();  // its handler holds this session, and with it the connection's slot
         held_.clear();
         const bool clean = ec == websocket::error::closed || (closing_ && ec == asio::error::operation_aborted);
         if (!closing_) context_.metrics.closed(closeKindOf(ec));
@@ -423,9 +522,7 @@ private:
                 .kv("why", ec.message());
         }
         context_.sessions.remove(id_);
-        // A join still on its way is given up when its answer comes (onSeated).
-        if (seatStrand_ >= 0)
-            onRooms([id = id_](RoomService& rooms) { rooms.disconnect(id, Clock::now()); });
+        leaveSeat();
     }
 
     // How a connection ended that the server did not close itself.
@@ -439,7 +536,7 @@ private:
     ServerContext& context_;
     std::unique_ptr<ConnectionLimits::Slot> slot_;
     websocket::stream<FrameQueueStream> ws_;
-    asio::steady_timer helloTimer_;
+    asio::steady_timer deadline_;  // the hello's, then the closing handshake's
     const PeerId id_;
     const Executor worker_;
     DeliveryInbox& inbox_;
@@ -447,12 +544,15 @@ private:
     beast::flat_buffer buffer_;
     Clock::time_point windowStart_{};
     int framesInWindow_ = 0;
+    std::size_t bytesInWindow_ = 0;
+    std::size_t countedReadBuffer_ = 0;  // buffer_'s capacity as metrics.readBufferBytes holds it
     int strikes_ = 0;
     bool helloSeen_ = false;
     bool greeted_ = false;
     bool kicked_ = false;
     bool closing_ = false;
     bool gone_ = false;
+    bool peerClosed_ = false;  // its close frame came: nothing it sends now counts
     std::string closeReason_;
     // Who the client is and where it sits.
     std::string userId_;
@@ -460,7 +560,7 @@ private:
     PropertyTable properties_;
     int seatStrand_ = -1;
     std::string seatRoom_;
-    Ticket awaiting_ = 0;  // the join or leave whose answer the frames in `held_` wait for
+    Ticket awaiting_ = 0;  // the hello, join or leave whose answer the frames in `held_` wait for
     SmallFifo<wire::ClientMessage> held_;
     SmallFifo<Clock::time_point> joins_;
 };
@@ -470,7 +570,14 @@ public:
     HttpSession(ServerContext& context, tcp::socket&& socket, std::unique_ptr<ConnectionLimits::Slot> slot)
         : context_(context), slot_(std::move(slot)), stream_(std::move(socket)) {}
 
+    // Registered until its read ends (onRead runs for every end, an
+    // eviction included).
     void run() {
+        pending_ = context_.pending.add([weak = weak_from_this(), executor = stream_.get_executor()] {
+            asio::post(executor, [weak] {
+                if (const auto self = weak.lock()) self->evict();
+            });
+        });
         parser_.emplace();
         parser_->body_limit(4096);
         parser_->header_limit(8192);
@@ -482,7 +589,17 @@ public:
     }
 
 private:
+    // Descriptors ran short and this one came first without a whole request.
+    void evict() {
+        if (parser_ && parser_->is_done()) return;  // it came whole meanwhile: let it be answered
+        beast::error_code ec;
+        const std::string remote = stream_.socket().remote_endpoint(ec).address().to_string();
+        LogLine(LogLevel::Debug, "request_evicted").kv("remote", remote);
+        stream_.socket().close(ec);
+    }
+
     void onRead(beast::error_code ec, std::size_t) {
+        context_.pending.remove(pending_);
         if (ec) return;
         const auto& request = parser_->get();
         std::optional<RefusedUpgrade> refusal;
@@ -589,6 +706,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
+    PendingRequests::Ticket pending_ = 0;
 };
 
 }  // namespace

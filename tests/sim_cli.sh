@@ -119,19 +119,75 @@ kept=("$record_tmp"/localData.save.refused-*)
 [ "${#kept[@]}" -eq 1 ] && cmp -s "$record_tmp/torn" "${kept[0]}" || record_fail "the torn file was not kept"
 [[ "${kept[0]}" =~ \.refused-20[0-9]{6}T[0-9]{6}Z$ ]] || record_fail "the kept file's name does not say when: ${kept[0]}"
 
-# Neither file reads: nothing is written over them.
+# Neither file reads: both are moved aside under dated names (whole, once),
+# and only then is a new record written under the record's name.
 cp "$record_tmp/torn" "$record_tmp/localData.save" && cp "$record_tmp/torn" "$record_tmp/localData.save.bak"
+rm -f "$record_tmp"/localData.save.refused-*
+"$sim" record "$record_tmp/localData.save" --set Diamonds=1 >"$record_tmp/out" 2>"$record_tmp/err" ||
+  record_fail "--set beside two unreadable files failed"
+[ "$(cat "$record_tmp/out")" = "Diamonds=1" ] || record_fail "--set beside two unreadable files did not start a new record"
+kept=("$record_tmp"/localData.save.refused-* "$record_tmp"/localData.save.bak.refused-*)
+[ "${#kept[@]}" -eq 2 ] && cmp -s "$record_tmp/torn" "${kept[0]}" && cmp -s "$record_tmp/torn" "${kept[1]}" ||
+  record_fail "the two unreadable files were not kept aside before the new record: ${kept[*]}"
+rm -f "$record_tmp"/localData.save.refused-* "$record_tmp"/localData.save.bak.refused-*
+
+# A file far over the size bound is refused on its size and moved aside, not
+# copied: the same file (inode) under its dated name, one of it however often
+# the tool runs.
+huge_tmp="$record_tmp/huge" && mkdir "$huge_tmp"
+cp "$record_fixtures/after_login.save" "$huge_tmp/localData.save.bak"
+truncate -s 64M "$huge_tmp/localData.save"
+inode=$(stat -c %i "$huge_tmp/localData.save")
 rc=0
-"$sim" record "$record_tmp/localData.save" --set Diamonds=1 >/dev/null 2>"$record_tmp/err" || rc=$?
-[ "$rc" -eq 1 ] && grep -q "nothing written" "$record_tmp/err" || record_fail "--set wrote over two unreadable files ($rc)"
-cmp -s "$record_tmp/torn" "$record_tmp/localData.save" && cmp -s "$record_tmp/torn" "$record_tmp/localData.save.bak" ||
-  record_fail "--set replaced an unreadable file"
+"$sim" record "$huge_tmp/localData.save" >/dev/null 2>"$record_tmp/err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q "refused: 67108864 bytes, more than the 1048576" "$record_tmp/err" ||
+  record_fail "an oversized file was not refused on its size ($rc)"
+for run in 1 2; do
+  "$sim" record "$huge_tmp/localData.save" --set Coins=$run >/dev/null 2>&1 || record_fail "--set beside an oversized file failed"
+done
+kept=("$huge_tmp"/localData.save.refused-*)
+[ "${#kept[@]}" -eq 1 ] && [ "$(stat -c %i "${kept[0]}")" = "$inode" ] ||
+  record_fail "the oversized file was copied or kept more than once: ${kept[*]}"
+"$sim" record "$huge_tmp/localData.save" | grep -qx "Coins=2" || record_fail "--set did not go on from the last good copy"
+
+# A name is cut to the bound the game gives it, at a character boundary.
+long_name=$(head -c 100000 /dev/zero | tr '\0' n)
+"$sim" record "$huge_tmp/localData.save" --set "PlayerName=$long_name" >/dev/null 2>"$record_tmp/err" ||
+  record_fail "--set with a long name failed"
+stored=$("$sim" record "$huge_tmp/localData.save" | sed -n 's/^PlayerName=//p')
+[ "${#stored}" -eq 64 ] && grep -q "PlayerName is cut to 64 bytes" "$record_tmp/err" ||
+  record_fail "a 100000-character name was stored as ${#stored} characters"
+
+# The identity secret is never printed.
+"$sim" record "$huge_tmp/localData.save" --set IdentitySecret=0123456789abcdef0123456789abcdef >"$record_tmp/out" ||
+  record_fail "--set IdentitySecret failed"
+grep -qx "IdentitySecret=<hidden>" "$record_tmp/out" && ! grep -q 0123456789abcdef "$record_tmp/out" ||
+  record_fail "the identity secret was printed"
+
+# A read-only folder without writer.lock is said to be read-only, not in use.
+ro_tmp="$record_tmp/ro" && mkdir "$ro_tmp"
+ro_made=""
+if [ "$(id -u)" -ne 0 ]; then
+  cp "$record_fixtures/after_login.save" "$ro_tmp/localData.save" && chmod 500 "$ro_tmp" && ro_made=chmod
+elif mount -t tmpfs -o size=1m tmpfs "$ro_tmp" 2>/dev/null; then
+  cp "$record_fixtures/after_login.save" "$ro_tmp/localData.save" && mount -o remount,ro "$ro_tmp" && ro_made=mount
+fi
+if [ -n "$ro_made" ]; then
+  rc=0
+  "$sim" record "$ro_tmp/localData.save" --set Coins=1 >/dev/null 2>"$record_tmp/err" || rc=$?
+  [ "$ro_made" = mount ] && umount "$ro_tmp"
+  chmod 700 "$ro_tmp"
+  [ "$rc" -eq 1 ] && grep -q "cannot be written" "$record_tmp/err" && ! grep -q "in use" "$record_tmp/err" ||
+    record_fail "a read-only folder was not reported as such ($rc): $(cat "$record_tmp/err")"
+else
+  echo "sim-cli: record: read-only folder: skipped (root without mount)"
+fi
 
 # While a game holds the folder's lock, --set writes nothing and says why.
 cp "$record_tmp/localData.save" "$record_tmp/before"
 rc=0
 flock "$record_tmp/writer.lock" "$sim" record "$record_tmp/localData.save" --set Coins=1 >/dev/null 2>"$record_tmp/err" || rc=$?
-[ "$rc" -eq 1 ] && grep -q "in use by a running game" "$record_tmp/err" ||
+[ "$rc" -eq 1 ] && grep -q "in use by another instance of the game" "$record_tmp/err" ||
   record_fail "--set beside a running game exited $rc without saying the folder is in use"
 cmp -s "$record_tmp/before" "$record_tmp/localData.save" || record_fail "--set beside a running game changed the file"
 

@@ -46,7 +46,7 @@ BlockingClient::~BlockingClient() {
 }
 
 void BlockingClient::connect(const std::string& host, std::uint16_t port, const std::string& target,
-                             const std::string& origin) {
+                             const std::string& origin, const std::string& sourceAddress) {
     SessionSettings settings;
     settings.host = host + ":" + std::to_string(port);
     settings.path = target;
@@ -60,7 +60,15 @@ void BlockingClient::connect(const std::string& host, std::uint16_t port, const 
         if (!impl.opened) impl.failure = end.error ? end.error.message() : "closed before the upgrade";
     };
     impl.session.emplace(impl.io.get_executor(), std::move(settings), std::move(handlers));
-    impl.session->connect(host, std::to_string(port));
+    if (sourceAddress.empty()) {
+        impl.session->connect(host, std::to_string(port));
+    } else {
+        const asio::ip::address local = asio::ip::make_address(sourceAddress);
+        asio::ip::tcp::socket& socket = impl.session->socket();
+        socket.open(local.is_v4() ? asio::ip::tcp::v4() : asio::ip::tcp::v6());
+        socket.bind(asio::ip::tcp::endpoint(local, 0));
+        impl.session->connect(asio::ip::tcp::endpoint(asio::ip::make_address(host), port));
+    }
     impl.runUntil([&impl] { return impl.opened; }, std::chrono::steady_clock::time_point::max());
     if (!impl.opened) throw std::runtime_error("cannot open ws://" + host + ":" + std::to_string(port) + target + ": " + impl.failure);
 }
@@ -92,6 +100,15 @@ bool BlockingClient::closedWithin(std::chrono::milliseconds timeout) {
         impl_->pump(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     }
     return impl_->closed;
+}
+
+void BlockingClient::close() {
+    Impl& impl = *impl_;
+    if (!impl.session || impl.closed) return;
+    impl.session->close();
+    // The close frame leaves with the handlers ready now; the answer waits.
+    if (impl.io.stopped()) impl.io.restart();
+    impl.io.poll();
 }
 
 bool BlockingClient::isOpen() const { return !impl_->closed; }

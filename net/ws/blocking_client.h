@@ -26,8 +26,11 @@ public:
     BlockingClient& operator=(const BlockingClient&) = delete;
 
     // Throws std::runtime_error when the connection or the upgrade fails.
-    // With an `origin` the upgrade is sent as a browser on that page sends it.
-    void connect(const std::string& host, std::uint16_t port, const std::string& target, const std::string& origin = {});
+    // With an `origin` the upgrade is sent as a browser on that page sends it;
+    // with a `sourceAddress` (a numeric address of this host) the connection
+    // leaves from it, and `host` must be numeric too.
+    void connect(const std::string& host, std::uint16_t port, const std::string& target, const std::string& origin = {},
+                 const std::string& sourceAddress = {});
     // Both return once the frame is written (or the connection failed).
     void sendText(const std::string& frame);
     void sendBinary(const std::string& bytes);
@@ -49,6 +52,10 @@ public:
             if (T* hit = std::get_if<T>(&*m)) return std::move(*hit);
         }
     }
+    // Starts the close handshake (1000, as a client leaving sends it) and
+    // returns once the close frame is written; the server's answer is read
+    // in later waits, as a client busy elsewhere reads it.
+    void close();
     // True once the server has closed the connection (within the time).
     bool closedWithin(std::chrono::milliseconds timeout);
     bool isOpen() const;

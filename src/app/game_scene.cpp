@@ -1,6 +1,5 @@
 #include "app/game_scene.h"
 #include "app/match_windows.h"
-#include "app/match_setup_from_lobby.h"
 
 #include <string>
 
@@ -10,6 +9,9 @@
 #include "match/results_window_builder.h"
 #include "match/update_player_timer.h"
 #include "online/game_init_script.h"
+#include "online/next_table.h"
+#include "platform/device.h"
+#include "player/local_player.h"
 #include "rules/board_layout.h"
 #include "match/game_dice_controller.h"
 #include "match/ludo_game_controller.h"
@@ -175,9 +177,14 @@ void buildGameScene(Engine& engine) {
     Element& leaveWindow = makeChild(engine, canvas, names::kLeaveWindow, ElementKind::Panel, {540, 960}, false);
     leaveWindow.text = "Leave the match?";
 
-    guiElement.add<GameInitScript>();
+    // The match is given the table matchmaking formed, which it also counts
+    // its ready seats in, and the wallet its fee and prizes go through.
+    Device& device = Device::current();
+    NextTable& table = NextTable::current();
+    LocalPlayer& me = LocalPlayer::current();
+    guiElement.add<GameInitScript>(table);
     auto& gui = guiElement.add<MatchController>();
-    gui.setUp(matchSetupFromNextTable(), lobbyWallet(), lobbyRecord(), lobbyMatchRoom(), rules);
+    gui.setUp(table.matchSetup(me, device.find<RealtimeClient>()), me.wallet, me.record, table, rules);
     gui.ludoBoard = &board;
     gui.playersPawns = pawnsBySlot;
     gui.playersPawnsColors = coloursBySlot;

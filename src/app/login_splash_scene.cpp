@@ -2,8 +2,10 @@
 
 #include "player/scene_names.h"
 #include "online/connection_lost_controller.h"
+#include "online/next_table.h"
 #include "online/online_session.h"
 #include "online/start_script_controller.h"
+#include "player/local_player.h"
 #include "player/static_game_variables.h"
 
 namespace parvanta {
@@ -20,7 +22,7 @@ void buildLoginSplashScene(Engine& engine) {
         // Built inactive so that its fields are in place when it wakes.
         Element& object = engine.create(names::kOnlineSession);
         object.setActive(false);
-        object.add<OnlineSession>().tipDisconnect = &tip;
+        object.add<OnlineSession>(NextTable::current(), LocalPlayer::current()).tipDisconnect = &tip;
         object.setActive(true);
     }
     if (!engine.find(names::kConnectionWatchdog)) {

@@ -154,7 +154,7 @@ bool startOfflineMatch(MyGameMode mode, int seats, int fee) {
     // a four-seat kind with one seat fewer.
     nextTable.requiredPlayers = seats;
     opener->lobbyScreen->showOpponentSeats();
-    connection->joinRoomAndStartGame();
+    connection->matchmaker().joinRoomAndStartGame();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/realtime.h"
 #include "online/next_table.h"
+#include "player/local_player.h"
 #include "player/static_strings.h"
 #include "ui/init_menu_script.h"
 
@@ -23,7 +24,7 @@ namespace dialogs = names::dialogs;
 
 GameSetupController& buildSetupScreen(Engine& engine) {
     Element& screen = hidden(engine.create(setup::kScreen, ElementKind::Panel));
-    auto& controller = screen.add<GameSetupController>();
+    auto& controller = screen.add<GameSetupController>(NextTable::current(), LocalPlayer::current());
     controller.TitleTwoPlayer = &engine.create(setup::kTitleTwoPlayer, ElementKind::Text, &screen);
     controller.TitleTwoPlayer->text = "2 Players";
     controller.TitleFourPlayer = &engine.create(setup::kTitleFourPlayer, ElementKind::Text, &screen);
@@ -62,7 +63,7 @@ GameSetupController& buildSetupScreen(Engine& engine) {
 
 void buildJoinByCodeDialog(Engine& engine, GameSetupController& setupScreen) {
     Element& dialog = hidden(engine.create(joinCode::kDialog, ElementKind::Panel));
-    auto& controller = dialog.add<JoinCodeDialog>();
+    auto& controller = dialog.add<JoinCodeDialog>(NextTable::current());
     controller.GameConfiguration = &setupScreen;
     controller.inputField = &engine.create(joinCode::kInput, ElementKind::InputField, &dialog);
     JoinCodeDialog* typed = &controller;
@@ -80,8 +81,9 @@ void buildJoinByCodeDialog(Engine& engine, GameSetupController& setupScreen) {
 void buildLobbyScreen(Engine& engine) {
     Element& controller = engine.create(lobby::kController);
     Element& canvas = hidden(engine.create(lobby::kCanvas, ElementKind::Panel));
-    auto& screen = controller.add<LobbyScreen>();
-    auto& opener = controller.add<LobbyOpener>();
+    NextTable& table = NextTable::current();
+    auto& screen = controller.add<LobbyScreen>(table);
+    auto& opener = controller.add<LobbyOpener>(table, LocalPlayer::current());
 
     opener.avatar = &engine.create(lobby::kMyAvatar, ElementKind::Image, &canvas);
     opener.TitleTwoPlayer = &engine.create(lobby::kTitleTwoPlayer, ElementKind::Text, &canvas);

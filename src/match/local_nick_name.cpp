@@ -6,11 +6,9 @@
 
 namespace parvanta {
 
-std::string localNickName() {
-    const LocalPlayer& me = LocalPlayer::current();
+std::string localNickName(const LocalPlayer& me, const RealtimeClient* client) {
     if (me.identity)
         if (std::string name = me.identity->matchNickName(); !name.empty()) return name;
-    auto* client = Device::current().find<RealtimeClient>();
     return client ? client->nickName() : std::string();
 }
 

@@ -1,8 +1,8 @@
 // The room a match is played in, as the match sees it, in both directions.
-// The lobby counts the seats that said ReadyToPlay and owns the table; the
-// connection hears a late ReadyToPlay that locks the homes. src/app hands the
-// match its MatchRoom and tells the connection which match to lock, so the
-// match reads nothing of how its table was formed.
+// The table matchmaking formed counts the seats that said ReadyToPlay and
+// keeps the match it follows, whose homes the connection locks when a late
+// ReadyToPlay asks for it. src/app hands the match that table as its
+// MatchRoom, so the match reads nothing of how its table was formed.
 #pragma once
 
 namespace parvanta {

@@ -1,6 +1,6 @@
-// What a match needs to begin, as one value: built by matchmaking (a random
-// table, a private room or an offline table) and handed to the match scene,
-// which reads nothing else of how the table came to be.
+// What a match needs to begin, as one value: made by the table matchmaking
+// formed (a random table, a private room or an offline table) and handed to
+// the match scene, which reads nothing else of how the table came to be.
 #pragma once
 
 #include <string>

@@ -3,14 +3,18 @@
 // to the others. Every receiver ignores it.
 #pragma once
 
+#include "online/next_table.h"
 #include "platform/behaviour.h"
 
 namespace parvanta {
 
 class GameInitScript : public Behaviour {
 public:
-    GameInitScript() { skipFrames(); }
+    explicit GameInitScript(const NextTable& table) : table_(table) { skipFrames(); }
     void start() override;
+
+private:
+    const NextTable& table_;
 };
 
 }  // namespace parvanta

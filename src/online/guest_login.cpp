@@ -6,6 +6,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "player/local_player.h"
+#include "player/progress_notice.h"
 #include "player/serializer.h"
 #include "player/static_strings.h"
 
@@ -28,11 +29,91 @@ void keepFilesIfUnsafe(const RecordFiles& files, MyPlayerData& record) {
     logWarning("Login: " + files.whyNotSafe +
                "; the files are kept as they are and this session's progress stays in memory");
     record.keepInMemoryOnly(files.whyNotSafe);
+    noticeProgressNotSaved(files.whyNotSafe);
 }
 
 void startNewRecord() {
     // A new guest starts from the initial values.
     LocalPlayer::current().record.updateUserData(MyPlayerData::initialUserData());
+}
+
+bool isSecretText(const std::string& text) {
+    return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::string textIn(const StringDictionary* record, const std::string& key) {
+    const std::string* value = record ? record->get(key) : nullptr;
+    return value ? *value : std::string();
+}
+
+struct Identity {
+    std::string id;
+    std::string secret;
+};
+
+// The user id and its secret. The preferences' id holds while it is there;
+// an id the preferences lost (the file gone, emptied, cut short, unreadable)
+// comes back from the record, which keeps a copy of both, so the player is
+// the same player to the service. Only when neither has one (a first start,
+// or a record from before it kept them) is a new id made.
+Identity chooseIdentity(const Prefs& prefs, const StringDictionary* record, RandomSource& random) {
+    const Identity inRecord{textIn(record, MyPlayerData::UserIdKey), textIn(record, MyPlayerData::IdentitySecretKey)};
+    const bool recordHasId = isGuidText(inRecord.id);
+    Identity chosen{prefs.getString(prefKey(PreferenceKeys::UniqueIdentifier)),
+                    prefs.getString(prefKey(PreferenceKeys::IdentitySecret))};
+    // This client only ever makes GUIDs: a preference that is not one beside
+    // a record that holds one is what is left of a damaged file.
+    if (chosen.id.empty() || (!isGuidText(chosen.id) && recordHasId)) {
+        if (recordHasId) {
+            logWarning("Login: the preferences hold no usable user id; player " + inRecord.id +
+                       " is taken back from the record and the preferences are mended");
+            chosen = {inRecord.id, ""};
+        } else {
+            chosen = {newGuid(random), ""};
+            if (record)
+                logWarning("Login: the preferences hold no user id and the record none (it was saved by an older "
+                           "build); the record is kept, under the new user id " + chosen.id);
+        }
+    }
+    // A secret goes with its id only: an id from before secrets existed gets
+    // one now and is bound to it at its next connection.
+    if (!isSecretText(chosen.secret))
+        chosen.secret = inRecord.id == chosen.id && isSecretText(inRecord.secret) ? inRecord.secret
+                                                                                   : newIdentitySecret(random);
+    return chosen;
+}
+
+// The record to play on: the one read, or a new one where none reads (a
+// first start, or progress gone for good).
+void settleRecord(const RecordFiles& files, bool returning, const std::string& id) {
+    if (files.loaded) {
+        if (files.loaded->recovered) logWarning("Login: the save file was damaged or missing; the last good copy was restored");
+        return;
+    }
+    if (!returning) {
+        startNewRecord();
+        return;
+    }
+    if (files.safeToWrite) {
+        // A returning player whose progress is gone for good: he keeps his
+        // user id and starts again from a new record.
+        logWarning("Login: no save file and no good copy of it for player " + id + "; a new record is made for the same id");
+    } else {
+        logWarning("Login: the record of player " + id + " cannot be read; he plays on from a new record kept in memory");
+    }
+    startNewRecord();
+}
+
+// The record's name, or a new guest name where it has none.
+std::string settleName(bool freshRecord, StringDictionary& update, RandomSource& random) {
+    LocalPlayer& me = LocalPlayer::current();
+    const StringDictionary* data = me.record.localData().get();
+    if (data && data->contains(MyPlayerData::PlayerName)) return me.record.getPlayerName();
+    const std::string name = newGuestName(random);
+    update.set(MyPlayerData::PlayerName, name);
+    me.shownName = name;
+    if (!freshRecord) logWarning("Login: the record has no player name; the player is now " + name);
+    return name;
 }
 
 }  // namespace
@@ -43,55 +124,28 @@ GuestIdentity logInAsGuest() {
     LocalPlayer& me = LocalPlayer::current();
     Prefs& prefs = device.prefs();
 
+    // The record is read first and, when it reads, kept whatever the
+    // preferences say: they are mended from it, never the other way round.
     const RecordFiles files = readSaveFile();
     keepFilesIfUnsafe(files, me.record);
-    const bool saved = files.loaded.has_value();
-    const bool recovered = saved && files.loaded->recovered;
-    if (saved) me.record.updateUserData(files.loaded->record);
+    if (files.loaded) me.record.updateUserData(files.loaded->record);
+    const bool returning = files.loaded || prefs.hasKey(prefKey(PreferenceKeys::UniqueIdentifier));
+
+    const Identity identity =
+        chooseIdentity(prefs, files.loaded ? &files.loaded->record : nullptr, device.random());
+    guest.playerId = identity.id;
+    guest.identitySecret = identity.secret;
+    settleRecord(files, returning, guest.playerId);
 
     StringDictionary update;
-    const std::string idKey = prefKey(PreferenceKeys::UniqueIdentifier);
-    if (prefs.hasKey(idKey)) {
-        guest.playerId = prefs.getString(idKey);
-        if (recovered) logWarning("Login: the save file was damaged or missing; the last good copy was restored");
-        if (!saved && files.safeToWrite) {
-            // A returning player whose progress is gone for good: he keeps his
-            // user id and starts again from a new record.
-            logWarning("Login: no save file and no good copy of it for player " + guest.playerId +
-                       "; a new record is made for the same id");
-            startNewRecord();
-        } else if (!saved) {
-            logWarning("Login: the record of player " + guest.playerId +
-                       " cannot be read; he plays on from a new record kept in memory");
-            startNewRecord();
-        }
-        const StringDictionary* data = me.record.localData().get();
-        if (data && data->contains(MyPlayerData::PlayerName)) {
-            guest.playerName = me.record.getPlayerName();
-        } else {
-            guest.playerName = newGuestName(device.random());
-            update.set(MyPlayerData::PlayerName, guest.playerName);
-            me.shownName = guest.playerName;
-            logWarning("Login: the record has no player name; the player is now " + guest.playerName);
-        }
-    } else {
-        guest.playerName = newGuestName(device.random());
-        update.set(MyPlayerData::PlayerName, guest.playerName);
-        me.shownName = guest.playerName;
-        guest.playerId = newGuid(device.random());
-        prefs.setString(idKey, guest.playerId);
-        startNewRecord();
-    }
-
-    // Made once, after the user id it proves: an id from before secrets
-    // existed gets one now and is bound to it at its next connection.
-    const std::string secretKey = prefKey(PreferenceKeys::IdentitySecret);
-    if (!prefs.hasKey(secretKey) || prefs.getString(secretKey).empty())
-        prefs.setString(secretKey, newIdentitySecret(device.random()));
-    guest.identitySecret = prefs.getString(secretKey);
-
+    guest.playerName = settleName(!returning, update, device.random());
+    update.set(MyPlayerData::UserIdKey, guest.playerId);
+    update.set(MyPlayerData::IdentitySecretKey, guest.identitySecret);
     update.set(MyPlayerData::LoggedTypeKey, kGuest);
     me.record.updateUserData(update);
+
+    prefs.setString(prefKey(PreferenceKeys::UniqueIdentifier), guest.playerId);
+    prefs.setString(prefKey(PreferenceKeys::IdentitySecret), guest.identitySecret);
     prefs.setString(prefKey(PreferenceKeys::LoggedType), kGuest);
     prefs.save();
     return guest;

@@ -1,25 +1,32 @@
 #include "online/online_session.h"
 
-#include "player/scene_names.h"
 #include "online/lobby_view.h"
 #include "online/online_links.h"
 #include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "online/next_table.h"
-#include "player/local_player.h"
-#include "match/match_inbox.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
 
 namespace parvanta {
+
+OnlineSession::OnlineSession(NextTable& table, LocalPlayer& me)
+    : table_(table),
+      me_(me),
+      inbox_(Device::current().state<MatchInbox>()),
+      roomScript_(table, Device::current().random()),
+      matchmaker_({*this, table, requests_, roomScript_, Device::current().random(), inbox_, me.record,
+                   [] { return Device::current().find<RealtimeClient>(); },
+                   [this] { return isInLobby && isInMaster; }, [this] { return lobbyScreen(); },
+                   // A match against the computer needs no service.
+                   [this] { showReconnecting(false); }}) {}
 
 // --- lifecycle
 
 void OnlineSession::awake() {
     Device& device = Device::current();
     OnlineLinks::current().session = this;
-    LocalPlayer::current().identity = this;
+    me_.identity = this;
     if (RealtimeClient* c = client()) {
         c->addCallbackTarget(this);
         registered_ = true;
@@ -34,9 +41,7 @@ void OnlineSession::awake() {
 void OnlineSession::start() {
     if (RealtimeClient* c = client()) c->setKeepAliveInBackground(StaticStrings::longKeepAliveSeconds);
     if (const StaticGameVariablesController* pictures = StaticGameVariablesController::find()) {
-        basicAvatarSprites = pictures->basicAvatars;
-        proAvatarSprites = pictures->proAvatars;
-        computerAvatarSprite = pictures->computerAvatar;
+        matchmaker_.setComputerPictures(pictures->proAvatars, pictures->computerAvatar);
     } else {
         logWarning("OnlineSession: no StaticGameVariablesContainer; opponents are shown without pictures");
     }
@@ -69,7 +74,7 @@ void OnlineSession::onDestroy() {
         registered_ = false;
     }
     if (OnlineLinks::current().session == this) OnlineLinks::current().session = nullptr;
-    if (LocalPlayer& me = LocalPlayer::current(); me.identity == this) me.identity = nullptr;
+    if (me_.identity == this) me_.identity = nullptr;
 }
 
 void OnlineSession::destroy() {
@@ -98,17 +103,16 @@ LobbyView* OnlineSession::lobbyScreen() const { return OnlineLinks::current().lo
 // --- connection-level match messages
 
 void OnlineSession::onEvent(const RealtimeEvent& event) {
-    NextTable& nextTable = NextTable::current();
-    if (Device::current().state<MatchInbox>().keep(event)) return;  // the match, once set up, takes it
+    if (inbox_.keep(event)) return;  // the match, once set up, takes it
     switch (event.code) {
         case code(RoomEventCode::StartWithBots): {
             const RealtimeClient* c = client();
-            if (c && event.senderActor != c->localActorNumber()) loadBots();
+            if (c && event.senderActor != c->localActorNumber()) matchmaker_.loadBots();
             return;
         }
         case code(RoomEventCode::BeginPrivateGame):
         case code(RoomEventCode::StartGame):
-            loadGameScene();
+            matchmaker_.loadGameScene();
             return;
         case code(RoomEventCode::ReadyToPlay): {
             const auto* value = std::get_if<std::int32_t>(&event.payload);
@@ -119,11 +123,12 @@ void OnlineSession::onEvent(const RealtimeEvent& event) {
             }
             // Only the master sends a mode; everybody else sends 10.
             if (*value >= 0 && *value <= 2) {
-                nextTable.mode = static_cast<MyGameMode>(*value);
-                nextTable.masterModeKnown = true;
+                table_.mode = static_cast<MyGameMode>(*value);
+                table_.masterModeKnown = true;
             }
-            if (modeLocksHome(nextTable.mode) && match_) match_->lockHomes();
-            nextTable.readyPlayersCount += 1;
+            if (modeLocksHome(table_.mode))
+                if (HomeLocks* match = table_.followedMatch()) match->lockHomes();
+            table_.readyPlayersCount += 1;
             return;
         }
         default:

@@ -6,46 +6,43 @@
 //     service's lobby is reached (at once in offline mode),
 //   - keeps or restores the connection: reconnects in the menu, abandons the
 //     match and starts over from the start-up scene when it is lost in one,
-//   - runs random-table matchmaking with computer fill (see
-//     session_matchmaking.cpp for the state machine), private rooms
-//     (session_private_tables.cpp) and the room's computer-move script
-//     (session_room_script.cpp), and
+//   - owns the room's parts and passes the room's callbacks on to them
+//     (session_rooms.cpp): random-table matchmaking with computer fill
+//     (Matchmaker), private rooms (session_private_tables.cpp) and the
+//     room's computer-move script (RoomComputerScript), and
 //   - handles the match messages that concern the connection rather than the
 //     board: 171, 173, 174 and 179.
 // It is the realtime client's pump: service() is called from update(), so all
 // service callbacks arrive on the frame loop.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "match/match_inbox.h"
+#include "online/guest_login.h"
+#include "online/matchmaker.h"
+#include "online/next_table.h"
+#include "online/room_computer_script.h"
+#include "online/room_requests.h"
 #include "platform/behaviour.h"
 #include "platform/element.h"
-#include "platform/random.h"
 #include "platform/realtime.h"
-#include "online/guest_login.h"
-#include "online/room_requests.h"
-#include "match/match_room.h"
 #include "player/local_identity.h"
-#include "rules/game_modes.h"
+#include "player/local_player.h"
 
 namespace parvanta {
 
-class LobbyView;
-
 class OnlineSession : public Behaviour, public RealtimeCallbacks, public LocalIdentity {
 public:
-    std::string matchNickName() const override { return guest.playerName; }
-    void leftMatchRoom() override { roomOwner = false; }
+    // The table being formed and the local player of this device, which
+    // src/app hands in; both outlive the session.
+    OnlineSession(NextTable& table, LocalPlayer& me);
 
-    // The room a device without network plays in when it has to create one.
-    static constexpr const char* kOfflineRoomName = "parvantaQuorvelOffline";
+    std::string matchNickName() const override { return guest.playerName; }
+    void leftMatchRoom() override { matchmaker_.matchRoomLeft(); }
+
     static constexpr double kMenuWaitStep = 0.1;
     static constexpr double kReconnectWaitStep = 0.2;
-    static constexpr double kLobbyWaitStep = 0.05;
-    static constexpr double kBotFillDelay = 3.0;
-    static constexpr double kStartDelay = 3.0;
 
     // --- lifecycle
     void awake() override;
@@ -76,36 +73,15 @@ public:
     void onDisconnected(DisconnectCause cause) override;
     void onEvent(const RealtimeEvent& event) override;
 
-    // --- random-table matchmaking and computer fill (session_matchmaking.cpp;
-    // the computer-move script: session_room_script.cpp)
-    void joinRoomAndStartGame();
-    void tryToJoinRandomRoom(const PropertyTable& expected);
+    // --- the room's parts (their callbacks: session_rooms.cpp)
+    Matchmaker& matchmaker() { return matchmaker_; }
+    RoomComputerScript& roomScript() { return roomScript_; }
     void onJoinRandomFailed(short code, const std::string& message) override;
-    void tryToCreateGameAfterFailedToJoinRandom(const RoomOptions& options);
     void onCreatedRoom() override;
     void onJoinedRoom() override;
     void onPlayerEnteredRoom(const RealtimePlayer& player) override;
     void onPlayerLeftRoom(const RealtimePlayer& player) override;
     void onLeftRoom() override;
-    void waitForNewPlayer();
-    void startGameWithBots();
-    void loadBots();
-    void addBots();
-    void addBot(int i);
-    int getFirstFreeSlot() const;
-    void fillOpponentSlot(int index, const std::string& avatarIndex, const std::string& id);
-    std::string generateBotMoves();
-    // Installs a script as the computer seats' dice and pauses. A malformed
-    // one is refused with a log line and changes nothing; returns whether
-    // `data` was taken.
-    bool extractBotMoves(const std::string& data);
-    void startGame();
-    void startGameScene();
-    void loadGameScene();
-
-    // The table signature "m": mode name, table kind name, fee in decimal;
-    // e.g. ClassicTwoPlayer500.
-    static std::string tableSignature(MyGameMode mode, MyGameType type, int fee);
 
     // --- private tables and the room requests' failures
     // (session_private_tables.cpp; the requests: room_requests.h)
@@ -126,17 +102,9 @@ public:
     bool retriedRefusal(short code) const;
 
     // --- fields
-    std::vector<Picture> basicAvatarSprites;
-    std::vector<Picture> proAvatarSprites;
-    Picture computerAvatarSprite;
     GuestIdentity guest;  // known once logged in (guest_login.h)
     bool isInMaster = false;
     bool isInLobby = false;
-    bool roomOwner = false;
-    // The running match, whose homes a late ReadyToPlay locks; src/app
-    // sets it while the match scene shows its seats.
-    void followMatch(HomeLocks* match) { match_ = match; }
-    bool imReady = false;
     // Shown on the start-up screen after a match was lost to a disconnection.
     // Set by the scene builder before the object wakes; read only then.
     Element* tipDisconnect = nullptr;
@@ -156,23 +124,22 @@ private:
     bool offline() const;
     bool inScene(const char* name) const;
     LobbyView* lobbyScreen() const;
-    void closeRoom();
-    // Installs the room's computer-move script "bt" (offline: a script made
-    // here). Online, a room whose script is missing or unreadable, where one
-    // is needed, is left and the connection-lost dialog shown: this device
-    // would play other computer moves than everybody else. False then.
-    bool takeRoomScript(const RoomState& room);
-    // Another member of the room takes the first free opponent slot.
-    void seatOpponent(const RealtimePlayer& player);
+    // A room whose computer moves this device cannot play as the others do
+    // is left, and the connection-lost dialog shown.
+    void leaveUnplayableRoom();
     void menuWaitStep();
     void reconnectWhenClosed();
     void connectToChat();
 
+    NextTable& table_;
+    LocalPlayer& me_;
+    MatchInbox& inbox_;
     RoomRequests requests_{*this, {[this] { return guest.playerName; }, [this] { return takeNewGuestName(); }},
                            [this] { cancelRoomRequests(); }};
+    RoomComputerScript roomScript_;
+    Matchmaker matchmaker_;
     bool registered_ = false;
     double lastReconnectAt_ = -1;
-    HomeLocks* match_ = nullptr;
 };
 
 }  // namespace parvanta

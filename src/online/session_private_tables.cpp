@@ -10,15 +10,12 @@
 #include "online/private_table.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "online/next_table.h"
-#include "player/local_player.h"
 
 namespace parvanta {
 
 void OnlineSession::createPrivateRoom() {
-    NextTable& nextTable = NextTable::current();
-    nextTable.joinedByCode = false;
-    requests_.askForNewPrivateRoom(privateRoomRequest(nextTable.payoutCoins, Device::current().random()));
+    table_.joinedByCode = false;
+    requests_.askForNewPrivateRoom(privateRoomRequest(table_.payoutCoins, Device::current().random()));
 }
 
 void OnlineSession::joinRoomByName(const std::string& name) {
@@ -29,8 +26,7 @@ void OnlineSession::joinRoomByName(const std::string& name) {
 }
 
 void OnlineSession::cancelRoomRequests() {
-    cancelInvoke("TryToJoinRandomRoom");
-    cancelInvoke("TryToCreateGameAfterFailedToJoinRandom");
+    matchmaker_.cancelSearch();
     requests_.cancelAskingAgain();
 }
 
@@ -38,11 +34,10 @@ bool OnlineSession::retriedRefusal(short code) const { return requests_.retriedR
 
 std::string OnlineSession::takeNewGuestName() {
     guest.playerName = newGuestName(Device::current().random());
-    LocalPlayer& me = LocalPlayer::current();
-    me.shownName = guest.playerName;
+    me_.shownName = guest.playerName;
     StringDictionary update;
     update.set(MyPlayerData::PlayerName, guest.playerName);
-    me.record.updateUserData(update);
+    me_.record.updateUserData(update);
     if (RealtimeClient* c = client()) c->setNickName(guest.playerName);
     return guest.playerName;
 }
@@ -62,11 +57,10 @@ void OnlineSession::onCreateRoomFailed(short code, const std::string& message) {
 }
 
 bool OnlineSession::guestCoversPrivateFee(const RoomState& room) {
-    NextTable& nextTable = NextTable::current();
-    if (nextTable.type != MyGameType::Private || !nextTable.joinedByCode || roomOwner) return true;
+    if (table_.type != MyGameType::Private || !table_.joinedByCode || matchmaker_.createdRoom()) return true;
     const std::optional<int> fee = privateRoomFee(room);
     if (!fee) return true;
-    const int coins = LocalPlayer::current().record.getCoins();
+    const int coins = me_.record.getCoins();
     if (coins >= *fee) return true;
     logWarning("Private room " + room.name + " asks a fee of " + std::to_string(*fee) + " and the player has " +
                std::to_string(coins) + " coins: he leaves the room");

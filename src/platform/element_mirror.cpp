@@ -69,6 +69,7 @@ const char* mediaName(MediaKind kind) {
         case MediaKind::Share: return "share";
         case MediaKind::Quit: return "quit";
         case MediaKind::Volume: return "volume";
+        case MediaKind::Notice: return "notice";
     }
     return "unknown";
 }

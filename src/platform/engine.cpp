@@ -308,4 +308,9 @@ void Engine::setTrigger(Element& element, const std::string& trigger) {
     media_.record(now_, MediaKind::Trigger, trigger, element.name(), element.id());
 }
 
+void Engine::showNotice(const std::string& text) {
+    logWarning("Notice: " + text);
+    media_.record(now_, MediaKind::Notice, text);
+}
+
 }  // namespace parvanta

@@ -96,6 +96,9 @@ public:
     void playSound(const Sound& sound) { media_.record(now_, MediaKind::PlaySound, sound.name); }
     void stopSound(const Sound& sound) { media_.record(now_, MediaKind::StopSound, sound.name); }
     void vibrate() { media_.record(now_, MediaKind::Vibrate, "vibrate"); }
+    // A notice the player must see on any screen (media.h); also logged, so
+    // a device that records no media still says it.
+    void showNotice(const std::string& text);
     bool backKeyDown = false;
 
     // Application pause and resume, delivered to every behaviour.

@@ -1,5 +1,7 @@
 // What a device does to the world outside the element tree: sounds, named
-// animation states, vibration, links, screenshots, the share sheet, quitting.
+// animation states, vibration, links, screenshots, the share sheet, quitting,
+// and notices (a line the player must see whatever screen is up: the
+// browser shows it in the page's notice bar).
 // Headless, each request is recorded with the time it was made so that tests
 // can assert it; recording can be switched off for long simulations.
 #pragma once
@@ -18,7 +20,7 @@ struct Sound {
     std::string name;
 };
 
-enum class MediaKind { PlaySound, StopSound, Animation, Trigger, Vibrate, OpenLink, Screenshot, Share, Quit, Volume };
+enum class MediaKind { PlaySound, StopSound, Animation, Trigger, Vibrate, OpenLink, Screenshot, Share, Quit, Volume, Notice };
 
 struct MediaEvent {
     double time;

@@ -71,9 +71,14 @@ void Prefs::deleteAll() {
 }
 
 void Prefs::load() {
-    const auto content = storage_.read(fileName_);
-    if (!content) return;
-    const std::string text(content->begin(), content->end());
+    const FileContent content = storage_.readAtMost(fileName_, kMaxFileBytes);
+    if (content.status == FileContent::Status::TooLarge) {
+        logWarning("Preferences: " + fileName_ + " holds " + std::to_string(content.size) + " bytes, more than the " +
+                   std::to_string(kMaxFileBytes) + " they may have; it is not read and the defaults apply");
+        return;
+    }
+    if (content.status != FileContent::Status::Read) return;
+    const std::string text(content.bytes.begin(), content.bytes.end());
     std::size_t lineStart = 0;
     int lineNumber = 0;
     while (lineStart < text.size()) {

@@ -3,6 +3,7 @@
 // device that dies right after a change must not forget it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ namespace parvanta {
 class Prefs {
 public:
     explicit Prefs(Storage& storage, std::string fileName = "prefs.txt");
+
+    // A preferences file is a few hundred bytes; a larger one than this is
+    // not the game's and is not read.
+    static constexpr std::uint64_t kMaxFileBytes = 64 * 1024;
 
     int getInt(const std::string& key, int fallback = 0) const;
     std::string getString(const std::string& key, const std::string& fallback = "") const;

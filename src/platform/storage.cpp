@@ -1,6 +1,8 @@
 #include "platform/storage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -42,6 +44,12 @@ bool isTemporaryName(const std::string& name) {
 
 }  // namespace
 
+std::optional<Bytes> Storage::read(const std::string& name) const {
+    FileContent content = readAtMost(name, UINT64_MAX);
+    if (content.status != FileContent::Status::Read) return std::nullopt;
+    return std::move(content.bytes);
+}
+
 FolderStorage::FolderStorage(std::string folder) : folder_(std::move(folder)) {}
 
 FolderStorage::~FolderStorage() {
@@ -63,8 +71,15 @@ std::string FolderStorage::temporaryNameFor(const std::string& target) {
 
 bool FolderStorage::ensureFolder() const {
     if (makeFolder(folder_)) return true;
-    logError("Cannot create the data folder " + folder_ + ": " + std::strerror(errno));
+    lockProblem_ = "the data folder " + folder_ + " cannot be created (" + std::strerror(errno) + ")";
+    logError("storage: " + lockProblem_);
     return false;
+}
+
+std::string FolderStorage::whyNotWritable() const {
+    if (takeLock()) return "";
+    if (lock_ == Lock::HeldElsewhere) return "the data folder " + folder_ + " is in use by another instance of the game";
+    return lockProblem_;
 }
 
 bool FolderStorage::takeLock() const {
@@ -83,7 +98,12 @@ bool FolderStorage::takeLock() const {
     // folder's file system from being remounted read-only under the game.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        logError("Cannot open the data folder's lock " + path + ": " + std::strerror(errno));
+        // A folder that cannot hold the lock cannot hold a save either: say
+        // what it is (read-only, not ours), not that someone else writes it.
+        const bool readOnly = errno == EROFS || errno == EACCES || errno == EPERM;
+        lockProblem_ = "the data folder " + folder_ + (readOnly ? " cannot be written (" : " cannot be locked (") +
+                       std::strerror(errno) + ")";
+        logError("storage: " + lockProblem_ + "; nothing is saved there");
         return false;
     }
     int rc = 0;
@@ -126,19 +146,51 @@ bool FolderStorage::exists(const std::string& name) const {
     return ::stat(pathOf(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<Bytes> FolderStorage::read(const std::string& name) const {
-    std::FILE* file = std::fopen(pathOf(name).c_str(), "rb");
-    if (!file) return std::nullopt;
-    Bytes content;
-    std::uint8_t chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.insert(content.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        logError("Reading " + name + " failed");
-        return std::nullopt;
+FileContent FolderStorage::readAtMost(const std::string& name, std::uint64_t maxBytes) const {
+    FileContent content;
+    const int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            content.status = FileContent::Status::Failed;
+            logError("Reading " + name + " failed: " + std::strerror(errno));
+        }
+        return content;
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        content.status = FileContent::Status::Failed;
+        logError("Reading " + name + " failed: not a regular file");
+        return content;
+    }
+    content.size = static_cast<std::uint64_t>(info.st_size);
+    if (content.size > maxBytes) {
+        ::close(fd);
+        content.status = FileContent::Status::TooLarge;
+        return content;
+    }
+    // The size was taken before reading: a file that grows meanwhile is read
+    // no further than the bound (one byte past it says it grew beyond).
+    const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
+    content.bytes.reserve(static_cast<std::size_t>(content.size));
+    std::uint8_t chunk[65536];
+    bool failed = false;
+    while (content.bytes.size() < limit) {
+        const std::uint64_t room = limit - content.bytes.size();
+        const ssize_t got = ::read(fd, chunk, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, room)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed = true;
+        if (got <= 0) break;
+        content.bytes.insert(content.bytes.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    if (failed) {
+        logError("Reading " + name + " failed: " + std::strerror(errno));
+        return FileContent{FileContent::Status::Failed, {}, content.size};
+    }
+    content.size = content.bytes.size();
+    content.status = content.size > maxBytes ? FileContent::Status::TooLarge : FileContent::Status::Read;
+    if (content.status == FileContent::Status::TooLarge) content.bytes.clear();
     return content;
 }
 
@@ -167,23 +219,54 @@ bool FolderStorage::writeAtomic(const std::string& name, const Bytes& content) {
         ::unlink(temporary.c_str());
         return false;
     }
-    // Make the rename itself durable.
-    const int dirFd = ::open(folder_.c_str(), O_RDONLY);
+    syncFolder();
+    return true;
+}
+
+// Makes a rename in the folder durable.
+void FolderStorage::syncFolder() const {
+    const int dirFd = ::open(folder_.c_str(), O_RDONLY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+bool FolderStorage::rename(const std::string& from, const std::string& to) {
+    if (!takeLock()) return false;
+    if (::rename(pathOf(from).c_str(), pathOf(to).c_str()) != 0) {
+        logError("Renaming " + from + " to " + to + " failed: " + std::strerror(errno));
+        return false;
+    }
+    syncFolder();
     return true;
 }
 
 bool FolderStorage::remove(const std::string& name) { return takeLock() && ::unlink(pathOf(name).c_str()) == 0; }
 
-bool MemoryStorage::exists(const std::string& name) const { return read(name).has_value(); }
+bool MemoryStorage::exists(const std::string& name) const {
+    for (const auto& entry : files_)
+        if (entry.first == name) return true;
+    return false;
+}
 
-std::optional<Bytes> MemoryStorage::read(const std::string& name) const {
-    for (const auto& [fileName, content] : files_)
-        if (fileName == name) return content;
-    return std::nullopt;
+FileContent MemoryStorage::readAtMost(const std::string& name, std::uint64_t maxBytes) const {
+    for (const auto& [fileName, content] : files_) {
+        if (fileName != name) continue;
+        if (content.size() > maxBytes) return FileContent{FileContent::Status::TooLarge, {}, content.size()};
+        return FileContent{FileContent::Status::Read, content, content.size()};
+    }
+    return FileContent{};
+}
+
+bool MemoryStorage::rename(const std::string& from, const std::string& to) {
+    const auto source = std::find_if(files_.begin(), files_.end(), [&](const auto& entry) { return entry.first == from; });
+    if (source == files_.end()) return false;
+    Bytes content = std::move(source->second);
+    files_.erase(source);
+    remove(to);
+    files_.emplace_back(to, std::move(content));
+    return true;
 }
 
 bool MemoryStorage::writeAtomic(const std::string& name, const Bytes& content) {

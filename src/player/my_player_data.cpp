@@ -1,6 +1,9 @@
 #include "player/my_player_data.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <string_view>
 
 #include "platform/device.h"
 #include "platform/log.h"
@@ -8,6 +11,7 @@
 #include "player/nrbf_dictionary.h"
 #include "wire/number_text.h"
 #include "player/player_name.h"
+#include "player/progress_notice.h"
 #include "player/serializer.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
@@ -28,9 +32,37 @@ std::string required(const std::shared_ptr<StringDictionary>& data, const std::s
     return std::string();
 }
 
+// A decimal integer of any length (what parseInt takes, but unbounded): its
+// sign, or nothing when the text is not one.
+std::optional<bool> integerSignIsNegative(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    std::string_view digits = text.substr(first, last - first + 1);
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return negative;
+}
+
+// A stored text as a log line shows it: a value may be as long as the file.
+std::string shownInLog(const std::string& text) {
+    constexpr std::size_t kShown = 40;
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+// Older builds could store balances past the 32-bit range ("2147483700"):
+// such a number is held at the limit, as the writer holds a sum
+// (player/bounded_sum.h), rather than read as 0 and then saved over.
 int asNumber(const std::string& key, const std::string& text) {
     if (const std::optional<int> number = parseInt(text)) return *number;
-    logError("Player record: \"" + key + "\" holds \"" + text + "\", which is not a 32-bit integer");
+    if (const std::optional<bool> negative = integerSignIsNegative(text)) {
+        const int limit = *negative ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+        logWarning("Player record: \"" + key + "\" holds " + shownInLog(text) + ", beyond the 32-bit range; it is held at " +
+                   std::to_string(limit));
+        return limit;
+    }
+    logError("Player record: \"" + key + "\" holds \"" + shownInLog(text) + "\", which is not a 32-bit integer");
     return 0;
 }
 
@@ -167,10 +199,14 @@ bool MyPlayerData::updateUserData(const StringDictionary* data) {
     }
     if (!inMemoryOnly_.empty()) {
         logWarning("Player record: the change is kept in memory only (" + inMemoryOnly_ + ")");
+        noticeProgressNotSaved(inMemoryOnly_);
         return false;
     }
-    if (Serializer::Save(Device::current().storage(), SaveFileName, *localData_)) return true;
+    Storage& storage = Device::current().storage();
+    if (Serializer::Save(storage, SaveFileName, *localData_)) return true;
     logError("The player record is kept in memory and written again with the next change");
+    const std::string why = storage.whyNotWritable();
+    noticeProgressNotSaved(why.empty() ? "the record could not be written to the data folder" : why);
     return false;
 }
 

@@ -29,6 +29,12 @@ public:
     static inline const std::string AvatarIndexKey = "AvatarIndex";
     static inline const std::string FortuneWheelLastFreeKey = "FortuneWheelLastFreeTime";
     static inline const std::string LoggedTypeKey = "LoggedType";
+    // The player's user id and the secret that proves it, kept beside the
+    // preferences' copies so that a player whose preferences are lost comes
+    // back as himself (the login mends the preferences from them). Records
+    // of older builds have neither.
+    static inline const std::string UserIdKey = "UserId";
+    static inline const std::string IdentitySecretKey = "IdentitySecret";
     static inline const std::string SaveFileName = "localData.save";
 
     // A record with a new empty dictionary.

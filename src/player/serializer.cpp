@@ -12,23 +12,33 @@ namespace {
 struct Attempt {
     std::optional<StringDictionary> record;
     bool present = false;
-    std::string problem;         // why a present file was not usable
-    std::optional<Bytes> bytes;  // a refused file's content, when it could be read
+    std::string problem;  // why a present file was not usable
+    // The refused file can be moved aside: its trouble is its content (or
+    // its size), not that the storage cannot read it.
+    bool movable = false;
 };
 
 Attempt readRecord(const Storage& storage, const std::string& name) {
     Attempt attempt;
     if (!storage.exists(name)) return attempt;
     attempt.present = true;
-    std::optional<Bytes> bytes = storage.read(name);
-    if (!bytes) {
+    // The bound is checked on the size, before reading: an oversized file
+    // costs a stat, not its length in time and memory.
+    FileContent content = storage.readAtMost(name, kMaxRecordFileBytes);
+    if (content.status == FileContent::Status::TooLarge) {
+        attempt.problem = std::to_string(content.size) + " bytes, more than the " +
+                          std::to_string(kMaxRecordFileBytes) + " bytes a record file may have";
+        attempt.movable = true;
+        return attempt;
+    }
+    if (content.status != FileContent::Status::Read) {
         attempt.problem = "cannot be read";
         return attempt;
     }
-    DictionaryDecodeResult decoded = decodeDictionary(*bytes);
+    DictionaryDecodeResult decoded = decodeDictionary(content.bytes);
     if (!decoded.ok()) {
         attempt.problem = decoded.error;
-        attempt.bytes = std::move(bytes);
+        attempt.movable = true;
         return attempt;
     }
     if (decoded.dictionary->trailingBytes > 0)
@@ -52,33 +62,31 @@ std::string utcStamp() {
     return text;
 }
 
-// Keeps a refused file's bytes under a name of their own; the same bytes
-// refused again in the same second (the login reads the file twice) are not
-// copied twice. The name, or nothing when no copy could be written.
-std::optional<std::string> keepAside(Storage& storage, const std::string& name, const Bytes& bytes) {
+// Moves a refused file aside under a dated name of its own: renamed, not
+// copied, so the file is kept exactly once whatever its size, and the next
+// start no longer finds it under the record's name. The name, or nothing
+// when it could not be moved.
+std::optional<std::string> keepAside(Storage& storage, const std::string& name) {
     const std::string stamped = Serializer::refusedPrefix(name) + utcStamp();
     constexpr int kTriesPerSecond = 100;
     for (int n = 1; n <= kTriesPerSecond; ++n) {
         const std::string candidate = n == 1 ? stamped : stamped + "-" + std::to_string(n);
-        if (storage.exists(candidate)) {
-            if (storage.read(candidate) == bytes) return candidate;
-            continue;
-        }
-        if (storage.writeAtomic(candidate, bytes)) return candidate;
+        if (storage.exists(candidate)) continue;
+        if (storage.rename(name, candidate)) return candidate;
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-// Logs why a present file was refused and keeps its bytes aside; false when
-// they could not be kept (then nothing may replace the file).
+// Logs why a present file was refused and moves it aside; false when it
+// could not be (then nothing may replace the file).
 bool refuse(Storage& storage, const std::string& name, const Attempt& attempt) {
     logError("Loading " + name + " refused: " + attempt.problem);
-    if (!attempt.bytes) {
+    if (!attempt.movable) {
         logError(name + " cannot be read, so no copy of it could be kept; it is left as it is");
         return false;
     }
-    const std::optional<std::string> kept = keepAside(storage, name, *attempt.bytes);
+    const std::optional<std::string> kept = keepAside(storage, name);
     if (!kept) {
         logError("Could not keep the refused " + name + " aside; it is left as it is");
         return false;
@@ -137,11 +145,12 @@ RecordFiles Serializer::Open(Storage& storage, const std::string& filename) {
         files.loaded = LoadedRecord{std::move(*copy.record), true, spare};
         return files;
     }
-    if (copy.present) refuse(storage, spare, copy);
-    if (main.present || copy.present) {
-        logError("No readable copy of " + filename + "; the files are left as they are");
-        notSafe("neither " + filename + " nor " + spare + " reads");
-    }
+    const bool spareKept = !copy.present || refuse(storage, spare, copy);
+    if (!spareKept) notSafe("neither " + filename + " nor " + spare + " reads, and " + spare + " could not be kept aside");
+    if (main.present || copy.present)
+        logError("No readable copy of " + filename +
+                 (files.safeToWrite ? "; the refused files are kept aside and a new record may be written"
+                                    : "; the files are left as they are"));
     return files;
 }
 

@@ -6,15 +6,16 @@
 // that was verified on disk, and at worst one change behind the main file
 // when a crash falls between the two writes.
 //
-// Loading prefers the main file. A file that is there but unreadable or
-// refused (damaged, foreign, an I/O error) is never lost: its reason is
-// logged, its bytes are kept aside under a name that says when it was
-// refused ("<name>.refused-20261224T071500Z", every refusal its own copy),
-// and the last good copy is used instead if it reads. When nothing reads,
-// or an unreadable file could not be kept aside, the files are not safe to
-// write: the caller plays on with the record in memory and leaves them as
-// they are. A file that is simply not there is no error. Layout and scheme:
-// docs/save-format.md.
+// Loading prefers the main file. A file that is there but refused (damaged,
+// foreign, over the size bound) is never lost: its reason is logged, and it
+// is renamed aside to a name that says when it was refused
+// ("<name>.refused-20261224T071500Z"), so it is kept exactly once and never
+// read again; the last good copy is used instead if it reads. A file the
+// storage cannot read at all (an I/O error, permissions) cannot be judged and
+// stays where it is. The files are not safe to write while a refused file
+// could not be moved aside: the caller then plays on with the record in
+// memory and leaves them as they are. A file that is simply not there is no
+// error. Layout and scheme: docs/save-format.md.
 #pragma once
 
 #include <optional>
@@ -44,7 +45,7 @@ struct RecordFiles {
 class Serializer {
 public:
     static std::string lastGoodName(const std::string& filename) { return filename + ".bak"; }
-    // The name a refused file is kept under: "<name>.refused-" and the UTC
+    // The name a refused file is moved to: "<name>.refused-" and the UTC
     // time as YYYYMMDDTHHMMSSZ (later refusals in the same second add "-2",
     // "-3", ...).
     static std::string refusedPrefix(const std::string& filename) { return filename + ".refused-"; }
@@ -53,7 +54,7 @@ public:
     // previous file and the last good copy are then untouched.
     static bool Save(Storage& storage, const std::string& filename, const StringDictionary& value);
 
-    // Reads the file or its last good copy, keeping aside every file that is
+    // Reads the file or its last good copy, moving aside every file that is
     // there but refused (see above).
     static RecordFiles Open(Storage& storage, const std::string& filename);
     // Open's record: nothing when neither file is there or readable.

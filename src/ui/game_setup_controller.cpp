@@ -30,9 +30,8 @@ LobbyOpener* lobbyOpener() {
     return opener;
 }
 
-void showNoCoins(int fee) {
-    logInfo("The coins (" + std::to_string(LocalPlayer::current().record.getCoins()) + ") do not cover the fee of " +
-            std::to_string(fee));
+void showNoCoins(int coins, int fee) {
+    logInfo("The coins (" + std::to_string(coins) + ") do not cover the fee of " + std::to_string(fee));
     if (Element* dialog = OnlineLinks::current().noCoinsDialog) dialog->setActive(true);
 }
 
@@ -68,7 +67,8 @@ void startRandomTable() {
     if (!opener) return;
     opener->matchPlayer();
     opener->setBackButton(true);
-    if (OnlineSession* session = OnlineLinks::current().session) session->joinRoomAndStartGame();
+    if (OnlineSession* session = OnlineLinks::current().session)
+        session->matchmaker().joinRoomAndStartGame();
     else
         logError("The random table cannot start: there is no connection object");
 }
@@ -84,7 +84,7 @@ void GameSetupController::onEnable() {
     currentBidIndex = 0;
     updateBid(true);
     if (Toggles[0]) Toggles[0]->setIsOn(true);
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     nextTable.mode = MyGameMode::Classic;
     setShown(TitleTwoPlayer, nextTable.type == MyGameType::TwoPlayer);
     setShown(TitleFourPlayer, nextTable.type == MyGameType::FourPlayer);
@@ -105,7 +105,7 @@ void GameSetupController::onDisable() {
 void GameSetupController::updateBid(bool changeBidInGM) {
     const auto index = static_cast<std::size_t>(currentBidIndex);
     if (bidText) bidText->text = std::string(StaticStrings::bidValuesStrings[index]);
-    if (changeBidInGM) NextTable::current().payoutCoins = StaticStrings::bidValues[index];
+    if (changeBidInGM) table_.payoutCoins = StaticStrings::bidValues[index];
     if (MinusButton) MinusButton->interactable = currentBidIndex != 0;
     if (PlusButton) PlusButton->interactable = currentBidIndex != kLastBidIndex;
 }
@@ -123,16 +123,16 @@ void GameSetupController::decreaseBid() {
 }
 
 void GameSetupController::changeGameMode(bool isActive, MyGameMode mode) {
-    if (isActive) NextTable::current().mode = mode;
+    if (isActive) table_.mode = mode;
 }
 
 void GameSetupController::startGame() {
-    NextTable& nextTable = NextTable::current();
-    if (LocalPlayer::current().record.getCoins() < nextTable.payoutCoins) {
+    NextTable& nextTable = table_;
+    if (me_.record.getCoins() < nextTable.payoutCoins) {
         // A room joined by code before the fee was known is left again.
         RealtimeClient* client = Device::current().find<RealtimeClient>();
         if (client && client->inRoom()) client->leaveRoom(true);
-        showNoCoins(nextTable.payoutCoins);
+        showNoCoins(me_.record.getCoins(), nextTable.payoutCoins);
         return;
     }
     if (nextTable.type != MyGameType::Private) {
@@ -149,7 +149,7 @@ void GameSetupController::startGame() {
     if (LobbyOpener* opener = lobbyOpener()) opener->matchPlayer();
 }
 
-void GameSetupController::setCreatedPrivateRoom() { NextTable::current().joinedByCode = false; }
+void GameSetupController::setCreatedPrivateRoom() { table_.joinedByCode = false; }
 
 void GameSetupController::hideThisScreen() { element().setActive(false); }
 
@@ -162,8 +162,9 @@ void TableButton::awake() {
 void TableButton::startGame() {
     NextTable& nextTable = NextTable::current();
     nextTable.requiredPlayers = tableNumber;
-    if (LocalPlayer::current().record.getCoins() < fee) {
-        showNoCoins(fee);
+    const int coins = LocalPlayer::current().record.getCoins();
+    if (coins < fee) {
+        showNoCoins(coins, fee);
         return;
     }
     nextTable.payoutCoins = fee;

@@ -13,6 +13,8 @@
 
 #include "platform/behaviour.h"
 #include "platform/element.h"
+#include "online/next_table.h"
+#include "player/local_player.h"
 #include "rules/game_modes.h"
 
 namespace parvanta {
@@ -46,7 +48,9 @@ void startRandomTable();
 
 class GameSetupController : public Behaviour {
 public:
-    GameSetupController() { skipFrames(); }
+    // The table the screen's choices go to, and the player whose coins
+    // must cover its fee.
+    GameSetupController(NextTable& table, const LocalPlayer& me) : table_(table), me_(me) { skipFrames(); }
 
     // Shown and hidden.
     void onEnable() override;
@@ -70,6 +74,10 @@ public:
     int currentBidIndex = 0;
     std::array<MyGameMode, 3> modes{MyGameMode::Classic, MyGameMode::Quick, MyGameMode::Master};
     Element* privateRoomJoin = nullptr;
+
+private:
+    NextTable& table_;
+    const LocalPlayer& me_;
 };
 
 class TableButton : public Behaviour {

@@ -122,8 +122,9 @@ void InitMenuScript::switchUser() {
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
     LocalPlayer::current().avatar.clear();
     if (RealtimeClient* client = device.find<RealtimeClient>()) client->disconnect();
-    // The login type and the device's user id go with the rest: the next
-    // start-up logs in as a new player. The record's save file stays.
+    // The preferences go, settings and all. The record's save file stays,
+    // and a record that reads is never replaced: the next start-up's login
+    // finds the player in it and mends the preferences (online/guest_login.h).
     device.prefs().deleteAll();
     nextTable.resetAllData();
     logInfo("Local notifications: all cleared");

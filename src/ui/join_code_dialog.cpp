@@ -6,7 +6,6 @@
 #include "ui/game_setup_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "online/next_table.h"
 
 namespace parvanta {
 namespace {
@@ -44,7 +43,7 @@ void JoinCodeDialog::setInput(const std::string& text) {
 }
 
 void JoinCodeDialog::joinByRoomId() {
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     if (!inputField || inputField->text.size() < kCodeLength) {
         logWarning("Join by code: the code is too short to ask for");
         return;
@@ -67,7 +66,7 @@ void JoinCodeDialog::onJoinedRoom() {
     const RoomState* room = c ? c->currentRoom() : nullptr;
     if (room && room->property("pc")) {
         if (const std::optional<int> fee = privateRoomFee(*room))
-            NextTable::current().payoutCoins = *fee;
+            table_.payoutCoins = *fee;
         else
             logWarning("Room " + room->name + ": its fee \"pc\" is no number; the fee stays 0");
     }

@@ -9,6 +9,7 @@
 #include "platform/behaviour.h"
 #include "platform/element.h"
 #include "platform/realtime.h"
+#include "online/next_table.h"
 
 namespace parvanta {
 
@@ -18,7 +19,8 @@ class JoinCodeDialog : public Behaviour, public RealtimeCallbacks {
 public:
     static constexpr std::size_t kCodeLength = 6;
 
-    JoinCodeDialog() { skipFrames(); }
+    // The table a joined room's fee goes to.
+    explicit JoinCodeDialog(NextTable& table) : table_(table) { skipFrames(); }
 
     // Shown and hidden.
     void onEnable() override;
@@ -40,6 +42,7 @@ public:
     Element* failedDialog = nullptr;
 
 private:
+    NextTable& table_;
     bool listening_ = false;
 };
 

@@ -2,23 +2,20 @@
 
 #include "ui/lobby_screen.h"
 #include "platform/log.h"
-#include "online/next_table.h"
-#include "player/local_player.h"
 
 namespace parvanta {
 
 void LobbyOpener::onEnable() { showTitle(); }
 
 void LobbyOpener::showTitle() {
-    const MyGameType type = NextTable::current().type;
+    const MyGameType type = table_.type;
     if (TitleTwoPlayer) TitleTwoPlayer->setActive(type == MyGameType::TwoPlayer);
     if (TitleFourPlayer) TitleFourPlayer->setActive(type == MyGameType::FourPlayer);
     if (TitlePrivate) TitlePrivate->setActive(type == MyGameType::Private);
 }
 
 void LobbyOpener::matchPlayer() {
-    const LocalPlayer& me = LocalPlayer::current();
-    if (!me.avatar.empty() && avatar) avatar->image = me.avatar;
+    if (!me_.avatar.empty() && avatar) avatar->image = me_.avatar;
     // The screen may already be shown from an earlier search, in which case
     // no onEnable comes to refresh the title.
     showTitle();

@@ -4,6 +4,8 @@
 
 #include "platform/behaviour.h"
 #include "platform/element.h"
+#include "online/next_table.h"
+#include "player/local_player.h"
 
 namespace parvanta {
 
@@ -11,6 +13,9 @@ class LobbyScreen;
 
 class LobbyOpener : public Behaviour {
 public:
+    // The table the screen opens for, and the player whose avatar it shows.
+    LobbyOpener(const NextTable& table, const LocalPlayer& me) : table_(table), me_(me) {}
+
     // The title follows the table kind each time the screen is shown.
     void onEnable() override;
 
@@ -28,6 +33,9 @@ public:
 
 private:
     void showTitle();
+
+    const NextTable& table_;
+    const LocalPlayer& me_;
 };
 
 }  // namespace parvanta

@@ -7,7 +7,6 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
-#include "online/next_table.h"
 #include "player/static_strings.h"
 
 namespace parvanta {
@@ -47,7 +46,7 @@ void LobbyScreen::onApplicationPause(bool) {
 }
 
 bool LobbyScreen::isCreator() const {
-    const NextTable& nextTable = NextTable::current();
+    const NextTable& nextTable = table_;
     return nextTable.type == MyGameType::Private && !nextTable.joinedByCode;
 }
 
@@ -57,7 +56,7 @@ bool LobbyScreen::isMaster() const {
 }
 
 void LobbyScreen::reset() {
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     const bool creator = isCreator();
     setInteractable(startButtonPrivate, false);
     if (RealtimeClient* c = realtime())
@@ -86,12 +85,12 @@ void LobbyScreen::reset() {
 
 void LobbyScreen::showOpponentSeats() {
     // Slot 0 is always an opponent seat; slots 1 and 2 exist at larger tables.
-    const int opponents = NextTable::current().requiredPlayers - 1;
+    const int opponents = table_.requiredPlayers - 1;
     for (int i = 1; i < 3; ++i) setShown(OppoProgressBar[i], i < opponents);
 }
 
 void LobbyScreen::playerJoined(int index, const std::string& id) {
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     nextTable.currentPlayersCount += 1;
     const auto& ids = nextTable.opponentsIDs;
     if (!validSlot(index) || id.empty() || std::find(ids.begin(), ids.end(), id) == ids.end()) return;
@@ -102,15 +101,15 @@ void LobbyScreen::playerJoined(int index, const std::string& id) {
         OppoAvatarImage[index]->image = nextTable.opponentsAvatars[index];
     OnlineSession* connection = OnlineLinks::current().session;
     if (nextTable.currentPlayersCount < nextTable.requiredPlayers) {
-        if (isMaster() && connection) connection->waitForNewPlayer();
+        if (isMaster() && connection) connection->matchmaker().waitForNewPlayer();
     } else {
         setShown(clientObj, false);
-        if (isMaster() && connection) connection->startGame();
+        if (isMaster() && connection) connection->matchmaker().startGame();
     }
 }
 
 void LobbyScreen::playerDisconnected(int index) {
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     engine().playSound(playerLeft);
     nextTable.currentPlayersCount -= 1;
     if (validSlot(index)) {
@@ -124,11 +123,11 @@ void LobbyScreen::playerDisconnected(int index) {
 }
 
 void LobbyScreen::setCancelButton() {
-    if (NextTable::current().type == MyGameType::Private) setShown(CancelButton, true);
+    if (table_.type == MyGameType::Private) setShown(CancelButton, true);
 }
 
 void LobbyScreen::updateRoomId(const std::string& id) {
-    NextTable::current().privateRoomID = id;
+    table_.privateRoomID = id;
     setText(RoomIDText, id);
 }
 
@@ -143,13 +142,13 @@ void LobbyScreen::cancelWaitingForPlayer() {
 
 void LobbyScreen::startGamePrivate() {
     if (OnlineSession* connection = OnlineLinks::current().session)
-        connection->startGame();
+        connection->matchmaker().startGame();
     else
         logError("The private match cannot start: there is no connection object");
 }
 
 std::string LobbyScreen::shareText() const {
-    const std::string code = RoomIDText ? RoomIDText->text : NextTable::current().privateRoomID;
+    const std::string code = RoomIDText ? RoomIDText->text : table_.privateRoomID;
     std::string text(StaticStrings::SharePrivateLinkMessage);
     text += "\n" + code + "\n\n";
     text += std::string(StaticStrings::SharePrivateLinkMessage2) + "\n";

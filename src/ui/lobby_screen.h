@@ -13,6 +13,7 @@
 #include "platform/element.h"
 #include "platform/media.h"
 #include "online/lobby_view.h"
+#include "online/next_table.h"
 
 namespace parvanta {
 
@@ -22,6 +23,9 @@ public:
     static constexpr const char* kWaitingText = "Waiting for other players...";
     static constexpr const char* kComputerText = "Computer is getting ready...";
     static constexpr const char* kShareChooserTitle = "Select App To Share With";
+
+    // The table whose room the screen shows filling.
+    explicit LobbyScreen(NextTable& table) : table_(table) {}
 
     void awake() override;
     void onDestroy() override;
@@ -65,6 +69,8 @@ private:
     // A private table this player creates (not one he joined by code).
     bool isCreator() const;
     bool isMaster() const;
+
+    NextTable& table_;
 };
 
 }  // namespace parvanta

@@ -142,6 +142,9 @@ private:
         }
         for (;;) {
             skipSpace();
+            if (array.size() >= limits_.maxArrayItems)
+                return fail("array has more than " + std::to_string(limits_.maxArrayItems) + " items");
+            if (++items_ > limits_.maxItems) return fail("more than " + std::to_string(limits_.maxItems) + " array items");
             std::optional<Value> value = parseValue(depth);
             if (!value) return std::nullopt;
             array.push_back(std::move(*value));
@@ -275,6 +278,7 @@ private:
     const ParseLimits& limits_;
     std::size_t pos_ = 0;
     std::size_t keys_ = 0;
+    std::size_t items_ = 0;
     std::string error_;
 };
 

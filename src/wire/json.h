@@ -84,12 +84,16 @@ inline Value::Value(json::Object o) : data_(std::move(o)) {}
 // Each key read is checked against the keys of its object before it (no
 // duplicates), so an object's cost grows with the square of its members:
 // the member bounds keep a hostile text's cost in step with a fair one's.
-// Reading stops at the first key past either bound.
+// Array items are bounded the same way: a text of tiny items ("0,0,0,...")
+// costs a value each, many times its own size. Reading stops at the first
+// key or item past a bound.
 struct ParseLimits {
     std::size_t maxBytes = 1024 * 1024;
     int maxDepth = 32;                    // nested arrays and objects
     std::size_t maxObjectMembers = 1024;  // in any one object
     std::size_t maxKeys = 64 * 1024;      // in all objects of the text together
+    std::size_t maxArrayItems = 64 * 1024;  // in any one array
+    std::size_t maxItems = 64 * 1024;       // in all arrays of the text together
 };
 
 // The value, or nothing with a one-line reason (and byte offset) in `error`.

@@ -71,9 +71,11 @@ struct FrameLimits {
 
 // Client frames come from anyone; server frames from our own server, whose
 // newer versions may add fields to every player of a room.
-const FrameLimits kClientFrameLimits{{kMaxFrameBytes, 8, kMaxObjectMembers, kMaxFrameKeys}, kMaxUnknownKeys};
-const FrameLimits kServerFrameLimits{{kMaxFrameBytes, 8, kMaxObjectMembers, kMaxFrameBytes},
-                                     std::numeric_limits<std::size_t>::max()};
+const FrameLimits kClientFrameLimits{
+    {kMaxFrameBytes, 8, kMaxObjectMembers, kMaxFrameKeys, kMaxArrayItems, kMaxFrameArrayItems}, kMaxUnknownKeys};
+const FrameLimits kServerFrameLimits{
+    {kMaxFrameBytes, 8, kMaxObjectMembers, kMaxFrameBytes, fields::kMaxRoomPlayers, kMaxFrameBytes},
+    std::numeric_limits<std::size_t>::max()};
 
 template <class Message>
 std::optional<Message> decodeFrame(std::string_view frame, std::string* error, const FrameLimits& limits) {

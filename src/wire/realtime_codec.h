@@ -35,6 +35,12 @@ inline constexpr std::size_t kMaxFrameKeys = 96;
 // for padding a frame with keys the server would only skip.
 inline constexpr std::size_t kMaxUnknownKeys = 8;
 static_assert(kMaxFrameKeys >= kMaxObjectMembers + 2 * kMaxUnknownKeys);
+// Array items of a client frame are bounded as its members are: one array
+// holds at most as many as one object, all arrays together as many as its
+// keys. The longest fair array (`lobbyProps`) names at most kMaxProperties.
+inline constexpr std::size_t kMaxArrayItems = kMaxObjectMembers;
+inline constexpr std::size_t kMaxFrameArrayItems = kMaxFrameKeys;
+static_assert(kMaxArrayItems >= kMaxProperties);
 
 // The HTTP path of the WebSocket upgrade; parvanta-server serves nothing
 // else as a WebSocket. A ws:// address without a path means this one.
@@ -181,9 +187,9 @@ std::string_view kindName(const ServerMessage& message);
 
 // Nothing, with a one-line reason in `error`, for a frame that is too large,
 // not JSON, not an object, of an unknown kind, or missing or mistyping a field.
-// A client frame is also refused past the key bounds above; a server frame
-// (the server's own, and newer servers may add fields) only past
-// kMaxObjectMembers.
+// A client frame is also refused past the key and item bounds above; a
+// server frame (the server's own, and newer servers may add fields) only past
+// kMaxObjectMembers and, in one array, kMaxRoomPlayers.
 std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* error = nullptr);
 std::optional<ServerMessage> decodeServer(std::string_view frame, std::string* error = nullptr);
 

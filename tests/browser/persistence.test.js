@@ -1,7 +1,7 @@
 // The player's record outlives the page: a tab closed the moment the
 // results show still has paid the prize (a new tab of the same browser
 // profile shows the balance), and a reload keeps the balance and the
-// statistics.
+// statistics; a tab that may not save says so.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { PHONE } from "./support/browser.js";
@@ -71,4 +71,25 @@ test("the identity secret is made once and a reload keeps it", async () => {
   await page.reload();
   await waitShown(page, "PlayOfflineButton");
   assert.equal(await identitySecret(page), secret, "the same secret after a reload");
+});
+
+// The text of every notice bar the page shows.
+function shownNotices(page) {
+  return page
+    .locator(".notice")
+    .evaluateAll((bars) => bars.filter((bar) => getComputedStyle(bar).display !== "none").map((bar) => bar.textContent));
+}
+
+// A second tab of the same profile may not write. The game says that its
+// progress cannot be saved when its first save is refused; the page shows
+// one bar for it, its own words for this case, and the writing tab none.
+test("a second tab says once that its progress is not saved", async () => {
+  const profile = await game.profile(PHONE);
+  const first = await game.open(profile, {});
+  const second = await game.open(profile, {});
+  for (let tries = 0; tries < 100 && !second.log.some((line) => line.includes("Your progress cannot be saved")); ++tries)
+    await second.waitForTimeout(100);
+  assert.ok(second.log.some((line) => line.includes("Your progress cannot be saved")), "the game said it");
+  assert.deepEqual(await shownNotices(second), ["Parvanta is open in another tab: progress made here is not saved."]);
+  assert.deepEqual(await shownNotices(first), []);
 });

@@ -203,7 +203,7 @@ TEST_F(LiveServerTest, TwoDevicesShareARoomItsPropertiesEventsAndMaster) {
     ASSERT_TRUE(until(bob, "event:50"));
     ASSERT_EQ(bob.log.events.size(), 1u);
     EXPECT_EQ(bob.log.events[0].senderActor, alice.client->localActorNumber());
-    EXPECT_EQ(bob.log.events[0].senderUserId, "user-Alice");
+    EXPECT_EQ(bob.log.events[0].senderUserId, "user-alice") << "user ids are relayed in lower case";
     EXPECT_EQ(bob.log.events[0].payload, EventPayload(6));
     EXPECT_TRUE(alice.log.events.empty()) << "the sender does not hear itself";
 

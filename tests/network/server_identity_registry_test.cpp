@@ -7,7 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <atomic>
+#include <thread>
+
 #include "identity_registry.h"
+#include "identity_rules.h"
 #include "sha256.h"
 
 namespace parvanta::server {
@@ -85,6 +89,41 @@ TEST(IdentityRegistryRules, AFullRegistryLetsNewIdsInUnbound) {
     EXPECT_EQ(registry.size(), 1u);
 }
 
+TEST(IdentityRegistryRules, NewBindingsAreLimitedPerNetworkAMinute) {
+    IdentityRegistry registry(100, {}, 2);
+    EXPECT_EQ(registry.admit("a1", "s", "10.0.0.0/24"), Verdict::Bound);
+    EXPECT_EQ(registry.admit("a2", "s", "10.0.0.0/24"), Verdict::Bound);
+    EXPECT_EQ(registry.admit("a3", "s", "10.0.0.0/24"), Verdict::Deferred);
+    EXPECT_EQ(registry.admit("a3", "", "10.0.0.0/24"), Verdict::Unbound) << "left unbound, as it was";
+    EXPECT_EQ(registry.admit("a1", "s", "10.0.0.0/24"), Verdict::Proven) << "proving a binding costs nothing";
+    EXPECT_EQ(registry.admit("b1", "s", "10.0.1.0/24"), Verdict::Bound);
+    EXPECT_EQ(registry.size(), 3u);
+}
+
+TEST(IdentityRules, TheIdsClientsMakeFitAndLookAlikesDoNot) {
+    const struct {
+        std::string id;
+        bool fits;
+    } cases[] = {
+        {"2f1c7b9e-4d3a-4c8b-9f6e-1a2b3c4d5e6f", true},  // the game's own (newGuid)
+        {"2F1C7B9E-4D3A-4C8B-9F6E-1A2B3C4D5E6F", true},  // an upper-case one from older preferences
+        {"load-12-3", true},                              // tools/load
+        {"flood-7", true},
+        {"user.name_2", true},
+        {std::string(64, 'a'), true},
+        {std::string(65, 'a'), false},
+        {"ana ", false},
+        {std::string("ana\0", 4), false},
+        {"\xD0\xB0na", false},  // Cyrillic a
+        {"an\xE2\x80\x8B" "a", false},
+        {"guest-12", false},
+        {"GUEST-12", false},
+        {"guests", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(!userIdProblem(c.id), c.fits) << c.id;
+    EXPECT_EQ(canonicalUserId("2F1C-Ab"), "2f1c-ab");
+}
+
 class IdentityFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,6 +160,27 @@ TEST_F(IdentityFileTest, BindingsSurviveAReloadAndNoSecretIsWritten) {
     EXPECT_EQ(reloaded.admit("ana", "secret-of-ana"), Verdict::Proven);
     EXPECT_EQ(reloaded.admit("ana", "secret-of-bo"), Verdict::Refused);
     EXPECT_EQ(reloaded.admit(oddId, "secret-of-odd"), Verdict::Proven);
+}
+
+TEST_F(IdentityFileTest, BindingsArrivingWhileOneIsWrittenShareTheNextSync) {
+    constexpr int kBindings = 200;
+    std::string error;
+    ASSERT_TRUE(writeIdentityFile(file(), {}, error)) << error;
+    {
+        IdentityWriter writer(file());
+        std::atomic<bool> allQueued{false};
+        std::atomic<int> written{0};
+        for (int i = 0; i < kBindings; ++i)
+            writer.append(IdentityBinding{"u" + std::to_string(i), std::string(32, 'a'), {}}, [&, i](bool ok) {
+                // The first answer holds the writer until every binding waits behind it.
+                while (i == 0 && !allQueued) std::this_thread::yield();
+                written += ok ? 1 : 0;
+            });
+        allQueued = true;
+        while (written < kBindings) std::this_thread::yield();
+        EXPECT_LE(writer.batchesWritten(), 2u);
+    }
+    EXPECT_EQ(readIdentityFile(file()).size(), static_cast<std::size_t>(kBindings));
 }
 
 TEST_F(IdentityFileTest, ADamagedOrForeignFileIsRefusedAndLeftAsItIs) {

@@ -22,12 +22,18 @@ namespace parvanta::testing {
 namespace {
 
 // A plain TCP connection to the server, closed with the object; it sends
-// only what the test writes.
+// only what the test writes. `from`: a loopback address of 127.0.0.0/8 to
+// come from (0: the kernel's choice, 127.0.0.1).
 class RawConnection {
 public:
-    explicit RawConnection(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit RawConnection(std::uint16_t port, std::uint32_t from = 0) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
+        if (from != 0) {
+            address.sin_addr.s_addr = htonl(from);
+            if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                throw std::runtime_error("cannot bind a loopback source address");
+        }
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (fd_ < 0 || connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -206,6 +212,36 @@ TEST(ServerAccept, ExhaustedDescriptorsDoNotSpinAndServiceComesBack) {
         }
     }
     EXPECT_EQ(status, 200) << "accepting did not resume once descriptors were free";
+}
+
+// Idle TCP connections from several addresses, each under its cap, take
+// every descriptor the server has. The limit it started with is raised to
+// the hard one; past it, each newcomer takes the place of the oldest silent
+// connection, so /healthz and a fresh client are served at once, not when
+// the HTTP deadline (here a minute away) frees a descriptor.
+TEST(ServerDescriptors, SilentConnectionsMakeRoomForHealthChecksAndFreshClients) {
+    // Two threads: what the server holds at rest grows with them.
+    ServerProcess server({"--http-timeout-ms", "60000", "--threads", "2"}, DescriptorLimits{64, 160});
+    EXPECT_NE(readFile(server.logPath()).find("event=descriptor_limit soft=160 hard=160 was=64"), std::string::npos)
+        << readFile(server.logPath());
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (std::uint32_t source = 0; source < 4; ++source)
+        for (int i = 0; i < 50; ++i) silent.push_back(std::make_unique<RawConnection>(server.port(), 0x7F000002 + source));
+    std::this_thread::sleep_for(300ms);  // the server has taken them all
+
+    for (int probe = 0; probe < 5; ++probe) {
+        SCOPED_TRACE(probe);
+        int health = 0;
+        ASSERT_NO_THROW(health = httpGet(server.port(), "/healthz").status) << "a fresh client would wait as long";
+        EXPECT_EQ(health, 200);
+        auto fresh = greetedClient(server.port(), "u" + std::to_string(probe), "N" + std::to_string(probe));
+        fresh->send(wire::Ping{7});
+        EXPECT_TRUE(fresh->waitFor<wire::Pong>(2s));
+    }
+    EXPECT_TRUE(metricHoldsWithin(server.port(), "parvanta_connections_evicted_total",
+                                  [](long long evicted) { return evicted >= 10; }));
+    EXPECT_TRUE(metricHoldsWithin(server.port(), "parvanta_open_descriptors",
+                                  [](long long open) { return open < 160; }));
 }
 
 }  // namespace

@@ -81,22 +81,13 @@ TEST(ServerRoomLimits, RoomCapsPerConnectionAndAddressHold) {
     ServerProcess server({"--max-rooms-per-connection", "2", "--max-rooms-per-address", "3"});
     auto ana = greetedClient(server.port(), "ua", "Ana");
     auto bo = greetedClient(server.port(), "ub", "Bo");
-    const auto createAndLeave = [](WsClient& c, const std::string& name) -> std::optional<OpFailed> {
-        c.send(CreateRoom{name, roomFor(1, 60'000)});
-        const auto answer = c.next();
-        if (!answer) return OpFailed{FailedOp::Create, 0, "no answer"};
-        if (const auto* failed = std::get_if<OpFailed>(&*answer)) return *failed;
-        c.send(LeaveRoom{false});
-        EXPECT_TRUE(c.waitFor<LeftRoom>());
-        return std::nullopt;
-    };
-    EXPECT_FALSE(createAndLeave(*ana, "A1"));
-    EXPECT_FALSE(createAndLeave(*ana, "A2"));
-    const auto third = createAndLeave(*ana, "A3");  // rooms left empty still count while they wait
+    EXPECT_FALSE(createAndLeave(*ana, "A1", roomFor(1, 60'000)));
+    EXPECT_FALSE(createAndLeave(*ana, "A2", roomFor(1, 60'000)));
+    const auto third = createAndLeave(*ana, "A3", roomFor(1, 60'000));  // rooms left empty still count while they wait
     ASSERT_TRUE(third);
     EXPECT_EQ(third->code, kOperationInvalid);
-    EXPECT_FALSE(createAndLeave(*bo, "B1"));
-    const auto overAddress = createAndLeave(*bo, "B2");
+    EXPECT_FALSE(createAndLeave(*bo, "B1", roomFor(1, 60'000)));
+    const auto overAddress = createAndLeave(*bo, "B2", roomFor(1, 60'000));
     ASSERT_TRUE(overAddress);
     EXPECT_NE(overAddress->message.find("address"), std::string::npos) << overAddress->message;
     // Others may still join the rooms there are.

@@ -26,6 +26,7 @@ public:
     }
     void playerChanged(const std::string& nick, const PropertyTable&) override { nickName = nick; }
     void strike(const std::string&) override { ++strikes; }
+    void missedByName() override { ++misses; }
 
     template <class T>
     std::vector<T> all() const {
@@ -50,6 +51,7 @@ public:
     std::vector<Notice> notices;
     std::string nickName;
     int strikes = 0;
+    int misses = 0;  // requests by name that found no room or seat
     bool disconnected = false;
 };
 
@@ -150,6 +152,12 @@ TEST_F(RoomRules, JoinByNameFailsForMissingFullClosedAndTakenNames) {
     act(3, JoinOrCreate{"YARD", options(4, 0, 0)});
     ASSERT_TRUE(peers[3]->last<Joined>());
     EXPECT_TRUE(peers[3]->last<Joined>()->created);
+    // What told a guesser that a name holds no room: a named create that
+    // found it free (HALL for Ana, YARD for Cy) and the join of NONE; a
+    // taken, full or closed room told it the room is there, not a miss.
+    EXPECT_EQ(peers[1]->misses, 1);
+    EXPECT_EQ(peers[2]->misses, 1);
+    EXPECT_EQ(peers[3]->misses, 1);
 }
 
 TEST_F(RoomRules, InactiveSeatsLastExactlyTheirTtlAndKeepTheRoom) {

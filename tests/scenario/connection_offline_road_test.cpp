@@ -48,7 +48,7 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(std::get<std::string>(*room->property("m")),
                   "Master" + std::string(seats == 2 ? "TwoPlayer" : "FourPlayer") + "500");
-        EXPECT_TRUE(connection.roomOwner);
+        EXPECT_TRUE(connection.matchmaker().createdRoom());
         EXPECT_TRUE(nextTable.roomOwner);
         EXPECT_FALSE(connection.isInvoking("StartGameWithBots"));
         EXPECT_TRUE(connection.isInvoking("AddBots"));
@@ -58,8 +58,8 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         // The master waits 3 s before the fill; then every computer player at once.
         ASSERT_TRUE(phone.runUntil([&] { return botsSeated(nextTable, bots); }, 5));
         const double seatedAt = phone.engine().now();
-        EXPECT_GE(seatedAt - joinedAt, OnlineSession::kBotFillDelay - 1e-9);
-        EXPECT_LE(seatedAt - joinedAt, OnlineSession::kBotFillDelay + 2 * kFrame);
+        EXPECT_GE(seatedAt - joinedAt, Matchmaker::kBotFillDelay - 1e-9);
+        EXPECT_LE(seatedAt - joinedAt, Matchmaker::kBotFillDelay + 2 * kFrame);
         const Picture computer = StaticGameVariablesController::find()->computerAvatar;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
@@ -82,8 +82,8 @@ TEST(OfflineRoad, MenuToMatchAgainstTheComputer) {
         // 3 s after the table is full the match loads, once.
         ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 5));
         const double startedAt = phone.engine().now();
-        EXPECT_GE(startedAt - seatedAt, OnlineSession::kStartDelay - 1e-9);
-        EXPECT_LE(startedAt - seatedAt, OnlineSession::kStartDelay + 2 * kFrame);
+        EXPECT_GE(startedAt - seatedAt, Matchmaker::kStartDelay - 1e-9);
+        EXPECT_LE(startedAt - seatedAt, Matchmaker::kStartDelay + 2 * kFrame);
         EXPECT_EQ(phone.realtime->eventsRaised(), 2) << "StartWithBots and StartGame, to nobody";
         phone.run(5);
         EXPECT_EQ(phone.gameSceneLoads, 1);
@@ -149,7 +149,7 @@ TEST(OfflineRoad, LeavingTheLobbyEndsTheSearch) {
     EXPECT_EQ(phone.scene(), names::kMenuScene);
     EXPECT_EQ(phone.gameSceneLoads, 0);
     EXPECT_FALSE(phone.shown(lobby::kCanvas));
-    EXPECT_FALSE(phone.connection().roomOwner);
+    EXPECT_FALSE(phone.connection().matchmaker().createdRoom());
     for (const auto& id : phone.nextTable().opponentsIDs) EXPECT_TRUE(id.empty());
     EXPECT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, 300)) << "and a new one can begin";
 }

@@ -42,7 +42,7 @@ TEST(ConnectionEvents, ReadyToPlayTakesTheMastersModeAndCountsEverySeat) {
     NextTable& nextTable = phone.nextTable();
     SeatsWithLocks match;
     for (const char* id : {"Guest111111", "_BOT0"}) match.locks.push_back(&phone.engine().create(std::string("HomeLock") + id));
-    phone.connection().followMatch(&match);
+    phone.nextTable().follow(&match);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(static_cast<int>(c.after)) + " counted " + std::to_string(c.counted));
         for (Element* lock : match.locks) lock->setActive(false);
@@ -55,7 +55,7 @@ TEST(ConnectionEvents, ReadyToPlayTakesTheMastersModeAndCountsEverySeat) {
         EXPECT_EQ(nextTable.readyPlayersCount, 1 + c.counted);
         for (Element* lock : match.locks) EXPECT_EQ(lock->activeSelf(), c.locksShown);
     }
-    phone.connection().followMatch(nullptr);
+    phone.nextTable().follow(nullptr);
 }
 
 TEST(ConnectionEvents, StartWithBotsFromThisDeviceIsIgnored) {
@@ -83,7 +83,7 @@ TEST(ConnectionEvents, StartMessagesLoadTheMatchOnce) {
     phone.connection().onEvent(event(RoomEventCode::StartGame));
     phone.frame();
     phone.connection().onEvent(event(RoomEventCode::BeginPrivateGame));
-    phone.connection().loadGameScene();
+    phone.connection().matchmaker().loadGameScene();
     phone.run(0.5);
     EXPECT_EQ(phone.scene(), names::kGameScene);
     EXPECT_EQ(phone.gameSceneLoads, 1);

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "app/login_splash_scene.h"
@@ -152,32 +154,40 @@ public:
     explicit SaveFileReadFails(const std::string& folder) : inner_(folder) {}
     std::string folder() const override { return inner_.folder(); }
     bool exists(const std::string& name) const override { return inner_.exists(name); }
-    std::optional<Bytes> read(const std::string& name) const override {
-        if (name == MyPlayerData::SaveFileName) return std::nullopt;
-        return inner_.read(name);
+    FileContent readAtMost(const std::string& name, std::uint64_t maxBytes) const override {
+        if (name == MyPlayerData::SaveFileName) return FileContent{FileContent::Status::Failed, {}, 0};
+        return inner_.readAtMost(name, maxBytes);
     }
     bool writeAtomic(const std::string& name, const Bytes& content) override { return inner_.writeAtomic(name, content); }
+    bool rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
     bool remove(const std::string& name) override { return inner_.remove(name); }
 
 private:
     FolderStorage inner_;
 };
 
-// A record that is there but cannot be read is never replaced at login: the
-// player plays on with a record in memory and every file stays as it was,
-// for a later start or a person to read.
-TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
-    enum class Damage { BothFilesGarbage, MainFileReadFails };
+// A record that is there but cannot be read is replaced at login only once
+// it is kept under a dated name of its own. Files that cannot be moved aside
+// (another instance holds the folder) or cannot be read at all stay as they
+// are: the player plays on with a record in memory, for a later start or a
+// person to read them.
+TEST(ConnectionLogin, AnUnreadableRecordIsReplacedOnlyOnceItIsKeptAside) {
+    enum class Damage { BothFilesGarbage, BothFilesGarbageBesideASecondInstance, MainFileReadFails };
     struct Case {
         Damage damage;
-        int coinsInMemory;  // after a debit of 300 in the second session
+        bool inMemory;
+        int coins;  // after a debit of 300 in the second session
     };
     const Case cases[] = {
-        {Damage::BothFilesGarbage, 10000 - 300},   // nothing reads: a new record in memory
-        {Damage::MainFileReadFails, 9700 - 300},   // the last good copy, kept in memory only
+        {Damage::BothFilesGarbage, false, 10000 - 300},  // moved aside: a new record, saved
+#ifndef __EMSCRIPTEN__  // no flock under node: one program per folder
+        {Damage::BothFilesGarbageBesideASecondInstance, true, 10000 - 300},  // a new record in memory
+#endif
+        {Damage::MainFileReadFails, true, 9700 - 300},  // the last good copy, kept in memory only
     };
     const Bytes garbage{'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c'};
-    const std::string copyName = Serializer::lastGoodName(MyPlayerData::SaveFileName);
+    const std::string saveName = MyPlayerData::SaveFileName;
+    const std::string copyName = Serializer::lastGoodName(saveName);
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.damage));
         TempFolder folder;
@@ -188,13 +198,19 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
             first.localPlayer().wallet.change(Currency::Coins, -300);
             id = first.connection().guest.playerId;
         }
-        FolderStorage disk(folder.path());
-        if (c.damage == Damage::BothFilesGarbage) {
-            disk.writeAtomic(MyPlayerData::SaveFileName, garbage);
+        if (c.damage != Damage::MainFileReadFails) {
+            FolderStorage disk(folder.path());
+            disk.writeAtomic(saveName, garbage);
             disk.writeAtomic(copyName, garbage);
         }
-        const Bytes mainBefore = *disk.read(MyPlayerData::SaveFileName);
-        const Bytes copyBefore = *disk.read(copyName);
+        FolderStorage reader(folder.path());  // reads take no lock
+        const Bytes mainBefore = *reader.read(saveName);
+        const Bytes copyBefore = *reader.read(copyName);
+        std::optional<FolderStorage> otherInstance;
+        if (c.damage == Damage::BothFilesGarbageBesideASecondInstance) {
+            otherInstance.emplace(folder.path());
+            ASSERT_TRUE(otherInstance->writable());
+        }
 
         DeviceOptions options = deviceOptions(folder.path(), 2);
         if (c.damage == Damage::MainFileReadFails)
@@ -203,13 +219,25 @@ TEST(ConnectionLogin, AnUnreadableRecordIsKeptAndTheGamePlaysOnInMemory) {
         ASSERT_TRUE(second.reachMenu());
         EXPECT_EQ(second.connection().guest.playerId, id);
         second.localPlayer().wallet.change(Currency::Coins, -300);
-        EXPECT_EQ(second.localPlayer().record.getCoins(), c.coinsInMemory);
+        EXPECT_EQ(second.localPlayer().record.getCoins(), c.coins);
         EXPECT_EQ(second.localPlayer().record.getAvatarIndex(), "bs0");
-        EXPECT_TRUE(second.device.log().contains("this session's progress stays in memory"));
-        EXPECT_TRUE(second.device.log().contains("the change is kept in memory only"));
+        EXPECT_EQ(second.device.log().contains("this session's progress stays in memory"), c.inMemory);
+        EXPECT_EQ(second.device.log().contains("the change is kept in memory only"), c.inMemory);
 
-        EXPECT_EQ(disk.read(MyPlayerData::SaveFileName), mainBefore) << "the save file was replaced";
-        EXPECT_EQ(disk.read(copyName), copyBefore) << "the last good copy was replaced";
+        if (c.inMemory) {
+            EXPECT_EQ(reader.read(saveName), mainBefore) << "the save file was replaced";
+            EXPECT_EQ(reader.read(copyName), copyBefore) << "the last good copy was replaced";
+            continue;
+        }
+        EXPECT_EQ(value(savedRecord(second.device), MyPlayerData::CoinsKey), std::to_string(c.coins));
+        int kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".refused-") == std::string::npos) continue;
+            ++kept;
+            EXPECT_EQ(reader.read(name), garbage) << name;
+        }
+        EXPECT_EQ(kept, 2) << "each unreadable file is kept once, under a dated name";
     }
 }
 

@@ -31,6 +31,20 @@ TEST(FloodFrames, UnknownKeysFillTheFrameWithDistinctKeysThatTheDecoderRefuses) 
     EXPECT_EQ(reasons.size(), 2u) << *reasons.begin();
 }
 
+TEST(FloodFrames, ArrayItemsFillTheFrameAndTheDecoderRefusesThemByTheirCount) {
+    std::set<std::string> reasons;
+    for (long long sequence = 0; sequence < 2; ++sequence) {
+        const std::string frame = floodFrame(FloodKind::Arrays, 0, sequence);
+        EXPECT_LE(frame.size(), wire::kMaxFrameBytes);
+        EXPECT_GT(frame.size(), wire::kMaxFrameBytes - 16);
+        std::string why;
+        EXPECT_FALSE(wire::decodeClient(frame, &why)) << "a frame of " << frame.size() << " bytes was taken";
+        reasons.insert(why.substr(0, why.find(" at byte")));
+    }
+    // Flat, one array holds too many; nested, all arrays together do.
+    EXPECT_EQ(reasons, (std::set<std::string>{"not JSON: array has more than 40 items", "not JSON: more than 96 array items"}));
+}
+
 TEST(FloodFrames, BigFramesStraddleTheLimitAndPassTheDecoderWhereTheyFit) {
     std::set<std::size_t> sizes;
     for (long long sequence = 0; sequence < 8; ++sequence) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +162,7 @@ TEST(FolderStorageLock, ASecondInstanceSaysItMayNotWriteOnceAndChangesNothing) {
         EXPECT_FALSE(second.storage().remove(kFile));
     }
     EXPECT_EQ(linesContaining(second.log(), "in use by another instance"), 1) << "said once, not at every save";
+    EXPECT_NE(second.storage().whyNotWritable().find("is in use by another instance of the game"), std::string::npos);
     const auto seen = second.storage().read(kFile);
     ASSERT_TRUE(seen) << "it still reads";
     EXPECT_EQ(*seen, saveOf('A', 1));
@@ -175,6 +178,40 @@ TEST(FolderStorageLock, ASecondInstanceSaysItMayNotWriteOnceAndChangesNothing) {
     FolderStorage later(folder.path());
     EXPECT_TRUE(later.writable());
     EXPECT_TRUE(later.writeAtomic(kFile, saveOf('C', 1)));
+}
+
+// A folder that cannot hold the lock (read-only, not ours) is not held by
+// anyone: it is reported as what it is. Root ignores permissions, so there
+// the folder is a read-only mount, where the machine allows one.
+TEST(FolderStorageLock, AReadOnlyFolderIsReportedAsReadOnlyNotInUse) {
+    DataFolder folder;
+    {
+        FolderStorage setUp(folder.path());
+        ASSERT_TRUE(setUp.writeAtomic(kFile, saveOf('A', 1)));
+    }
+    std::filesystem::remove(folder.path() + "/" + FolderStorage::kLockFileName);
+    const std::string readOnly = folder.path() + "/ro";
+    std::filesystem::create_directory(readOnly);
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        mounted = ::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        if (!mounted) GTEST_SKIP() << "root ignores permissions and cannot mount a read-only folder here";
+    } else {
+        ASSERT_EQ(::chmod(readOnly.c_str(), 0500), 0);
+    }
+    Device device([&] {
+        DeviceOptions options;
+        options.dataFolder = readOnly;
+        return options;
+    }());
+    EXPECT_FALSE(device.storage().writable());
+    EXPECT_FALSE(device.storage().writeAtomic(kFile, saveOf('B', 1)));
+    const std::string why = device.storage().whyNotWritable();
+    EXPECT_NE(why.find("cannot be written"), std::string::npos) << why;
+    EXPECT_EQ(why.find("in use"), std::string::npos) << why;
+    EXPECT_EQ(linesContaining(device.log(), "in use"), 0);
+    if (mounted) ::umount(readOnly.c_str());
+    ::chmod(readOnly.c_str(), 0700);
 }
 
 TEST(FolderStorageLock, TheWriterClearsTemporariesThatInterruptedSavesLeft) {

@@ -347,6 +347,7 @@ TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
     ASSERT_TRUE(phone.reachMenu());
     Prefs& prefs = phone.device.prefs();
     const std::string oldId = prefs.getString(key(PreferenceKeys::UniqueIdentifier));
+    const std::string oldName = phone.connection().guest.playerName;
     ASSERT_FALSE(oldId.empty());
     prefs.setInt(key(StaticStrings::SoundsKey), 1);
     ASSERT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName));
@@ -362,9 +363,11 @@ TEST(MainMenu, SwitchUserForgetsThePreferencesButKeepsTheSaveFile) {
     EXPECT_TRUE(phone.device.storage().exists(MyPlayerData::SaveFileName));
     EXPECT_TRUE(LocalPlayer::current().avatar.empty());
 
-    // The start-up scene logs in afresh, as a player new to this device.
+    // The start-up scene logs in afresh and finds the record, which it keeps
+    // whatever the preferences say: the same player, his id mended from it.
     ASSERT_TRUE(phone.reachMenu());
-    EXPECT_NE(prefs.getString(key(PreferenceKeys::UniqueIdentifier)), oldId);
+    EXPECT_EQ(prefs.getString(key(PreferenceKeys::UniqueIdentifier)), oldId);
+    EXPECT_EQ(phone.connection().guest.playerName, oldName);
 }
 
 TEST(MainMenu, TableNumberIsTakenOnlyFromADecimalText) {

@@ -24,9 +24,9 @@ TEST(Matchmaking, GeneratedScriptsHaveTheirShapeAndSurviveTheRoundTrip) {
     phone.frame();
     OnlineSession& connection = phone.connection();
     for (int round = 0; round < 20; ++round) {
-        const std::string text = connection.generateBotMoves();
+        const std::string text = connection.roomScript().generate();
         ASSERT_EQ(std::count(text.begin(), text.end(), ';'), 1) << text;
-        ASSERT_TRUE(connection.extractBotMoves(text));
+        ASSERT_TRUE(connection.roomScript().install(text));
         expectPlayable(phone.nextTable());
         // What a joiner parses is what the creator meant, to the digit.
         const auto again = parseBotScript(text, 20.0f);
@@ -85,11 +85,11 @@ TEST(Matchmaking, MalformedScriptsAreRefusedAndChangeNothing) {
     };
     AppDevice phone;
     phone.frame();
-    ASSERT_TRUE(phone.connection().extractBotMoves(good));
+    ASSERT_TRUE(phone.connection().roomScript().install(good));
     for (const std::string& text : bad) {
         SCOPED_TRACE(text.substr(0, 40));
         phone.device.log().clear();
-        EXPECT_FALSE(phone.connection().extractBotMoves(text));
+        EXPECT_FALSE(phone.connection().roomScript().install(text));
         EXPECT_TRUE(phone.device.log().contains("computer-move script is refused"));
         EXPECT_EQ(phone.nextTable().botDiceValues, std::vector<int>(100, 3)) << "the script in place stays";
         EXPECT_EQ(phone.nextTable().botDelays, std::vector<float>(100, 2.25f));
@@ -124,7 +124,7 @@ TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog)
         room.name = "room-of-" + std::string(c.what);
         room.maxPlayers = c.type == MyGameType::TwoPlayer ? 2 : 4;
         room.masterActor = 1;
-        room.properties = {{"m", OnlineSession::tableSignature(MyGameMode::Classic, c.type, 300)},
+        room.properties = {{"m", Matchmaker::tableSignature(MyGameMode::Classic, c.type, 300)},
                            {"pc", std::int32_t{300}}};
         if (c.script) room.properties["bt"] = *c.script;
         room.players.push_back(appdev::ScriptedRealtimeClient::remotePlayer(1, "Guest111111"));
@@ -153,7 +153,7 @@ TEST(Matchmaking, ARoomWhoseScriptCannotBeReadIsLeftWithTheConnectionLostDialog)
     room.name = "room-with-a-script";
     room.maxPlayers = 2;
     room.masterActor = 1;
-    room.properties = {{"m", OnlineSession::tableSignature(MyGameMode::Classic, MyGameType::TwoPlayer, 300)},
+    room.properties = {{"m", Matchmaker::tableSignature(MyGameMode::Classic, MyGameType::TwoPlayer, 300)},
                        {"bt", good}};
     room.players.push_back(appdev::ScriptedRealtimeClient::remotePlayer(1, "Guest111111"));
     phone.service->serviceRooms = {{room.name, room}};

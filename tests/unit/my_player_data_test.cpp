@@ -222,21 +222,44 @@ TEST_F(MyPlayerDataTest, MissingKeysReadAsTheirDefaults) {
     EXPECT_FALSE(storage().exists(MyPlayerData::SaveFileName));
 }
 
-TEST_F(MyPlayerDataTest, NumbersParseAsStrict32BitIntegers) {
+// Numbers are strict decimal integers; one past the 32-bit range (older
+// builds could store "2147483700") is held at the limit, as the writer holds
+// a sum, and logged, never read as 0 for the next change to save over.
+TEST_F(MyPlayerDataTest, NumbersParseAsStrict32BitIntegersHeldAtTheLimits) {
     const struct {
         const char* text;
         int coins;
-        bool logged;
+        const char* logged;
     } cases[] = {
-        {"10000", 10000, false}, {" -25 ", -25, false}, {"+7", 7, false},     {"2147483647", 2147483647, false},
-        {"2147483648", 0, true}, {"12a", 0, true},      {"", 0, true},        {"1,000", 0, true},
+        {"10000", 10000, nullptr},
+        {" -25 ", -25, nullptr},
+        {"+7", 7, nullptr},
+        {"2147483647", 2147483647, nullptr},
+        {"2147483648", 2147483647, "beyond the 32-bit range; it is held at 2147483647"},
+        {"2147483700", 2147483647, "beyond the 32-bit range; it is held at 2147483647"},
+        {"-2147483649", -2147483647 - 1, "beyond the 32-bit range; it is held at -2147483648"},
+        {"123456789012345678901234567890", 2147483647, "beyond the 32-bit range"},
+        {"12a", 0, "not a 32-bit integer"},
+        {"", 0, "not a 32-bit integer"},
+        {"1,000", 0, "not a 32-bit integer"},
+        {"-", 0, "not a 32-bit integer"},
     };
     for (const auto& c : cases) {
         device.log().clear();
         const MyPlayerData record(std::make_shared<StringDictionary>(StringDictionary{{"Coins", c.text}}), false);
         EXPECT_EQ(record.getCoins(), c.coins) << c.text;
-        EXPECT_EQ(logged("not a 32-bit integer"), c.logged) << c.text;
+        if (c.logged) {
+            EXPECT_TRUE(logged(c.logged)) << c.text;
+        } else {
+            EXPECT_TRUE(device.log().lines().empty()) << c.text;
+        }
     }
+    // The next change starts from the held balance, not from 0.
+    device.log().clear();
+    LocalPlayer& me = LocalPlayer::current();
+    me.record = MyPlayerData(std::make_shared<StringDictionary>(StringDictionary{{"Coins", "2147483700"}}), false);
+    me.wallet.change(Currency::Coins, -47);
+    EXPECT_EQ(*me.record.localData()->get("Coins"), "2147483600");
 }
 
 TEST_F(MyPlayerDataTest, AvatarIndexSelectsAPicture) {

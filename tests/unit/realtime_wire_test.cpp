@@ -254,8 +254,16 @@ std::string members(const std::string& prefix, std::size_t count) {
     return out;
 }
 
-// A hostile client pads frames with keys the server would only skip; a fair
-// one with a full property table and a few fields from a newer version passes.
+// `["p0","p1",...]`: `count` names in a JSON array.
+std::string keyNames(std::size_t count) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < count; ++i) out += (i ? ",\"p" : "\"p") + std::to_string(i) + "\"";
+    return out + "]";
+}
+
+// A hostile client pads frames with keys or array items the server would
+// only skip; a fair one with a full property table and a few fields from a
+// newer version passes.
 TEST(RealtimeWire, KeyBoundsRefuseHostileFramesAndPassFairOnes) {
     const std::string fullProps = "{" + members("p", kMaxProperties) + "}";
     const std::string newerFields = members("new", kMaxUnknownKeys);
@@ -284,6 +292,13 @@ TEST(RealtimeWire, KeyBoundsRefuseHostileFramesAndPassFairOnes) {
         {R"({"op":"create","name":"","options":{"maxPlayers":4,"visible":true,"open":true,"playerTtlMs":0,)"
          R"("emptyRoomTtlMs":0,)" + members("k", kMaxUnknownKeys + 1) + "}}",
          "9 unknown keys"},
+        {R"({"op":"create","name":"","options":{"maxPlayers":4,"visible":true,"open":true,"playerTtlMs":0,)"
+         R"("emptyRoomTtlMs":0,"lobbyProps":)" + keyNames(kMaxProperties) + "}}",
+         nullptr},
+        {R"({"op":"ping","x":)" + keyNames(kMaxArrayItems + 1) + "}", "array has more than 40 items"},
+        {R"({"op":"ping","a":)" + keyNames(kMaxArrayItems) + R"(,"b":)" + keyNames(kMaxArrayItems) + R"(,"c":)" +
+             keyNames(kMaxArrayItems) + "}",
+         "more than 96 array items"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -370,6 +385,12 @@ TEST(Json, LimitsOnSizeAndDepth) {
     EXPECT_NE(error.find("more than 2 members at byte 13"), std::string::npos) << error;
     EXPECT_FALSE(json::parse(R"([{"a":1},{"b":2},{"c":3}])", &error, {1024, 8, 100, 2}));
     EXPECT_NE(error.find("more than 2 keys at byte 18"), std::string::npos) << error;
+    // Array items the same way: in one array, and in all arrays together.
+    EXPECT_TRUE(json::parse("[[1,2],[3,4]]", &error, {1024, 8, 100, 100, 2, 6}));
+    EXPECT_FALSE(json::parse("[1,2,3]", &error, {1024, 8, 100, 100, 2, 100}));
+    EXPECT_NE(error.find("array has more than 2 items at byte 5"), std::string::npos) << error;
+    EXPECT_FALSE(json::parse("[[1,2],[3,4],[5]]", &error, {1024, 8, 100, 100, 3, 6}));
+    EXPECT_NE(error.find("more than 6 array items at byte 13"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/device.h"
@@ -24,12 +25,15 @@ class CorruptingStorage final : public Storage {
 public:
     std::string folder() const override { return ""; }
     bool exists(const std::string& name) const override { return inner.exists(name); }
-    std::optional<Bytes> read(const std::string& name) const override { return inner.read(name); }
+    FileContent readAtMost(const std::string& name, std::uint64_t maxBytes) const override {
+        return inner.readAtMost(name, maxBytes);
+    }
     bool writeAtomic(const std::string& name, const Bytes& content) override {
         Bytes stored = content;
         if (corrupt && !stored.empty()) stored[stored.size() / 2] ^= 0x40;
         return inner.writeAtomic(name, stored);
     }
+    bool rename(const std::string& from, const std::string& to) override { return inner.rename(from, to); }
     bool remove(const std::string& name) override { return inner.remove(name); }
 
     MemoryStorage inner;
@@ -62,15 +66,19 @@ class UnreadableStorage final : public Storage {
 public:
     std::string folder() const override { return ""; }
     bool exists(const std::string& name) const override { return inner.exists(name); }
-    std::optional<Bytes> read(const std::string& name) const override {
-        if (unreadable.count(name)) return std::nullopt;
-        return inner.read(name);
+    FileContent readAtMost(const std::string& name, std::uint64_t maxBytes) const override {
+        if (unreadable.count(name)) return FileContent{FileContent::Status::Failed, {}, 0};
+        return inner.readAtMost(name, maxBytes);
     }
     bool writeAtomic(const std::string& name, const Bytes& content) override { return inner.writeAtomic(name, content); }
+    bool rename(const std::string& from, const std::string& to) override {
+        return !renameFails && inner.rename(from, to);
+    }
     bool remove(const std::string& name) override { return inner.remove(name); }
 
     MemoryStorage inner;
     std::set<std::string> unreadable;
+    bool renameFails = false;  // a folder this instance may not change
 };
 
 TEST_F(SerializerTest, SavesAndLoadsWithAVerifiedSpareCopy) {
@@ -126,48 +134,58 @@ TEST_F(SerializerTest, DamagedFileFallsBackToTheLastGoodCopy) {
     EXPECT_TRUE(logged("because localData.save is missing"));
 }
 
-// Every refusal keeps its own copy, named by the UTC time it was refused;
-// the same bytes refused again at once (the login reads twice) are not
-// copied twice.
-TEST_F(SerializerTest, EveryRefusedFileIsKeptUnderTheTimeOfItsRefusal) {
+// A refused file is moved aside, not copied: it is kept exactly once under
+// the UTC time of its refusal, and the next load (the login reads twice, and
+// every later start) no longer finds it under the record's name.
+TEST_F(SerializerTest, ARefusedFileIsMovedAsideOnceUnderTheTimeOfItsRefusal) {
     ASSERT_TRUE(Serializer::Save(storage, kFile, kRecord));
     const Bytes first{'o', 'n', 'e'}, second{'t', 'w', 'o'};
     put(kFile, first);
     Serializer::Load(storage, kFile);
-    Serializer::Load(storage, kFile);
+    EXPECT_FALSE(storage.exists(kFile)) << "the refused file is still under the record's name";
+    const auto again = Serializer::Load(storage, kFile);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->record, kRecord);
     put(kFile, second);
     Serializer::Load(storage, kFile);
 
     const std::vector<std::string> kept = keptNames();
-    ASSERT_EQ(kept.size(), 3u);
-    EXPECT_EQ(kept[0], kept[1]) << "the same bytes were kept twice";
-    EXPECT_NE(kept[0], kept[2]);
+    ASSERT_EQ(kept.size(), 2u) << "a refused file was kept more than once";
+    EXPECT_NE(kept[0], kept[1]);
     const std::regex stamped("localData\\.save\\.refused-20[0-9]{6}T[0-9]{6}Z(-[0-9]+)?");
     for (const std::string& name : kept) EXPECT_TRUE(std::regex_match(name, stamped)) << name;
     EXPECT_EQ(storage.read(kept[0]), first);
-    EXPECT_EQ(storage.read(kept[2]), second);
+    EXPECT_EQ(storage.read(kept[1]), second);
 }
 
 // Whether a save may replace the files: never while a present record could
-// be destroyed by it.
+// be destroyed by it. A refused file moved aside is kept, so its name may
+// then hold a new record; one that could not be moved (or not even read,
+// so not judged) may not be written over.
 TEST_F(SerializerTest, FilesThatDoNotReadAreNotSafeToWrite) {
     const Bytes good = *encodeDictionary(kRecord).bytes;
     const Bytes garbage{'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c'};
+    const Bytes oversized(kMaxRecordFileBytes + 1, 0);
     const struct {
         const char* what;
         std::optional<Bytes> main, copy;
-        bool mainUnreadable;
+        bool mainUnreadable, renameFails;
         bool loads, safe;
         const char* reason;
     } cases[] = {
-        {"first start", std::nullopt, std::nullopt, false, false, true, ""},
-        {"good file", good, std::nullopt, false, true, true, ""},
-        {"damaged file, good copy", garbage, good, false, true, true, ""},
-        {"damaged file alone", garbage, std::nullopt, false, false, false, "neither localData.save nor"},
-        {"both damaged", garbage, garbage, false, false, false, "neither localData.save nor"},
-        {"only a damaged copy", std::nullopt, garbage, false, false, false, "neither localData.save nor"},
-        {"unreadable file, good copy", good, good, true, true, false, "unreadable and could not be kept aside"},
-        {"unreadable file alone", good, std::nullopt, true, false, false, "unreadable and could not be kept aside"},
+        {"first start", std::nullopt, std::nullopt, false, false, false, true, ""},
+        {"good file", good, std::nullopt, false, false, true, true, ""},
+        {"damaged file, good copy", garbage, good, false, false, true, true, ""},
+        {"oversized file, good copy", oversized, good, false, false, true, true, ""},
+        {"damaged file alone, moved aside", garbage, std::nullopt, false, false, false, true, ""},
+        {"both damaged, moved aside", garbage, garbage, false, false, false, true, ""},
+        {"only a damaged copy, moved aside", std::nullopt, garbage, false, false, false, true, ""},
+        {"damaged file that cannot be moved", garbage, std::nullopt, false, true, false, false,
+         "unreadable and could not be kept aside"},
+        {"damaged copy that cannot be moved", std::nullopt, garbage, false, true, false, false,
+         "localData.save.bak could not be kept aside"},
+        {"unreadable file, good copy", good, good, true, false, true, false, "unreadable and could not be kept aside"},
+        {"unreadable file alone", good, std::nullopt, true, false, false, false, "unreadable and could not be kept aside"},
     };
     for (const auto& c : cases) {
         UnreadableStorage disk;
@@ -178,12 +196,17 @@ TEST_F(SerializerTest, FilesThatDoNotReadAreNotSafeToWrite) {
             ASSERT_TRUE(disk.inner.writeAtomic(kCopy, *c.copy));
         }
         if (c.mainUnreadable) disk.unreadable.insert(kFile);
+        disk.renameFails = c.renameFails;
         const RecordFiles files = Serializer::Open(disk, kFile);
         EXPECT_EQ(files.loaded.has_value(), c.loads) << c.what;
         EXPECT_EQ(files.safeToWrite, c.safe) << c.what;
         EXPECT_NE(files.whyNotSafe.find(c.reason), std::string::npos) << c.what << ": " << files.whyNotSafe;
         if (c.loads) {
             EXPECT_EQ(files.loaded->record, kRecord) << c.what;
+        }
+        // Whatever could not be judged or moved is where it was.
+        if (c.mainUnreadable || (c.renameFails && c.main)) {
+            EXPECT_EQ(disk.inner.read(kFile), c.main) << c.what;
         }
     }
     EXPECT_TRUE(logged("localData.save cannot be read, so no copy of it could be kept"));
@@ -250,6 +273,46 @@ TEST_F(SerializerTest, ReadsAndWritesARealFolder) {
 
     for (const std::string& name : {kFile, kCopy}) folder.remove(name);
     ::unlink((std::string(pattern) + "/" + FolderStorage::kLockFileName).c_str());
+    ::rmdir(pattern);
+}
+
+// A huge file under the record's name (1.5 GiB, sparse, so it costs the
+// disk nothing) is refused on its size: never read, and kept by a rename, so
+// there is one of it however many starts follow, and the last good copy
+// plays on.
+TEST_F(SerializerTest, AnOversizedFileIsRefusedOnItsSizeAndMovedAsideOnce) {
+    char pattern[] = "/tmp/parvanta-serializer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folderPath = pattern;
+    FolderStorage folder(folderPath);
+    ASSERT_TRUE(Serializer::Save(folder, kFile, kRecord));
+    const std::string mainPath = folderPath + "/" + kFile;
+    constexpr off_t kHuge = off_t(3) << 29;
+    ASSERT_EQ(::truncate(mainPath.c_str(), kHuge), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(mainPath.c_str(), &before), 0);
+
+    const FileContent content = folder.readAtMost(kFile, kMaxRecordFileBytes);
+    EXPECT_EQ(content.status, FileContent::Status::TooLarge);
+    EXPECT_EQ(content.size, std::uint64_t(kHuge));
+    EXPECT_TRUE(content.bytes.empty());
+
+    for (int start = 0; start < 3; ++start) {
+        const auto loaded = Serializer::Load(folder, kFile);
+        ASSERT_TRUE(loaded.has_value()) << start;
+        EXPECT_EQ(loaded->record, kRecord) << start;
+    }
+    EXPECT_TRUE(logged("1610612736 bytes, more than the 1048576 bytes a record file may have"));
+    const std::vector<std::string> kept = keptNames();
+    ASSERT_EQ(kept.size(), 1u);
+    struct stat after {};
+    ASSERT_EQ(::stat((folderPath + "/" + kept[0]).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the refused file was copied, not moved";
+    EXPECT_EQ(after.st_size, kHuge);
+    EXPECT_FALSE(folder.exists(kFile));
+
+    for (const std::string& name : {kCopy, kept[0], std::string(FolderStorage::kLockFileName)})
+        ::unlink((folderPath + "/" + name).c_str());
     ::rmdir(pattern);
 }
 

@@ -33,6 +33,10 @@ inline std::string paddedPing(std::size_t bytes);
 // A `ping` just under the frame limit made of distinct unknown keys.
 inline std::string unknownKeysFrame(long long connection, long long sequence);
 
+// A `ping` just under the frame limit holding one array of `0` items; every
+// other frame nests them in arrays of a few items each.
+inline std::string arrayItemsFrame(long long sequence);
+
 // Half an HTTP request: the request line and some headers, never the blank
 // line that would end it.
 inline std::string halfHttpRequest(long long connection);
@@ -130,6 +134,7 @@ inline std::string floodFrame(FloodKind kind, long long connection, long long se
             if (sequence % 10 == 9) return R"({"op":"join","name":"bad)" + std::string("\xff\xfe") + R"("})";
             return detail::badNamesFrame(sequence);
         case FloodKind::BigFrames: return detail::bigFrame(sequence);
+        case FloodKind::Arrays: return arrayItemsFrame(sequence);
     }
     return "";
 }
@@ -159,6 +164,13 @@ inline std::string unknownKeysFrame(long long connection, long long sequence) {
         if (nested && ++inObject == perObject) frame += "}", inObject = 0;
     }
     return frame + (nested && inObject > 0 ? "}}" : "}");
+}
+
+inline std::string arrayItemsFrame(long long sequence) {
+    const std::string item = sequence % 2 == 1 ? "[0,0,0]" : "0";
+    std::string frame = R"({"op":"ping","t":1,"x":[)" + item;
+    while (frame.size() + 1 + item.size() + 2 <= wire::kMaxFrameBytes) frame += "," + item;
+    return frame + "]}";
 }
 
 inline std::string halfHttpRequest(long long connection) {

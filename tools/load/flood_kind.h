@@ -18,15 +18,17 @@ enum class FloodKind {
                   // overrides
     BigFrames,    // frames just under, at and over the size limit, and past the
                   // stream's own bound
+    Arrays,       // 16 KiB frames of tiny array items, a parsed value per two bytes
 };
 
-inline constexpr std::array<std::pair<FloodKind, std::string_view>, 6> kFloodKindNames{{
+inline constexpr std::array<std::pair<FloodKind, std::string_view>, 7> kFloodKindNames{{
     {FloodKind::Silent, "silent"},
     {FloodKind::RandomJoins, "random-joins"},
     {FloodKind::Rooms, "rooms"},
     {FloodKind::UnknownKeys, "unknown-keys"},
     {FloodKind::BadNames, "bad-names"},
     {FloodKind::BigFrames, "big-frames"},
+    {FloodKind::Arrays, "arrays"},
 }};
 
 inline std::string_view floodKindName(FloodKind kind) {

@@ -20,7 +20,7 @@ struct LoadOptions {
     int idleClients = 0;              // > 0: the idle run instead of traffic
     int procs = 0;                    // load processes; 0 until parsing picks the default
     long serverPid = 0;               // 0: no server figures
-    int sources = 16;                 // loopback source addresses of the measured clients (127.0.0.2 on)
+    int sources = 16;                 // loopback source addresses of the measured clients (127.1.k.2, one /24 each)
     std::optional<FloodKind> flood;   // hostile clients alongside the measured ones
     int floodClients = 64;
     double floodRate = 250;           // frames a second per flooding connection

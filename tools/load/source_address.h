@@ -1,10 +1,11 @@
 // Where a load client's connection comes from. Every connection to one
 // server address and port from one source address needs its own ephemeral
 // port (about 28 000 of them), and parvanta-server caps the connections and
-// rooms of one address, so the measured clients of a loopback server are
-// spread over 127.0.0.2, 127.0.0.3, ... (--sources of them) and bind before
-// they connect; the flooders come from an address of their own, so that
-// the caps fall on them alone. The port is still chosen at connect time
+// rooms of one address and of one /24 network, so the measured clients of a
+// loopback server are spread over 127.1.0.2, 127.1.1.2, ... (--sources of
+// them, each in a /24 of its own) and bind before they connect; the flooders
+// come from an address of their own (127.0.0.200), so that the caps fall on
+// them alone. The port is still chosen at connect time
 // (IP_BIND_ADDRESS_NO_PORT), from the whole four-tuple.
 #pragma once
 
@@ -17,9 +18,10 @@
 
 namespace parvanta::load {
 
-// The measured client's source address among `sources` loopback ones.
+// The measured client's source address among `sources` loopback ones,
+// 127.1.k.2: one per /24, at most 250 of them.
 inline boost::asio::ip::address_v4 measuredSource(int client, int sources) {
-    return boost::asio::ip::address_v4(0x7f000002u + static_cast<unsigned>(client % sources));
+    return boost::asio::ip::address_v4(0x7f010002u + (static_cast<unsigned>(client % sources) << 8));
 }
 
 // Opens the socket for target, bound to `source` when target is on IPv4

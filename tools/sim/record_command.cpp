@@ -6,7 +6,9 @@
 #include "cli/option_table.h"
 #include "platform/device.h"
 #include "platform/storage.h"
+#include "player/my_player_data.h"
 #include "player/nrbf_dictionary.h"
+#include "player/player_name.h"
 #include "player/serializer.h"
 
 namespace parvanta::sim {
@@ -19,10 +21,13 @@ const char* const kUsage =
     "  value is printed as \\\\, \\n, \\r, \\t).\n"
     "  With --set, merges the given entries in order (an existing key keeps its\n"
     "  place) and writes FILE back as the game does: atomically, refreshing the\n"
-    "  last good copy FILE.bak; a damaged FILE is recovered from FILE.bak first\n"
-    "  and kept as FILE.refused-<UTC time>. Nothing is written while neither file\n"
-    "  reads, or while an unreadable FILE cannot be kept aside.\n"
-    "  A missing FILE is created. The resulting record is printed.\n"
+    "  last good copy FILE.bak; a damaged or oversized FILE is recovered from\n"
+    "  FILE.bak first and moved aside to FILE.refused-<UTC time>. Nothing is\n"
+    "  written while a refused file cannot be moved aside, or while FILE is there\n"
+    "  but cannot be read at all.\n"
+    "  A missing FILE is created. The resulting record is printed. A PlayerName\n"
+    "  is cut to the bound the game gives it (64 bytes, at a character boundary),\n"
+    "  and the identity secret is printed as <hidden>.\n"
     "  Exit status: 0 done, 1 FILE missing, refused or not writable, 2 bad arguments.\n";
 
 struct Options {
@@ -83,15 +88,21 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// The secret proves the player's id to the service: a printed record (pasted
+// into a report, a chat) must not give it away.
 void print(const StringDictionary& record) {
-    for (const auto& [key, value] : record) std::cout << escaped(key) << '=' << escaped(value) << '\n';
+    for (const auto& [key, value] : record)
+        std::cout << escaped(key) << '=' << (key == MyPlayerData::IdentitySecretKey ? "<hidden>" : escaped(value)) << '\n';
 }
 
 int show(FolderStorage& folder, const std::string& name, const std::string& file) {
-    if (!folder.exists(name)) return fileError(file + ": no such file");
-    const std::optional<Bytes> bytes = folder.read(name);
-    if (!bytes) return fileError(file + ": cannot be read");
-    const DictionaryDecodeResult decoded = decodeDictionary(*bytes);
+    const FileContent content = folder.readAtMost(name, kMaxRecordFileBytes);
+    if (content.status == FileContent::Status::Absent) return fileError(file + ": no such file");
+    if (content.status == FileContent::Status::TooLarge)
+        return fileError(file + " refused: " + std::to_string(content.size) + " bytes, more than the " +
+                         std::to_string(kMaxRecordFileBytes) + " bytes a record file may have");
+    if (content.status != FileContent::Status::Read) return fileError(file + ": cannot be read");
+    const DictionaryDecodeResult decoded = decodeDictionary(content.bytes);
     if (!decoded.ok()) {
         const bool spare = folder.exists(Serializer::lastGoodName(name));
         return fileError(file + " refused: " + decoded.error + (spare ? " (a last good copy " + file + ".bak exists)" : ""));
@@ -103,7 +114,7 @@ int show(FolderStorage& folder, const std::string& name, const std::string& file
 int change(FolderStorage& folder, const std::string& name, const std::string& file, const StringDictionary& changes) {
     // A running game holds the folder; a change written beside it would be
     // lost at its next save, or undo it.
-    if (!folder.writable()) return fileError(file + ": its folder is in use by a running game; nothing written");
+    if (!folder.writable()) return fileError(file + ": " + folder.whyNotWritable() + "; nothing written");
     StringDictionary record;
     RecordFiles files = Serializer::Open(folder, name);
     // Never write over a record that is only unreadable: it may still be saved
@@ -114,7 +125,17 @@ int change(FolderStorage& folder, const std::string& name, const std::string& fi
             std::cerr << "parvanta-sim record: " << file << " was missing or refused; changed the last good copy\n";
         record = std::move(files.loaded->record);
     }
-    for (const auto& [key, value] : changes) record.set(key, value);
+    for (const auto& [key, value] : changes) {
+        if (key != MyPlayerData::PlayerName) {
+            record.set(key, value);
+            continue;
+        }
+        // The game cuts a longer name wherever it enters the record.
+        const std::string name = boundedPlayerName(value);
+        if (name.size() != value.size())
+            std::cerr << "parvanta-sim record: PlayerName is cut to " << kMaxPlayerNameBytes << " bytes, as the game cuts it\n";
+        record.set(key, name);
+    }
     if (const std::string problem = recordProblem(record); !problem.empty())
         return fileError(file + ": " + problem + "; nothing written");
     if (!Serializer::Save(folder, name, record)) return fileError(file + ": cannot be written");

@@ -1,5 +1,6 @@
 // What the core asks of the world outside the element tree: sounds,
-// vibration, links, the share sheet, a picture of the board, quitting.
+// vibration, links, the share sheet, a picture of the board, quitting,
+// notices.
 
 let sounds = null;
 import("./sounds.js").then((module) => (sounds = module)).catch(() => console.warn("media: no sounds module"));
@@ -98,6 +99,16 @@ function quit() {
   again.focus();
 }
 
+// The core's notice that progress cannot be saved shows in the page's own
+// notice bar; a second tab has that bar up already, saying the same.
+function notice(text) {
+  if (document.body.classList.contains("read-only")) return;
+  const bar = document.querySelector(".read-only-notice");
+  if (!bar) return;
+  bar.textContent = text;
+  document.body.classList.add("read-only");
+}
+
 export function media(kind, subject) {
   switch (kind) {
     case "sound":
@@ -124,6 +135,9 @@ export function media(kind, subject) {
       break;
     case "quit":
       quit();
+      break;
+    case "notice":
+      notice(subject);
       break;
     default:
       break;

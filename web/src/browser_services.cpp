@@ -17,10 +17,19 @@ std::function<void()> g_keepAliveTick;
 
 }  // namespace
 
-std::optional<Bytes> BrowserStorage::read(const std::string& name) const {
+FileContent BrowserStorage::readAtMost(const std::string& name, std::uint64_t maxBytes) const {
     const auto it = files_.find(name);
-    if (it == files_.end()) return std::nullopt;
-    return it->second;
+    if (it == files_.end()) return FileContent{};
+    if (it->second.size() > maxBytes) return FileContent{FileContent::Status::TooLarge, {}, it->second.size()};
+    return FileContent{FileContent::Status::Read, it->second, it->second.size()};
+}
+
+// The page keeps no names apart from contents: the file is written under
+// its new name, then the old one goes.
+bool BrowserStorage::rename(const std::string& from, const std::string& to) {
+    const auto it = files_.find(from);
+    if (it == files_.end() || !writeAtomic(to, it->second)) return false;
+    return remove(from);
 }
 
 bool BrowserStorage::writeAtomic(const std::string& name, const Bytes& content) {

@@ -26,10 +26,14 @@ public:
 
     std::string folder() const override { return "browser"; }
     bool exists(const std::string& name) const override { return files_.count(name) != 0; }
-    std::optional<Bytes> read(const std::string& name) const override;
+    FileContent readAtMost(const std::string& name, std::uint64_t maxBytes) const override;
     bool writeAtomic(const std::string& name, const Bytes& content) override;
+    bool rename(const std::string& from, const std::string& to) override;
     bool remove(const std::string& name) override;
     bool writable() const override { return storeWritable(); }
+    std::string whyNotWritable() const override {
+        return writable() ? "" : "another tab of this game holds the save";
+    }
 
 private:
     std::map<std::string, Bytes> files_;

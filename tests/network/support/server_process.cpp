@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,20 @@ std::string ServerProcess::defaultBinary() {
 }
 
 ServerProcess::ServerProcess(std::vector<std::string> extraArgs, std::string binary) {
+    extraArgs.insert(extraArgs.begin(), std::move(binary));
+    start(std::move(extraArgs), nullptr);
+}
+
+ServerProcess::ServerProcess(std::vector<std::string> extraArgs, DescriptorLimits limits) {
+    extraArgs.insert(extraArgs.begin(), defaultBinary());
+    start(std::move(extraArgs), &limits);
+}
+
+// `binaryAndFlags`: the binary, then the flags that follow the address.
+void ServerProcess::start(std::vector<std::string> binaryAndFlags, const DescriptorLimits* limits) {
+    const std::string binary = binaryAndFlags.front();
     std::vector<std::string> args = {binary, "--host", "127.0.0.1", "--port", "0"};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    args.insert(args.end(), binaryAndFlags.begin() + 1, binaryAndFlags.end());
     const char* tmp = std::getenv("TMPDIR");
     logPath_ = std::string(tmp ? tmp : "/tmp") + "/parvanta-server-test-" + std::to_string(getpid()) + "-" +
                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".log";
@@ -39,6 +52,10 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, std::string bin
         if (log >= 0) dup2(log, STDERR_FILENO);
         close(out[0]);
         close(out[1]);
+        if (limits) {
+            const rlimit wanted{static_cast<rlim_t>(limits->soft), static_cast<rlim_t>(limits->hard)};
+            if (setrlimit(RLIMIT_NOFILE, &wanted) != 0) _exit(126);
+        }
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -13,11 +13,18 @@
 
 namespace parvanta::testing {
 
+// RLIMIT_NOFILE for the server process alone, set before it starts.
+struct DescriptorLimits {
+    unsigned long soft = 0;
+    unsigned long hard = 0;
+};
+
 class ServerProcess {
 public:
     // Extra flags go after "--host 127.0.0.1 --port 0". Throws
     // std::runtime_error when the server does not come up within a few seconds.
     explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::string binary = defaultBinary());
+    ServerProcess(std::vector<std::string> extraArgs, DescriptorLimits limits);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -38,6 +45,8 @@ public:
     static std::string defaultBinary();
 
 private:
+    void start(std::vector<std::string> args, const DescriptorLimits* limits);
+
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
     std::string logPath_;

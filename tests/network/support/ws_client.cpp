@@ -69,6 +69,24 @@ std::unique_ptr<WsClient> greetedClient(std::uint16_t port, const std::string& u
     return c;
 }
 
+std::unique_ptr<WsClient> greetedClientFrom(const std::string& source, std::uint16_t port, const std::string& userId,
+                                            const std::string& nick, const std::string& host) {
+    auto c = std::make_unique<WsClient>();
+    c->connectFrom(source, port, host);
+    c->greet(userId, nick);
+    return c;
+}
+
+std::optional<wire::OpFailed> createAndLeave(WsClient& c, const std::string& name, const RoomOptions& options) {
+    c.send(wire::CreateRoom{name, options});
+    const auto answer = c.next();
+    if (!answer) return wire::OpFailed{wire::FailedOp::Create, 0, "no answer"};
+    if (const auto* failed = std::get_if<wire::OpFailed>(&*answer)) return *failed;
+    c.send(wire::LeaveRoom{false});
+    EXPECT_TRUE(c.waitFor<wire::LeftRoom>());
+    return std::nullopt;
+}
+
 bool metricHoldsWithin(std::uint16_t port, const std::string& sample, const std::function<bool(long long)>& wanted,
                        std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

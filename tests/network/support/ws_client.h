@@ -26,10 +26,23 @@ public:
                  const std::string& origin = {}) {
         BlockingClient::connect("127.0.0.1", port, target, origin);
     }
+    // From `source`, a numeric address of this host (127.0.0.0/8 is all
+    // loopback), to the server at `host`.
+    void connectFrom(const std::string& source, std::uint16_t port, const std::string& host = "127.0.0.1") {
+        BlockingClient::connect(host, port, std::string(wire::kRealtimePath), {}, source);
+    }
 };
 
 // A connection to the server on `port` that has said hello as this user.
 std::unique_ptr<WsClient> greetedClient(std::uint16_t port, const std::string& userId, const std::string& nick);
+
+// The same, leaving from `source` to the server at `host` (see connectFrom).
+std::unique_ptr<WsClient> greetedClientFrom(const std::string& source, std::uint16_t port, const std::string& userId,
+                                            const std::string& nick, const std::string& host = "127.0.0.1");
+
+// Creates a room named `name` (empty: the server names it) and leaves it,
+// so a room with an empty-room lifetime stays behind; the refusal, if any.
+std::optional<wire::OpFailed> createAndLeave(WsClient& c, const std::string& name, const RoomOptions& options);
 
 // One plain HTTP GET on loopback: the status line and body.
 struct HttpResult {

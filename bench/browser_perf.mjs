@@ -3,15 +3,18 @@
 //
 //   (cd tests/browser && npm ci)
 //   node bench/browser_perf.mjs build/server/parvanta-server build-wasm/web/dist [MATCHES]
+//   (PARVANTA_BENCH_ONLY=frames,start ... runs only those parts)
 //
 // Prints:
 //   - download: the bytes on the wire (compressed bodies) of every file the
 //     page fetched on its first load, and what the service worker then
 //     caches for offline play;
 //   - start: navigation to the first tappable menu button, median of 5
-//     first visits (fresh profiles);
+//     first visits (fresh profiles), with the CPU slowed 4x;
 //   - frames: frame durations (requestAnimationFrame deltas) while pawns
-//     walk, with the CPU slowed 4x, p50 and p99;
+//     walk, with the CPU slowed 4x, p50 and p99, and the long tasks (over
+//     50 ms of main thread) of that whole match, with the script
+//     functions that took the most of them;
 //   - memory: the JS heap after a full garbage collection, and the wasm
 //     memory, after each of MATCHES (10) matches against the computer in
 //     one page.
@@ -34,7 +37,8 @@ const player = await import(new URL("player.js", support));
 const MATCHES = Number(matchesArg || 10);
 const START_RUNS = 5;
 const CPU_SLOWDOWN = 4;
-const FRAME_SAMPLE_MS = 60_000;
+const MATCH_TIMEOUT_MS = 420_000;
+const LONG_TASK_MS = 50;
 const MEMORY_MATCH_SPEED = 20;
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
@@ -79,6 +83,8 @@ async function start(browser, server) {
   for (let i = 0; i < START_RUNS; ++i) {
     const context = await browser.newContext(PHONE);
     const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: CPU_SLOWDOWN });
     await page.goto(server.url, { waitUntil: "commit" });
     const handle = await page.waitForFunction(() => {
       const button = document.querySelector('[data-name="PlayOfflineButton"]');
@@ -88,36 +94,78 @@ async function start(browser, server) {
     await context.close();
   }
   times.sort((a, b) => a - b);
-  console.log(`start: navigation to a tappable menu button, median ${quantile(times, 0.5).toFixed(0)} ms` +
+  console.log(`start (CPU ${CPU_SLOWDOWN}x slower): navigation to a tappable menu button, median ${quantile(times, 0.5).toFixed(0)} ms` +
     ` (of ${times.map((t) => t.toFixed(0)).join(", ")} ms)`);
 }
 
-// Records every frame's duration and whether a pawn moved in it.
-function recordFrames() {
+// Records every frame's duration and whether a pawn moved in it, and taps
+// our die or a movable pawn whenever one takes a tap, as a player would
+// (a click through the page's own input). In the page, and light: the
+// measurement must not be what makes the frames long.
+function recordFramesAndPlay() {
   window.benchFrames = [];
+  let moved = false;
+  const pawns = document.querySelector('[data-name="Pawns"]');
+  new MutationObserver(() => { moved = true; }).observe(pawns, { subtree: true, attributes: true, attributeFilter: ["style"] });
   let last = 0;
-  let before = "";
   const step = (now) => {
-    const pawns = [...document.querySelectorAll('[data-name="Pawns"] > [data-name]')].map((p) => p.getAttribute("style")).join();
-    if (last) window.benchFrames.push([now - last, pawns !== before]);
-    before = pawns;
+    if (last) window.benchFrames.push([now - last, moved]);
+    moved = false;
     last = now;
     requestAnimationFrame(step);
   };
   requestAnimationFrame(step);
+  const ours = '[data-name="Pawns"] > button:not([disabled]), [data-name="GameScene"] button[data-name="Dice0"]:not([disabled])';
+  setInterval(() => {
+    const move = [...document.querySelectorAll(ours)].find((button) => button.checkVisibility());
+    if (move) move.click();
+  }, 250);
 }
 
+// Every long task of the page, from its first script on.
+function recordLongTasks() {
+  window.benchLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.benchLongTasks.push([entry.startTime, entry.duration]);
+  }).observe({ type: "longtask", buffered: true });
+}
+
+// The script functions that took the most self time in a CPU profile.
+function heaviest(profile, count = 5) {
+  const self = new Map();
+  const interval = (profile.endTime - profile.startTime) / Math.max(1, profile.samples.length);
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+  for (const id of profile.samples) {
+    const frame = nodes.get(id).callFrame;
+    if (!frame.url) continue; // the measurement's own scripts
+    const name = `${frame.functionName || "(anonymous)"} ${path.basename(frame.url || "")}:${frame.lineNumber + 1}`;
+    self.set(name, (self.get(name) || 0) + interval / 1000);
+  }
+  return [...self].filter(([name]) => !/^\((idle|program|garbage collector)\)/.test(name))
+    .sort((a, b) => b[1] - a[1]).slice(0, count).map(([name, ms]) => `${name} ${ms.toFixed(0)} ms`);
+}
+
+// One whole match against the computer at the real pace, on the phone with
+// the CPU slowed: its frames, its long tasks and where their time went.
 async function frames(browser, server) {
   const context = await browser.newContext(PHONE);
+  await context.addInitScript(recordLongTasks);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await page.goto(server.url);
   await player.waitShown(page, "PlayOfflineButton");
-  await player.startOfflineMatch(page);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: CPU_SLOWDOWN });
-  await page.evaluate(recordFrames);
-  await player.playToResults(page, { timeout: FRAME_SAMPLE_MS }).catch(() => {});
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
+  await cdp.send("Profiler.start");
+  const matchStart = await page.evaluate(() => performance.now());
+  await player.startOfflineMatch(page);
+  await page.evaluate(recordFramesAndPlay);
+  await page.waitForFunction(() => document.querySelector('[data-name="GameFinishWindow"]')?.checkVisibility(), null,
+    { polling: 1000, timeout: MATCH_TIMEOUT_MS });
+  const { profile } = await cdp.send("Profiler.stop");
   const recorded = await page.evaluate(() => window.benchFrames);
+  const longTasks = (await page.evaluate(() => window.benchLongTasks)).filter(([at]) => at >= matchStart);
   await context.close();
   const walking = recorded.filter(([, moved]) => moved).map(([d]) => d).sort((a, b) => a - b);
   const all = recorded.map(([d]) => d).sort((a, b) => a - b);
@@ -125,6 +173,11 @@ async function frames(browser, server) {
   console.log(`frames (CPU ${CPU_SLOWDOWN}x slower): while pawns walk p50 ${quantile(walking, 0.5).toFixed(1)} ms,` +
     ` p99 ${quantile(walking, 0.99).toFixed(1)} ms over ${walking.length} frames;` +
     ` all frames p50 ${quantile(all, 0.5).toFixed(1)} ms, p99 ${quantile(all, 0.99).toFixed(1)} ms over ${all.length}`);
+  const durations = longTasks.map(([, d]) => d).sort((a, b) => a - b);
+  console.log(`long tasks (over ${LONG_TASK_MS} ms) in the whole match: ${durations.length}` +
+    (durations.length ? `, median ${quantile(durations, 0.5).toFixed(0)} ms, max ${durations.at(-1).toFixed(0)} ms` +
+      ` (at ${longTasks.map(([at, d]) => `+${((at - matchStart) / 1000).toFixed(1)} s ${d.toFixed(0)} ms`).join(", ")} after the menu's tap)` : "") +
+    `; the heaviest script functions: ${heaviest(profile).join("; ")}`);
 }
 
 async function memory(browser, server) {
@@ -152,13 +205,13 @@ async function memory(browser, server) {
   await context.close();
 }
 
+// PARVANTA_BENCH_ONLY=download,start,frames,memory runs only those.
+const only = process.env.PARVANTA_BENCH_ONLY ? process.env.PARVANTA_BENCH_ONLY.split(",") : null;
 const server = await Server.start("browser-perf");
 const browser = await launchBrowser();
 try {
-  await download(browser, server);
-  await start(browser, server);
-  await frames(browser, server);
-  await memory(browser, server);
+  for (const [name, measure] of Object.entries({ download, start, frames, memory }))
+    if (!only || only.includes(name)) await measure(browser, server);
 } finally {
   await browser.close();
   await server.stop();

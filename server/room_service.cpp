@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kMaxRoomPlayers = 255;
 
-std::shared_ptr<const std::string> frameOf(const ServerMessage& message) {
-    return std::make_shared<const std::string>(encode(message));
-}
-
 bool nameRefused(const std::string& name, std::string& why) {
     const auto unsafe = unsafeNameCharacter(name);
     if (unsafe) why = "room name refused: " + *unsafe;
@@ -45,7 +41,7 @@ RoomService::RoomService(RoomStrandId strand, RoomServiceLimits limits, RoomQuot
                          std::uint32_t seed)
     : strand_(strand), limits_(limits), quota_(quota), listing_(listing), random_(seed) {}
 
-void RoomService::send(Peer& peer, const ServerMessage& message) { peer.deliver(frameOf(message)); }
+void RoomService::send(Peer& peer, const ServerMessage& message) { peer.deliver(OutboundFrame::of(message)); }
 
 void RoomService::send(PeerId id, const ServerMessage& message) {
     const auto it = seats_.find(id);
@@ -53,13 +49,11 @@ void RoomService::send(PeerId id, const ServerMessage& message) {
 }
 
 void RoomService::sendToRoom(const Room& room, const ServerMessage& message, int exceptActor) {
-    std::shared_ptr<const std::string> frame;  // encoded once for everyone
+    SharedFrame frame;  // encoded and framed once for everyone
     for (const auto& [actor, member] : room.members) {
-        if (member.inactive || actor == exceptActor) continue;
-        const auto it = seats_.find(member.peer);
-        if (it == seats_.end()) continue;
-        if (!frame) frame = frameOf(message);
-        it->second.peer->deliver(frame);
+        if (member.inactive || actor == exceptActor || !member.seated) continue;
+        if (!frame) frame = OutboundFrame::of(message);
+        member.seated->deliver(frame);
     }
 }
 
@@ -221,6 +215,7 @@ void RoomService::enter(const Caller& caller, Room& room, bool created, FailedOp
     Member member;
     member.actor = room.nextActor++;
     member.peer = caller.id;
+    member.seated = caller.peer.get();
     member.userId = caller.userId;
     member.nickName = caller.nickName;
     member.properties = caller.properties;
@@ -258,6 +253,7 @@ void RoomService::rejoin(const Caller& caller, Room& room, Member& member) {
     }
     member.inactive = false;
     member.peer = caller.id;
+    member.seated = caller.peer.get();
     member.nickName = caller.nickName.empty() ? member.nickName : caller.nickName;
     seats_[caller.id] = Seat{caller.peer, room.name, member.actor, caller.userId};
     updateMaster(room, member.actor);
@@ -293,6 +289,7 @@ void RoomService::detach(PeerId id, bool becomeInactive, Clock::time_point now) 
     if (becomeInactive && room.options.playerTtlMs > 0) {
         member.inactive = true;
         member.peer = 0;
+        member.seated = nullptr;
         member.inactiveSince = now;
         left.isInactive = true;
     } else {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "wire/realtime_codec.h"
+#include "outbound_frame.h"
 #include "room_quota.h"
 #include "room_types.h"
 
@@ -30,8 +31,9 @@ using Clock = std::chrono::steady_clock;
 class Peer {
 public:
     virtual ~Peer() = default;
-    // Queues one encoded frame; called on a room strand, must not block.
-    virtual void deliver(std::shared_ptr<const std::string> frame) = 0;
+    // Queues one encoded frame, shared with the other connections it goes
+    // to; called on a room strand, must not block.
+    virtual void deliver(SharedFrame frame) = 0;
     // Asks the connection to close (after what is queued).
     virtual void disconnect(const std::string& reason) = 0;
     // Where the connection sits now: `strand` -1 for nowhere. `ticket` names
@@ -122,6 +124,7 @@ private:
     struct Member {
         int actor = 0;
         PeerId peer = 0;  // 0 while inactive
+        Peer* seated = nullptr;  // the connection of seats_[peer], null while inactive: one lookup less per frame relayed
         std::string userId;
         std::string nickName;
         PropertyTable properties;

@@ -17,8 +17,8 @@ void Matchmaker::joinRandom(Caller caller, JoinRequest request, Ticket ticket) {
         const std::optional<RandomJoinCandidate> room =
             index_.take(request.random.expected, request.random.maxPlayers, request.tried);
         if (!room) {
-            caller.peer->deliver(std::make_shared<const std::string>(encode(wire::ServerMessage{
-                wire::OpFailed{wire::FailedOp::JoinRandom, wire::kNoRandomMatchFound, "no open room matches"}})));
+            caller.peer->deliver(OutboundFrame::of(
+                wire::OpFailed{wire::FailedOp::JoinRandom, wire::kNoRandomMatchFound, "no open room matches"}));
             caller.peer->seated(ticket, -1, {});
             return;
         }

@@ -57,6 +57,23 @@ public:
         asio::post(s.strand, [&s, work = std::forward<Work>(work)]() mutable { work(s.rooms); });
     }
 
+    // Runs `work(rooms)` at once when the calling thread is strand `index`'s
+    // worker and outside that strand's work, else posts it: a connection on
+    // its room's worker saves a handler per frame. The caller's earlier
+    // requests to the strand must have been run or answered already (a
+    // session holds its frames until its join is answered).
+    template <class Work>
+    void run(int index, Work&& work) {
+        RoomStrand& s = *strands_.at(static_cast<std::size_t>(index));
+        if (s.inlineWork || !s.strand.running_in_this_thread()) return post(index, std::forward<Work>(work));
+        s.inlineWork = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{s.inlineWork};
+        work(s.rooms);
+    }
+
     // Expires seats and rooms on every strand, every `period`, and keeps each
     // strand's heartbeat for lag().
     void startSweeps(std::chrono::milliseconds period);
@@ -77,6 +94,7 @@ private:
         RoomService rooms;
         asio::steady_timer sweeper;
         std::atomic<std::int64_t> lastBeat{0};  // steady clock, ns
+        bool inlineWork = false;                // on the strand's worker only
         RoomServiceStats shown;                 // what the gauges hold for this strand
     };
 

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "delivery_inbox.h"
+#include "frame_queue_stream.h"
 #include "identity_rules.h"
 #include "log.h"
 #include "network_prefix.h"
@@ -57,10 +59,6 @@ websocket::stream_base::timeout serverTimeouts(std::chrono::milliseconds idle) {
     return timeouts;
 }
 
-std::shared_ptr<const std::string> frameOf(const wire::ServerMessage& message) {
-    return std::make_shared<const std::string>(encode(message));
-}
-
 // One WebSocket client. The session is who the client is (its hello, nick
 // and properties) and where it sits; the room strands hold the rooms. A
 // request that seats or unseats it is answered by a `seated` notice, and
@@ -70,7 +68,8 @@ class WebSocketSession final : public Peer, public std::enable_shared_from_this<
 public:
     WebSocketSession(ServerContext& context, tcp::socket&& socket, std::unique_ptr<ConnectionLimits::Slot> slot)
         : context_(context), slot_(std::move(slot)), ws_(std::move(socket)), deadline_(ws_.get_executor()),
-          id_(context.nextPeer++) {}
+          id_(context.nextPeer++), worker_(ws_.next_layer().context().get_executor()),
+          inbox_(DeliveryInbox::of(ws_.next_layer().context())) {}
 
     ~WebSocketSession() override {
         context_.metrics.connectionsOpen--;
@@ -88,14 +87,16 @@ public:
         ws_.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& response) { response.set(http::field::server, "parvanta-server"); }));
         ws_.read_message_max(context_.options.maxMessageBytes * kHardFrameFactor);
+        ws_.next_layer().bind(weak_from_this(), context_.metrics);
         ws_.async_accept(request, beast::bind_front_handler(&WebSocketSession::onAccept, shared_from_this()));
     }
 
     // --- Peer, called on room strands and the matchmaker's
-    void deliver(std::shared_ptr<const std::string> frame) override {
-        asio::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
-            self->queue(std::move(frame));
-        });
+    // A room on this connection's own worker queues the frame at once; one
+    // on another worker leaves it in this worker's inbox.
+    void deliver(SharedFrame frame) override {
+        if (worker_.running_in_this_thread()) return queue(std::move(frame));
+        inbox_.push(shared_from_this(), std::move(frame));
     }
 
     void disconnect(const std::string& reason) override {
@@ -364,7 +365,7 @@ private:
 
     template <class Work>
     void onRooms(Work&& work) {
-        context_.strands.post(seatStrand_, std::forward<Work>(work));
+        context_.strands.run(seatStrand_, std::forward<Work>(work));
     }
 
     void onSeated(Ticket ticket, int strand, const std::string& room) {
@@ -400,7 +401,7 @@ private:
         ws_.set_option(serverTimeouts(std::clamp(std::chrono::milliseconds(keepAliveMs), kMinIdle, kMaxIdle)));
     }
 
-    void reply(const wire::ServerMessage& message) { queue(frameOf(message)); }
+    void reply(const wire::ServerMessage& message) { queue(OutboundFrame::of(message)); }
 
     // A request that only a client ignoring earlier answers makes.
     void refuseRequest(const std::string& why) {
@@ -436,13 +437,16 @@ private:
         }
     }
 
-    void queue(std::shared_ptr<const std::string> frame) {
-        if (closing_ || gone_) return;
-        if (queue_.size() >= context_.options.maxQueuedFrames) {
+    // Frames go out in order at the end of this worker's write round (see
+    // FrameQueueStream); one that comes after the close frame is dropped.
+    void queue(SharedFrame frame) {
+        if (closing_ || gone_ || !ws_.is_open()) return;
+        FrameQueueStream& out = ws_.next_layer();
+        if (out.queuedFrames() >= context_.options.maxQueuedFrames) {
             // A reader this far behind would hold memory for everyone else.
             context_.metrics.refuse(RefusedReason::SlowReader);
             context_.metrics.connectionsKicked++;
-            LogLine(LogLevel::Warn, "slow_reader_dropped").kv("peer", id_).kv("queued", queue_.size());
+            LogLine(LogLevel::Warn, "slow_reader_dropped").kv("peer", id_).kv("queued", out.queuedFrames());
             closing_ = true;
             context_.metrics.closed(CloseKind::SlowReader);
             beast::error_code ignored;
@@ -450,29 +454,14 @@ private:
             beast::get_lowest_layer(ws_).socket().close(ignored);
             return;
         }
-        queue_.push_back(std::move(frame));
-        if (queue_.size() == 1) doWrite();
+        out.queueFrame(std::move(frame));
     }
 
-    void doWrite() {
-        ws_.text(true);
-        ws_.async_write(asio::buffer(*queue_.front()),
-                        beast::bind_front_handler(&WebSocketSession::onWrite, shared_from_this()));
-    }
-
-    void onWrite(beast::error_code ec, std::size_t bytes) {
-        if (ec) return;  // the pending read sees the same fault and cleans up
-        context_.metrics.framesOut++;
-        context_.metrics.bytesOut += bytes;
-        queue_.pop_front();
-        if (!queue_.empty()) doWrite();
-        else if (!closeReason_.empty()) doClose();
-    }
-
+    // The close frame is queued behind every frame queued before it.
     void closeAfterWrites(const std::string& reason) {
         if (closing_ || gone_) return;
         closeReason_ = reason.empty() ? "closing" : reason;
-        if (queue_.empty()) doClose();
+        doClose();
     }
 
     void doClose() {
@@ -546,12 +535,13 @@ private:
 
     ServerContext& context_;
     std::unique_ptr<ConnectionLimits::Slot> slot_;
-    websocket::stream<beast::tcp_stream> ws_;
+    websocket::stream<FrameQueueStream> ws_;
     asio::steady_timer deadline_;  // the hello's, then the closing handshake's
     const PeerId id_;
+    const Executor worker_;
+    DeliveryInbox& inbox_;
     std::string remote_;
     beast::flat_buffer buffer_;
-    SmallFifo<std::shared_ptr<const std::string>> queue_;
     Clock::time_point windowStart_{};
     int framesInWindow_ = 0;
     std::size_t bytesInWindow_ = 0;

@@ -25,6 +25,10 @@ namespace {
 
 constexpr std::string_view kIndexFile = "index.html";
 constexpr std::string_view kLongCache = "public, max-age=3600";
+// A name with its content's hash in it (web/stage.sh: parvanta.3f9c0a1b2c4d.wasm)
+// names those bytes for ever: browsers keep it for a year without asking.
+constexpr std::string_view kForever = "public, max-age=31536000, immutable";
+constexpr std::size_t kContentHashDigits = 12;
 // Files that name the others (and the service worker, which browsers
 // refetch on their own terms) must be revalidated on every load, so a
 // rebuilt client reaches players at once.
@@ -127,8 +131,27 @@ std::string_view contentType(const fs::path& file) {
     return "application/octet-stream";
 }
 
+// Whether a middle part of the dotted name is a content hash (12 hex digits).
+bool namesContentHash(std::string_view name) {
+    const std::size_t first = name.find('.');
+    const std::size_t last = name.rfind('.');
+    if (first == std::string_view::npos || first == last) return false;
+    std::string_view middle = name.substr(first + 1, last - first - 1);
+    while (!middle.empty()) {
+        const std::size_t dot = middle.find('.');
+        const std::string_view part = middle.substr(0, dot);
+        if (part.size() == kContentHashDigits &&
+            std::all_of(part.begin(), part.end(), [](char c) { return hexDigit(c) >= 0 && !std::isupper(static_cast<unsigned char>(c)); }))
+            return true;
+        if (dot == std::string_view::npos) break;
+        middle.remove_prefix(dot + 1);
+    }
+    return false;
+}
+
 std::string_view cacheControl(const fs::path& file) {
     const std::string name = file.filename().string();
+    if (namesContentHash(name)) return kForever;
     const bool revalidate = name == kIndexFile || name == "sw.js" || name == "manifest.json" ||
                             lower(file.extension().string()) == ".webmanifest";
     return revalidate ? kRevalidate : kLongCache;

@@ -22,7 +22,7 @@ namespace {
 
 class SilentPeer final : public Peer {
 public:
-    void deliver(std::shared_ptr<const std::string>) override {}
+    void deliver(SharedFrame) override {}
     void disconnect(const std::string&) override {}
     void seated(Ticket, int strand, const std::string&) override { seated_ = strand >= 0; }
     void playerChanged(const std::string&, const PropertyTable&) override {}

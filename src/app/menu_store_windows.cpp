@@ -62,8 +62,7 @@ void buildStoreWindows(Engine& engine, InitMenuScript& c) {
 void buildMenuDialogs(Engine& engine, InitMenuScript& c) {
     buildPurchaseDialogs(engine, c);
     buildRewardDialogs(engine, c);
-    c.noInternetPopUp = &dialog(engine, dialogs::kNoInternetPopUp,
-                                "No internet connection. Connect to play online, or play offline against the computer.",
+    c.noInternetPopUp = &dialog(engine, dialogs::kNoInternetPopUp, InitMenuScript::kNoNetworkExplanation,
                                 dialogs::kNoInternetOkButton);
     Element& quit = window(engine, menu::kWindowAppQuit, "Quit Parvanta?", false);
     c.windowAppQuit = &quit;

@@ -25,6 +25,12 @@ void ConnectionLostController::onDestroy() {
 
 bool ConnectionLostController::isConnected() const { return deviceIsReachable(); }
 
+ConnectionLostController::OnlineBlock ConnectionLostController::onlineBlock() const {
+    if (!isConnected()) return OnlineBlock::NoNetwork;
+    const OnlineSession* session = OnlineLinks::current().session;
+    return session && session->serviceLost() ? OnlineBlock::ServiceLost : OnlineBlock::None;
+}
+
 void ConnectionLostController::showDialog() {
     OnlineSession* connection = OnlineLinks::current().session;
     if (!connection) {

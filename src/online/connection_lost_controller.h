@@ -2,7 +2,8 @@
 //
 // ConnectionLostController answers one question for the rest of the game:
 // does the device have a network right now (the device's own statement; no
-// request is sent). When it has none at start-up, the watchdog starts the
+// request is sent), and with it whether online play can go ahead (the menu
+// has not lost the service). When it has none at start-up, the watchdog starts the
 // guest login itself, which then runs the service in offline mode so that
 // the menu can still be reached. Both objects are built by the start-up
 // scene and kept across scenes; the user switch destroys the watchdog and
@@ -23,6 +24,10 @@ public:
     void onDestroy() override;
 
     bool isConnected() const;
+    // What keeps online play from going ahead: nothing, no network, or the
+    // service lost (the menu is reconnecting).
+    enum class OnlineBlock { None, NoNetwork, ServiceLost };
+    OnlineBlock onlineBlock() const;
     // Starts the login (offline, since there is no network).
     void showDialog();
     // Destroys the watchdog at once (its element goes at the end of the frame).

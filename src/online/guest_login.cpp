@@ -32,9 +32,10 @@ void keepFilesIfUnsafe(const RecordFiles& files, MyPlayerData& record) {
     noticeProgressNotSaved(files.whyNotSafe);
 }
 
-void startNewRecord() {
-    // A new guest starts from the initial values.
-    LocalPlayer::current().record.updateUserData(MyPlayerData::initialUserData());
+void startNewRecord(LocalPlayer& me) {
+    // A new guest starts from the initial values, the first avatar among them.
+    me.record.updateUserData(MyPlayerData::initialUserData());
+    me.setAvatarProperty("bs0");
 }
 
 bool isSecretText(const std::string& text) {
@@ -85,13 +86,13 @@ Identity chooseIdentity(const Prefs& prefs, const StringDictionary* record, Rand
 
 // The record to play on: the one read, or a new one where none reads (a
 // first start, or progress gone for good).
-void settleRecord(const RecordFiles& files, bool returning, const std::string& id) {
+void settleRecord(LocalPlayer& me, const RecordFiles& files, bool returning, const std::string& id) {
     if (files.loaded) {
         if (files.loaded->recovered) logWarning("Login: the save file was damaged or missing; the last good copy was restored");
         return;
     }
     if (!returning) {
-        startNewRecord();
+        startNewRecord(me);
         return;
     }
     if (files.safeToWrite) {
@@ -101,12 +102,11 @@ void settleRecord(const RecordFiles& files, bool returning, const std::string& i
     } else {
         logWarning("Login: the record of player " + id + " cannot be read; he plays on from a new record kept in memory");
     }
-    startNewRecord();
+    startNewRecord(me);
 }
 
 // The record's name, or a new guest name where it has none.
-std::string settleName(bool freshRecord, StringDictionary& update, RandomSource& random) {
-    LocalPlayer& me = LocalPlayer::current();
+std::string settleName(LocalPlayer& me, bool freshRecord, StringDictionary& update, RandomSource& random) {
     const StringDictionary* data = me.record.localData().get();
     if (data && data->contains(MyPlayerData::PlayerName)) return me.record.getPlayerName();
     const std::string name = newGuestName(random);
@@ -118,10 +118,9 @@ std::string settleName(bool freshRecord, StringDictionary& update, RandomSource&
 
 }  // namespace
 
-GuestIdentity logInAsGuest() {
+GuestIdentity logInAsGuest(LocalPlayer& me) {
     GuestIdentity guest;
     Device& device = Device::current();
-    LocalPlayer& me = LocalPlayer::current();
     Prefs& prefs = device.prefs();
 
     // The record is read first and, when it reads, kept whatever the
@@ -135,10 +134,10 @@ GuestIdentity logInAsGuest() {
         chooseIdentity(prefs, files.loaded ? &files.loaded->record : nullptr, device.random());
     guest.playerId = identity.id;
     guest.identitySecret = identity.secret;
-    settleRecord(files, returning, guest.playerId);
+    settleRecord(me, files, returning, guest.playerId);
 
     StringDictionary update;
-    guest.playerName = settleName(!returning, update, device.random());
+    guest.playerName = settleName(me, !returning, update, device.random());
     update.set(MyPlayerData::UserIdKey, guest.playerId);
     update.set(MyPlayerData::IdentitySecretKey, guest.identitySecret);
     update.set(MyPlayerData::LoggedTypeKey, kGuest);
@@ -151,8 +150,7 @@ GuestIdentity logInAsGuest() {
     return guest;
 }
 
-void reloadPlayerRecord() {
-    LocalPlayer& me = LocalPlayer::current();
+void reloadPlayerRecord(LocalPlayer& me) {
     std::shared_ptr<StringDictionary> data = me.record.localData();
     std::string inMemoryOnly = me.record.inMemoryOnly();
     // Files the login found unreadable are not read again: the record in
@@ -169,7 +167,7 @@ void reloadPlayerRecord() {
         if (!files.safeToWrite) inMemoryOnly = files.whyNotSafe;
     }
     if (!data) data = std::make_shared<StringDictionary>();
-    me.record = MyPlayerData(std::move(data), true);
+    me.adoptRecord(std::move(data));
     me.record.keepInMemoryOnly(std::move(inMemoryOnly));
     me.wallet.recordReplaced();  // observers show the balances just read
 }

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "player/local_player.h"
+
 namespace parvanta {
 
 struct GuestIdentity {
@@ -23,10 +25,10 @@ struct GuestIdentity {
 
 // Logs the player in as a guest: the record in the shared game state, the
 // id and its secret (made on first start) in the preferences and the record.
-GuestIdentity logInAsGuest();
+GuestIdentity logInAsGuest(LocalPlayer& me);
 
 // Reads the record the login has just written back as the player's record
 // of this session, and tells the wallet's observers.
-void reloadPlayerRecord();
+void reloadPlayerRecord(LocalPlayer& me);
 
 }  // namespace parvanta

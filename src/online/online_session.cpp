@@ -66,6 +66,8 @@ void OnlineSession::onApplicationPause(bool paused) {
         c->setPaused(paused);
         c->sendOutgoingCommands();
     }
+    // Back in the foreground, a lost service is asked again at once.
+    if (!paused) reconnectNow();
 }
 
 void OnlineSession::onDestroy() {

@@ -22,6 +22,7 @@
 #include "online/guest_login.h"
 #include "online/matchmaker.h"
 #include "online/next_table.h"
+#include "online/reconnect_backoff.h"
 #include "online/room_computer_script.h"
 #include "online/room_requests.h"
 #include "platform/behaviour.h"
@@ -59,6 +60,12 @@ public:
     void getPlayerDataRequest();
     void loadSceneMenu();
     void mainReconnect();
+    // The menu lost the service and has not reached it again: online play
+    // cannot go ahead.
+    bool serviceLost() const { return serviceLost_; }
+    // A reason to think the service may be back (the app is in the
+    // foreground again): the next attempt goes at once.
+    void reconnectNow();
     // The kept "Reconnecting..." window, shown while the menu reconnects.
     void showReconnecting(bool shown);
     void disconnectFromService();
@@ -129,6 +136,8 @@ private:
     void leaveUnplayableRoom();
     void menuWaitStep();
     void reconnectWhenClosed();
+    // The kept window's words while the menu waits for its next attempt.
+    void showNextAttempt();
     void connectToChat();
 
     NextTable& table_;
@@ -139,7 +148,12 @@ private:
     RoomComputerScript roomScript_;
     Matchmaker matchmaker_;
     bool registered_ = false;
-    double lastReconnectAt_ = -1;
+    // Menu reconnection: when the next attempt may go, the waits between
+    // attempts, and whether the device had a network at the last look.
+    bool serviceLost_ = false;
+    double nextReconnectAt_ = -1;
+    ReconnectBackoff reconnectBackoff_{systemEntropySeed()};
+    bool reachableAtLastLook_ = true;
 };
 
 }  // namespace parvanta

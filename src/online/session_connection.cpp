@@ -5,9 +5,13 @@
 // Connection states as this object sees them: not logged in -> logged in
 // (identity known) -> connecting, or offline mode -> at master (isInMaster)
 // -> in lobby (isInLobby; the menu is loaded) -> in a room -> back in the
-// lobby. A disconnection in the menu goes back to connecting (MainReconnect);
-// one during a match ends this object (switchUser) and the start-up scene
+// lobby. A disconnection in the menu goes back to connecting (MainReconnect,
+// attempts spaced by reconnect_backoff.h); one during a match ends this object (switchUser) and the start-up scene
 // starts over with the disconnect hint.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "online/connection_lost_controller.h"
 #include "online/guest_login.h"
 #include "online/online_links.h"
@@ -25,10 +29,14 @@ namespace {
 
 std::string prefKey(std::string_view key) { return std::string(key); }
 
+constexpr const char* kReconnectingText = "Reconnecting...";
+constexpr const char* kUnreachableText = "The game server cannot be reached: online play is unavailable.";
+constexpr const char* kNoNetworkText = "No internet connection: online play is unavailable.";
+
 }  // namespace
 
 void OnlineSession::login() {
-    guest = logInAsGuest();
+    guest = logInAsGuest(me_);
     connectToService();
 }
 
@@ -58,7 +66,7 @@ void OnlineSession::connectToChat() {
 }
 
 void OnlineSession::getPlayerDataRequest() {
-    reloadPlayerRecord();
+    reloadPlayerRecord(me_);
     loadSceneMenu();
 }
 
@@ -82,6 +90,9 @@ void OnlineSession::menuWaitStep() {
 
 void OnlineSession::onConnectedToMaster() {
     isInMaster = true;
+    serviceLost_ = false;
+    reconnectBackoff_.reset();
+    nextReconnectAt_ = -1;
     showReconnecting(false);
     if (deviceIsReachable())
         if (RealtimeClient* c = client()) c->joinLobby(customLobby);
@@ -97,6 +108,7 @@ void OnlineSession::onLeftLobby() {
 void OnlineSession::onDisconnected(DisconnectCause) {
     if (inScene(names::kMenuScene)) {
         // The player sees why the online buttons do nothing for a while.
+        serviceLost_ = true;
         showReconnecting(true);
         mainReconnect();
     } else if (inScene(names::kGameScene)) {
@@ -109,26 +121,56 @@ void OnlineSession::mainReconnect() {
     reconnectWhenClosed();
 }
 
+void OnlineSession::reconnectNow() {
+    if (!serviceLost_) return;
+    reconnectBackoff_.reset();
+    nextReconnectAt_ = -1;
+    if (inScene(names::kMenuScene)) mainReconnect();
+}
+
+// Runs every wait step while the service is lost: an attempt goes when the
+// backoff's wait is over, or at once when the network has just come back;
+// none goes without a network or while the old connection is closing.
 void OnlineSession::reconnectWhenClosed() {
     RealtimeClient* c = client();
     if (!c) return;
-    if (!c->isDisconnected()) {  // the old connection is still closing
+    const bool reachable = deviceIsReachable();
+    if (reachable && !reachableAtLastLook_) {
+        reconnectBackoff_.reset();
+        nextReconnectAt_ = -1;
+    }
+    reachableAtLastLook_ = reachable;
+    if (!reachable || !c->isDisconnected() || engine().now() < nextReconnectAt_) {
+        if (c->isDisconnected()) showNextAttempt();
         invoke("MainReconnect", kReconnectWaitStep, [this] { reconnectWhenClosed(); });
         return;
     }
-    // A service that refuses at once would otherwise be asked again every
-    // frame: attempts are at least one wait step apart.
-    const double sinceLast = engine().now() - lastReconnectAt_;
-    if (lastReconnectAt_ >= 0 && sinceLast < kReconnectWaitStep) {
-        invoke("MainReconnect", kReconnectWaitStep - sinceLast, [this] { reconnectWhenClosed(); });
-        return;
-    }
-    lastReconnectAt_ = engine().now();
+    nextReconnectAt_ = engine().now() + reconnectBackoff_.nextWait();
+    if (reconnectBackoff_.attempts() > 1)
+        logInfo("Connection: service attempt " + std::to_string(reconnectBackoff_.attempts()) + "; the next in about " +
+                std::to_string(static_cast<int>(nextReconnectAt_ - engine().now() + 0.5)) + " s");
+    showReconnecting(true);
     if (!c->reconnectAndRejoin()) c->reconnect();
 }
 
+void OnlineSession::showNextAttempt() {
+    Element* window = OnlineLinks::current().reconnectingWindow;
+    if (!window || !window->activeSelf()) return;
+    if (!deviceIsReachable()) {
+        window->text = kNoNetworkText;
+        return;
+    }
+    // The first attempt has not failed yet: nothing to count down.
+    if (reconnectBackoff_.attempts() == 0 || nextReconnectAt_ < 0) return;
+    const int seconds = std::max(1, static_cast<int>(std::ceil(nextReconnectAt_ - engine().now())));
+    window->text = std::string(kUnreachableText) + " Trying again in " + std::to_string(seconds) + " s.";
+}
+
 void OnlineSession::showReconnecting(bool shown) {
-    if (Element* window = OnlineLinks::current().reconnectingWindow) window->setActive(shown);
+    Element* window = OnlineLinks::current().reconnectingWindow;
+    if (!window) return;
+    if (shown) window->text = kReconnectingText;
+    window->setActive(shown);
 }
 
 void OnlineSession::disconnectFromService() {
@@ -138,11 +180,13 @@ void OnlineSession::disconnectFromService() {
 void OnlineSession::switchUser() {
     Device& device = Device::current();
     Engine& eng = engine();
+    // Taken before destroy(): the table and the player outlive this session.
+    NextTable& nextTable = table_;
+    LocalPlayer& me = me_;
     device.prefs().setInt(prefKey(PreferenceKeys::GameSceneDisconnect), 1);
     destroy();
-    NextTable& nextTable = NextTable::current();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
-    LocalPlayer::current().avatar.clear();
+    me.avatar.clear();
     nextTable.resetAllData();
     eng.loadScene(names::kLoginSplash);
 }

@@ -13,4 +13,13 @@ void LocalPlayer::setAvatarProperty(const std::string& avatarIndex) {
     if (auto* client = Device::current().find<RealtimeClient>()) client->setLocalPlayerProperties(serviceProperties);
 }
 
+void LocalPlayer::adoptRecord(std::shared_ptr<StringDictionary> data) {
+    record = MyPlayerData(std::move(data));
+    const std::string index = record.getAvatarIndex();
+    // "fb" named the picture of a social login, which this system has not:
+    // such a record is shown with no picture.
+    avatar = index == "fb" ? Picture{} : record.getAvatarSprite(index);
+    shownName = record.getPlayerName();
+}
+
 }  // namespace parvanta

@@ -32,6 +32,10 @@ public:
     // player when he next joins a room.
     void setAvatarProperty(const std::string& avatarIndex);
 
+    // Makes `data` his record and the name and avatar the menus show follow
+    // it. The wallet stays; its observers are told by recordReplaced().
+    void adoptRecord(std::shared_ptr<StringDictionary> data);
+
     MyPlayerData record;
     // The record's balances, which the menu's labels observe.
     Wallet wallet{record};

@@ -7,7 +7,6 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
-#include "player/local_player.h"
 #include "player/nrbf_dictionary.h"
 #include "wire/number_text.h"
 #include "player/player_name.h"
@@ -93,15 +92,7 @@ std::string boundedName(const std::string& name) {
 
 MyPlayerData::MyPlayerData() : localData_(std::make_shared<StringDictionary>()) {}
 
-MyPlayerData::MyPlayerData(std::shared_ptr<StringDictionary> data, bool myData) : localData_(std::move(data)) {
-    if (!myData) return;
-    LocalPlayer& me = LocalPlayer::current();
-    const std::string index = getAvatarIndex();
-    // "fb" named the picture of a social login, which this system has not:
-    // such a record is shown with no picture.
-    me.avatar = index == "fb" ? Picture{} : getAvatarSprite(index);
-    me.shownName = getPlayerName();
-}
+MyPlayerData::MyPlayerData(std::shared_ptr<StringDictionary> data) : localData_(std::move(data)) {}
 
 StringDictionary MyPlayerData::initialUserData() {
     StringDictionary data;
@@ -117,7 +108,6 @@ StringDictionary MyPlayerData::initialUserData() {
     data.set(FourPlayerWinsKey, "0");
     data.set(TitleFirstLoginKey, "1");
     data.set(FortuneWheelLastFreeKey, formatInt(nowTicks()));
-    LocalPlayer::current().setAvatarProperty("bs0");
     return data;
 }
 

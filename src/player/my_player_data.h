@@ -39,9 +39,8 @@ public:
 
     // A record with a new empty dictionary.
     MyPlayerData();
-    // A record around `data` (shared, not copied; may be null). For the local
-    // player's record (myData) it also refreshes the shown name and avatar.
-    MyPlayerData(std::shared_ptr<StringDictionary> data, bool myData);
+    // A record around `data` (shared, not copied; may be null).
+    explicit MyPlayerData(std::shared_ptr<StringDictionary> data);
 
     // The creation values of a new record, in their fixed order.
     static StringDictionary initialUserData();

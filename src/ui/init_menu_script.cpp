@@ -130,7 +130,7 @@ void InitMenuScript::handleBackKey() {
 
 bool InitMenuScript::isConnected() const {
     const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
-    return watchdog ? watchdog->isConnected() : deviceIsReachable();
+    return watchdog ? watchdog->onlineBlock() == ConnectionLostController::OnlineBlock::None : deviceIsReachable();
 }
 
 void InitMenuScript::lateUpdate() {
@@ -146,6 +146,12 @@ void InitMenuScript::showConnectivity() {
         if (client && client->offlineMode()) client->disconnect();
     }
     noInternet->setActive(!connected);
+    // The sign and the dialog name the reason the online buttons are greyed.
+    const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
+    const bool serviceLost =
+        watchdog && watchdog->onlineBlock() == ConnectionLostController::OnlineBlock::ServiceLost;
+    noInternet->text = serviceLost ? "Game server unreachable" : "No internet";
+    if (noInternetPopUp) noInternetPopUp->text = serviceLost ? kServiceLostExplanation : kNoNetworkExplanation;
     const Color color = shade(connected ? 255 : kGreyedButtonShade);
     for (Element* image : {onlineBtnImg, privateBtnImg})
         if (image) image->color = color;

@@ -63,8 +63,15 @@ public:
 
     // The back key's work for one frame.
     void handleBackKey();
-    // The device's network, as the connection watchdog answers it.
+    // Whether online play can go ahead (a network, and the service not lost
+    // while the menu reconnects), as the connection watchdog answers it.
     bool isConnected() const;
+    // What the no-internet dialog says, for each reason online play is refused.
+    static constexpr const char* kNoNetworkExplanation =
+        "No internet connection. Connect to play online, or play offline against the computer.";
+    static constexpr const char* kServiceLostExplanation =
+        "The game server cannot be reached just now. Play offline against the computer: online play comes back "
+        "by itself once the server answers.";
 
     static constexpr int kRatePromptEvery = 8;
     static constexpr const char* kTableNumberText = "TextTableNumber";

@@ -14,9 +14,10 @@ using namespace std::chrono_literals;
 
 class RecordingPeer : public Peer {
 public:
-    void deliver(std::shared_ptr<const std::string> frame) override {
-        std::optional<ServerMessage> m = decodeServer(*frame);
-        ASSERT_TRUE(m) << *frame;
+    void deliver(SharedFrame frame) override {
+        const std::string text = frame->text();
+        std::optional<ServerMessage> m = decodeServer(text);
+        ASSERT_TRUE(m) << text;
         inbox.push_back(std::move(*m));
     }
     void disconnect(const std::string&) override { disconnected = true; }

@@ -93,6 +93,7 @@ protected:
         fs::create_symlink("../secret.txt", place / "web" / "escape.txt");
         fs::create_symlink("..", place / "web" / "up");
         fs::create_symlink("parvanta.wasm", place / "web" / "alias.wasm");  // inside: allowed
+        fs::copy_file(place / "web" / "parvanta.wasm", place / "web" / "parvanta.0123456789ab.wasm");
         return place;
     }
 
@@ -126,6 +127,9 @@ TEST_F(StaticFilesTest, EachFileComesWithItsTypeAndCaching) {
              Case{"/parvanta.wasm?v=2", "parvanta.wasm", "application/wasm", "public, max-age=3600"},
              Case{"/alias.wasm", "parvanta.wasm", "application/wasm", "public, max-age=3600"},
              Case{"/parvanta.js", "parvanta.js", "text/javascript; charset=utf-8", "public, max-age=3600"},
+             // A content-hashed name is kept for good; a near miss is not one.
+             Case{"/parvanta.0123456789ab.wasm", "parvanta.0123456789ab.wasm", "application/wasm", "public, max-age=31536000, immutable"},
+             Case{"/alias.wasm?parvanta.0123456789ab.wasm", "parvanta.wasm", "application/wasm", "public, max-age=3600"},
              Case{"/manifest.webmanifest", "manifest.webmanifest", "application/manifest+json", "no-cache"},
              Case{"/parvanta.js.gz", "parvanta.js.gz", "application/octet-stream", "public, max-age=3600"},
          }) {

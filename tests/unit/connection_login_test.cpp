@@ -53,6 +53,8 @@ TEST(ConnectionLogin, FirstStartMakesAGuestWithANewRecord) {
              {"AvatarIndex", "bs0"}, {"GamesPlayed", "0"}, {"TitleFirstLogin", "1"}})
         EXPECT_EQ(value(saved, key), expected) << key;
     EXPECT_TRUE(saved.contains("FortuneWheelLastFreeTime"));
+    // The first avatar travels to the rooms he joins.
+    EXPECT_EQ(phone.localPlayer().serviceProperties["AvatarIndex"], PropertyValue(std::string("bs0")));
 }
 
 TEST(ConnectionLogin, GuidsComeFromTheSystemSourceAndAreWellFormed) {

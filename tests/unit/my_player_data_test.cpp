@@ -56,7 +56,6 @@ TEST_F(MyPlayerDataTest, FirstStartWritesWhatTheOriginalGameWrote) {
                                     {"TwoPlayerWins", "0"}, {"FourPlayerWins", "0"},
                                     {"TitleFirstLogin", "1"}, {"FortuneWheelLastFreeTime", "638412345678901234"}};
     EXPECT_EQ(initial, expected);
-    EXPECT_EQ(LocalPlayer::current().serviceProperties["AvatarIndex"], PropertyValue(std::string("bs0")));
 
     // The login's steps for a new player, into the shared state's empty record.
     MyPlayerData& record = LocalPlayer::current().record;
@@ -172,7 +171,7 @@ TEST_F(MyPlayerDataTest, PlayerNameIsBoundedLikeTheServicesNickName) {
         EXPECT_EQ(*savedRecord().get("PlayerName"), c.bounded);
 
         // Read: a record that came with a longer name gives the bounded one.
-        MyPlayerData read(std::make_shared<StringDictionary>(StringDictionary{{"PlayerName", c.name}}), false);
+        MyPlayerData read(std::make_shared<StringDictionary>(StringDictionary{{"PlayerName", c.name}}));
         EXPECT_EQ(read.getPlayerName(), c.bounded);
 
         // And the service takes it.
@@ -195,7 +194,7 @@ TEST_F(MyPlayerDataTest, LastFortuneTimeIsStoredOnce) {
 
 TEST_F(MyPlayerDataTest, MissingKeysReadAsTheirDefaults) {
     const MyPlayerData empty;
-    const MyPlayerData none(nullptr, false);
+    const MyPlayerData none(nullptr);
     EXPECT_EQ(empty.getCoins(), 0);
     EXPECT_EQ(empty.getDiamonds(), 0);
     EXPECT_EQ(empty.getPlayerName(), "Error");
@@ -217,7 +216,7 @@ TEST_F(MyPlayerDataTest, MissingKeysReadAsTheirDefaults) {
     EXPECT_EQ(none.getDiamonds(), 0);
     EXPECT_EQ(none.getPlayedGamesCount(), -1);
     EXPECT_EQ(none.getPlayerName(), "Error");
-    MyPlayerData noneToo(nullptr, false);
+    MyPlayerData noneToo(nullptr);
     EXPECT_FALSE(noneToo.updateUserData({{"Coins", "1"}}));
     EXPECT_FALSE(storage().exists(MyPlayerData::SaveFileName));
 }
@@ -246,7 +245,7 @@ TEST_F(MyPlayerDataTest, NumbersParseAsStrict32BitIntegersHeldAtTheLimits) {
     };
     for (const auto& c : cases) {
         device.log().clear();
-        const MyPlayerData record(std::make_shared<StringDictionary>(StringDictionary{{"Coins", c.text}}), false);
+        const MyPlayerData record(std::make_shared<StringDictionary>(StringDictionary{{"Coins", c.text}}));
         EXPECT_EQ(record.getCoins(), c.coins) << c.text;
         if (c.logged) {
             EXPECT_TRUE(logged(c.logged)) << c.text;
@@ -257,7 +256,7 @@ TEST_F(MyPlayerDataTest, NumbersParseAsStrict32BitIntegersHeldAtTheLimits) {
     // The next change starts from the held balance, not from 0.
     device.log().clear();
     LocalPlayer& me = LocalPlayer::current();
-    me.record = MyPlayerData(std::make_shared<StringDictionary>(StringDictionary{{"Coins", "2147483700"}}), false);
+    me.record = MyPlayerData(std::make_shared<StringDictionary>(StringDictionary{{"Coins", "2147483700"}}));
     me.wallet.change(Currency::Coins, -47);
     EXPECT_EQ(*me.record.localData()->get("Coins"), "2147483600");
 }
@@ -278,20 +277,20 @@ TEST_F(MyPlayerDataTest, AvatarIndexSelectsAPicture) {
     EXPECT_EQ(any.getAvatarSprite("bs1"), "");
 }
 
-TEST_F(MyPlayerDataTest, LocalRecordSetsTheShownNameAndAvatar) {
+TEST_F(MyPlayerDataTest, AnAdoptedRecordSetsTheShownNameAndAvatar) {
     pictureTables();
-    const LocalPlayer& me = LocalPlayer::current();
+    LocalPlayer& me = LocalPlayer::current();
 
-    MyPlayerData mine(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "bs3"}, {"PlayerName", "Asha"}}), true);
+    me.adoptRecord(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "bs3"}, {"PlayerName", "Asha"}}));
     EXPECT_EQ(me.avatar, "b3");
     EXPECT_EQ(me.shownName, "Asha");
 
-    MyPlayerData social(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "fb"}}), true);
+    me.adoptRecord(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "fb"}}));
     EXPECT_EQ(me.avatar, "");
     EXPECT_EQ(me.shownName, "Error");
 
-    MyPlayerData other(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "5"}, {"PlayerName", "Bot"}}), false);
-    EXPECT_EQ(me.shownName, "Error") << "another seat's record leaves the local identity alone";
+    MyPlayerData other(std::make_shared<StringDictionary>(StringDictionary{{"AvatarIndex", "5"}, {"PlayerName", "Bot"}}));
+    EXPECT_EQ(me.shownName, "Error") << "another seat's record leaves the local player alone";
 }
 
 TEST(Ticks, CountFromYearOneInLocalTime) {

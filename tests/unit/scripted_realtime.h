@@ -39,6 +39,8 @@ public:
     std::map<std::string, RoomState> serviceRooms;  // other members only
     std::deque<short> refusals;                     // failure codes for the next room requests
     bool busy = false;                              // refuses room requests, as while a leave is under way
+    bool down = false;                              // refuses every connection, as a stopped server does
+    int connectAttempts = 0;
     std::vector<Request> requests;
     std::vector<Raised> raised;
 
@@ -77,6 +79,11 @@ public:
     void setAuthUserId(const std::string& userId) override { userId_ = userId; }
     void setGameVersion(const std::string&) override {}
     bool connectUsingSettings() override {
+        ++connectAttempts;
+        if (down) {
+            post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ConnectFailed); });
+            return true;
+        }
         connected_ = true;
         post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
         return true;

@@ -38,10 +38,41 @@ async function serverUrl() {
   return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws`;
 }
 
+// The stage is 1080 stage px across a portrait screen and as tall as the
+// screen's shape makes it (at least 1920); on a landscape screen it is at
+// least 1110 tall (the board, 1050, takes the height) and wide enough for
+// the seat panels to stand beside the board. CSS places the match's pieces
+// from these figures (layout.css).
+const PORTRAIT = { width: 1080, height: 1920 };
+const WIDE = { height: 1110, width: 2130 };
+const RESULTS_HEIGHT = 1620;
+
+function stageShape(width, height) {
+  if (width <= height) {
+    const stageHeight = Math.max(PORTRAIT.height, (PORTRAIT.width * height) / width);
+    return { wide: false, width: PORTRAIT.width, height: stageHeight, scale: Math.min(width / PORTRAIT.width, height / stageHeight) };
+  }
+  const stageHeight = Math.max(WIDE.height, (WIDE.width * height) / width);
+  return { wide: true, width: (stageHeight * width) / height, height: stageHeight, scale: height / stageHeight };
+}
+
 function fitStage(stage) {
   const fit = () => {
-    const scale = Math.min(window.innerWidth / 1080, window.innerHeight / 1920);
-    stage.style.setProperty("--stage-scale", String(scale));
+    const shape = stageShape(window.innerWidth, window.innerHeight);
+    document.body.classList.toggle("wide", shape.wide);
+    const set = (name, value) => stage.style.setProperty(name, String(value));
+    set("--stage-scale", shape.scale);
+    set("--stage-w", `${shape.width}px`);
+    set("--stage-h", `${shape.height}px`);
+    // What the portrait layout of the match gains: height below its 1920,
+    // and in landscape the board's width between the two halves of the
+    // seat panels (layout.css).
+    set("--extra-h", shape.height - PORTRAIT.height);
+    set("--side-gap", shape.wide ? 1050 : 0);
+    set("--side-shift", `${shape.wide ? shape.width / 2 - 1065 : 0}px`);
+    // The results window reaches 810 above and below its middle: a shorter
+    // stage draws it smaller.
+    set("--fit-height", Math.min(1, shape.height / RESULTS_HEIGHT));
   };
   window.addEventListener("resize", fit);
   fit();

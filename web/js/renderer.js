@@ -24,6 +24,12 @@ export class Renderer {
     this.media = media;
     this.nodes = new Map();
     this.windows = new Windows(stage);
+    this.restarts = new Map(); // node -> the animation state it takes again next frame
+  }
+
+  restartAnimations() {
+    for (const [node, state] of this.restarts) if (node.isConnected) node.classList.add(state);
+    this.restarts.clear();
   }
 
   node(id) {
@@ -183,9 +189,18 @@ export class Renderer {
       return;
     }
     if (kind === "animation" && node) {
+      const state = `anim-${subject}`;
+      const repeated = node.classList.contains(state);
       for (const cls of [...node.classList]) if (cls.startsWith("anim-")) node.classList.remove(cls);
-      void node.offsetWidth; // restart the animation when the state repeats
-      node.classList.add(`anim-${subject}`);
+      if (!repeated) {
+        this.restarts.delete(node);
+        node.classList.add(state);
+        return;
+      }
+      // The same state again restarts it: the class goes for this frame and
+      // comes back in the next, instead of a layout forced at once.
+      if (!this.restarts.size) requestAnimationFrame(() => this.restartAnimations());
+      this.restarts.set(node, state);
       return;
     }
     this.media(kind, subject, target, node);

@@ -17,6 +17,7 @@ const ARGS = [
 ];
 
 export const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+export const PHONE_LANDSCAPE = { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 export const DESKTOP = { viewport: { width: 1280, height: 800 } };
 
 export function launchBrowser() {

@@ -1,7 +1,8 @@
 // What a player can see of a screen, from element boxes: every button and
 // every text that is on top at its own centre (not under a window or a
 // shade), with its box in CSS px. Checks: no two of them overlap, none runs
-// off the screen, and (on a phone) every button is a big enough target.
+// off the screen, and every button, and every pawn on the board, is a big
+// enough target.
 
 const OVERLAP_TOLERANCE_PX = 1;
 
@@ -48,6 +49,31 @@ function overlap(a, b) {
 
 const label = (box) => `${box.name}${box.text ? ` "${box.text}"` : ""} [${Math.round(box.x)},${Math.round(box.y)} ${Math.round(box.width)}x${Math.round(box.height)}]`;
 
+// Runs in the page: every visible pawn whose target does not cover a square
+// of `size` CSS px round its centre (a point of that square that hits
+// neither this pawn nor a neighbour lands on the bare board).
+function pawnTargetGaps(size) {
+  const gaps = [];
+  const reach = size / 2 - 1;
+  for (const pawn of document.querySelectorAll('[data-name="Pawns"] > button[data-name]')) {
+    if (!pawn.checkVisibility({ opacityProperty: true, visibilityProperty: true })) continue;
+    const box = pawn.getBoundingClientRect();
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    // Under a window, or under a neighbour on the same square: not a target now.
+    if (document.elementFromPoint(x, y)?.closest("button") !== pawn) continue;
+    for (const [dx, dy] of [[-1, -1], [0, -1], [1, -1], [-1, 0], [1, 0], [-1, 1], [0, 1], [1, 1]]) {
+      const hit = document.elementFromPoint(x + dx * reach, y + dy * reach);
+      const button = hit && hit.closest("button");
+      if (!button || !button.parentElement.matches('[data-name="Pawns"]')) {
+        gaps.push(`${pawn.dataset.name} [${Math.round(x)},${Math.round(y)}] misses (${dx * reach},${dy * reach})`);
+        break;
+      }
+    }
+  }
+  return gaps;
+}
+
 // Returns the faults found, one line each; `minTarget` in CSS px, 0 for none.
 export async function layoutFaults(page, { minTarget = 0 } = {}) {
   const { viewport, boxes, nested } = await page.evaluate(visibleBoxes);
@@ -61,5 +87,7 @@ export async function layoutFaults(page, { minTarget = 0 } = {}) {
     for (let j = i + 1; j < boxes.length; ++j)
       if (!nested[i].includes(j) && overlap(a, boxes[j])) faults.push(`overlap: ${label(a)} and ${label(boxes[j])}`);
   });
+  if (minTarget)
+    for (const gap of await page.evaluate(pawnTargetGaps, minTarget)) faults.push(`a pawn target smaller than ${minTarget} px: ${gap}`);
   return { faults, seen: boxes.length };
 }

@@ -1,0 +1,37 @@
+#include "write_rounds.h"
+
+#include <boost/asio/post.hpp>
+
+namespace parvanta::server {
+
+asio::execution_context::id WriteRounds::id;
+
+WriteRounds::WriteRounds(asio::execution_context& context)
+    : asio::execution_context::service(context), context_(static_cast<asio::io_context&>(context)) {}
+
+void WriteRounds::request(RoundWriter& writer, std::shared_ptr<void> keepAlive) {
+    if (waiting_.empty()) {
+        since_ = std::chrono::steady_clock::now();
+        if (!endedByLoop_) asio::post(context_, [this] { endRound(); });
+    }
+    waiting_.push_back(Request{&writer, std::move(keepAlive)});
+}
+
+bool WriteRounds::overdue() const {
+    return !waiting_.empty() && std::chrono::steady_clock::now() - since_ >= (saturated_ ? kLongRound : kShortRound);
+}
+
+void WriteRounds::endRound() {
+    // A write that completes at once asks again for the next round, not this one.
+    flushing_.swap(waiting_);
+    for (Request& r : flushing_) r.writer->flushRound(std::move(r.keepAlive));
+    flushing_.clear();
+}
+
+// The context is going away: its connections with it.
+void WriteRounds::shutdown() {
+    waiting_.clear();
+    flushing_.clear();
+}
+
+}  // namespace parvanta::server

@@ -1,0 +1,75 @@
+// When a worker thread's queued frames go out: at the end of a round, once
+// the worker has run every handler that was ready, or when the round has
+// run long. Every frame a connection is handed within one round leaves in
+// one gathered write. A worker with time to spare keeps its rounds short,
+// so frames wait at most a few milliseconds; a saturated one lets them run
+// long, and makes fewer, fuller writes instead of falling behind. The worker's run loop
+// (IoPool) ends the rounds; on a context run any other way, the first
+// request of a round posts its end instead.
+//
+// One per io_context (an Asio service); used by that context's thread only.
+#pragma once
+
+#include <utility>  // before Boost: 1.74 misses it for std::exchange
+
+#include <boost/asio/io_context.hpp>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace parvanta::server {
+
+namespace asio = boost::asio;
+
+// Something with frames to write once the round ends.
+class RoundWriter {
+public:
+    // `keepAlive` owns the writer and is held until its write completes.
+    virtual void flushRound(std::shared_ptr<void> keepAlive) = 0;
+
+protected:
+    ~RoundWriter() = default;
+};
+
+class WriteRounds final : public asio::execution_context::service {
+public:
+    using key_type = WriteRounds;
+    static asio::execution_context::id id;
+
+    // The longest round of a worker with time to spare, and of a saturated one.
+    static constexpr std::chrono::milliseconds kShortRound{2};
+    static constexpr std::chrono::milliseconds kLongRound{200};
+
+    explicit WriteRounds(asio::execution_context& context);
+
+    static WriteRounds& of(asio::io_context& context) { return asio::use_service<WriteRounds>(context); }
+    asio::io_context& context() { return context_; }
+
+    // `writer` flushes at this round's end; ask once per round.
+    void request(RoundWriter& writer, std::shared_ptr<void> keepAlive);
+    // The run loop ends each round itself from now on.
+    void endedByLoop() { endedByLoop_ = true; }
+    bool overdue() const;
+    void endRound();
+    // The loop's measure of its worker: busy nearly all of the last while.
+    void setSaturated(bool saturated) { saturated_ = saturated; }
+    bool saturated() const { return saturated_; }
+
+private:
+    struct Request {
+        RoundWriter* writer;
+        std::shared_ptr<void> keepAlive;
+    };
+
+    void shutdown() override;
+
+    asio::io_context& context_;
+    std::vector<Request> waiting_;
+    std::vector<Request> flushing_;
+    std::chrono::steady_clock::time_point since_{};
+    bool endedByLoop_ = false;
+    bool saturated_ = false;
+};
+
+}  // namespace parvanta::server

@@ -141,9 +141,16 @@ void RoomService::onCreate(const Caller& caller, const std::string& name, const 
     std::string why;
     if (nameRefused(name, why)) return fail(caller, op, kOperationInvalid, why);
     if (nickRefused(nullptr, caller.nickName, caller.userId, why)) return fail(caller, op, kNickNameRefused, why);
-    if (!name.empty() && rooms_.count(name))
+    // What a guesser learns from a name he chose: `create` finds a room when
+    // the name is taken, `joinOrCreate` one when it is not made. A `create`
+    // that makes its room is what every private table does, and is not
+    // counted, so a network whose players open many tables is never made
+    // to wait for it.
+    if (!name.empty() && rooms_.count(name)) {
+        caller.peer->missedByName();
         return fail(caller, op, kGameIdAlreadyExists, "room \"" + name + "\" exists");
-    if (!name.empty()) caller.peer->missedByName();  // what a guesser learns: the name holds no room
+    }
+    if (!name.empty() && op == FailedOp::JoinOrCreate) caller.peer->missedByName();
     switch (quota_.claim(caller.id, caller.address)) {
         case RoomQuota::Verdict::Granted: break;
         case RoomQuota::Verdict::ServerFull:

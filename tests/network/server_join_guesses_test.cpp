@@ -87,5 +87,34 @@ TEST(ServerJoinGuesses, MissesCountForTheWholeNetworkAndTheWaitGrows) {
     EXPECT_TRUE(metricHoldsWithin(server.port(), "parvanta_join_waits_total", [](long long n) { return n == 2; }));
 }
 
+// Players behind one network open private tables (a `create` of a name
+// each) and their friends join them, as many as they like; a `create` that
+// finds its name taken is what a guesser learns from, and counts.
+TEST(ServerJoinGuesses, OpeningPrivateTablesNeverWaitsButATakenNameCounts) {
+    ServerProcess server({"--join-misses-free", "3", "--join-miss-forgive-ms", "600000"});
+    RoomOptions hidden;
+    hidden.maxPlayers = 2;
+    hidden.isVisible = false;
+    std::vector<std::unique_ptr<WsClient>> hosts;
+    for (int i = 1; i <= 8; ++i) {
+        auto host = greetedClientFrom("127.0.4." + std::to_string(i), server.port(), "", "Host");
+        const std::string code = std::to_string(100000 + i);
+        host->send(CreateRoom{code, hidden});
+        ASSERT_TRUE(host->waitFor<Joined>()) << "table " << i;
+        EXPECT_TRUE(std::holds_alternative<Joined>(joinFrom("127.0.4." + std::to_string(100 + i), server.port(), code)))
+            << "the friend of table " << i;
+        hosts.push_back(std::move(host));
+    }
+    auto prober = greetedClientFrom("127.0.4.200", server.port(), "", "Prober");
+    for (int i = 1; i <= 4; ++i) {
+        prober->send(CreateRoom{std::to_string(100000 + i), hidden});
+        const std::optional<ServerMessage> answer = prober->next();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(failedCode(*answer), kGameIdAlreadyExists) << "probe " << i;
+    }
+    EXPECT_EQ(failedCode(joinFrom("127.0.4.201", server.port(), "100005")), kRateLimited);
+    EXPECT_TRUE(metricHoldsWithin(server.port(), "parvanta_join_misses_total", [](long long n) { return n == 4; }));
+}
+
 }  // namespace
 }  // namespace parvanta::testing

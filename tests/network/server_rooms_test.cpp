@@ -152,11 +152,11 @@ TEST_F(RoomRules, JoinByNameFailsForMissingFullClosedAndTakenNames) {
     act(3, JoinOrCreate{"YARD", options(4, 0, 0)});
     ASSERT_TRUE(peers[3]->last<Joined>());
     EXPECT_TRUE(peers[3]->last<Joined>()->created);
-    // What told a guesser that a name holds no room: a named create that
-    // found it free (HALL for Ana, YARD for Cy) and the join of NONE; a
-    // taken, full or closed room told it the room is there, not a miss.
-    EXPECT_EQ(peers[1]->misses, 1);
-    EXPECT_EQ(peers[2]->misses, 1);
+    // What a guesser learns from: Bo's create of the taken HALL and his join
+    // of NONE, and Cy's joinOrCreate that made YARD; Ana's create that made
+    // its room (a private table) and a full or closed room are not misses.
+    EXPECT_EQ(peers[1]->misses, 0);
+    EXPECT_EQ(peers[2]->misses, 2);
     EXPECT_EQ(peers[3]->misses, 1);
 }
 

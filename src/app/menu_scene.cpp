@@ -165,7 +165,7 @@ void buildMenuScene(Engine& engine) {
     // The controller reads its fields when it is created: its element is
     // activated once every widget it names exists.
     Element& holder = hidden(engine.create(names::menu::kController));
-    InitMenuScript& menu = holder.add<InitMenuScript>();
+    InitMenuScript& menu = holder.add<InitMenuScript>(NextTable::current(), LocalPlayer::current());
 
     buildMainPage(engine, menu);
     buildMenuWindows(engine, menu);

@@ -38,22 +38,22 @@ bool InitMenuScript::refusedWithoutInternet() {
 
 void InitMenuScript::onlineBtnClick() {
     if (refusedWithoutInternet()) return;
-    NextTable::current().offLineActive = false;
+    table_.offLineActive = false;
     setShown(playersNumSelection, true);
 }
 
-void InitMenuScript::offLineClick() { NextTable::current().offLineActive = true; }
+void InitMenuScript::offLineClick() { table_.offLineActive = true; }
 
-void InitMenuScript::playerNumSelectClose() { NextTable::current().offLineActive = false; }
+void InitMenuScript::playerNumSelectClose() { table_.offLineActive = false; }
 
 void InitMenuScript::privateBtnClick() {
     if (refusedWithoutInternet()) return;
-    NextTable::current().offLineActive = false;
+    table_.offLineActive = false;
     showGameConfiguration(2);
 }
 
 void InitMenuScript::showGameConfiguration(int index) {
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     switch (index) {
         case 0: nextTable.type = MyGameType::TwoPlayer; break;
         case 1: nextTable.type = MyGameType::FourPlayer; break;
@@ -64,7 +64,7 @@ void InitMenuScript::showGameConfiguration(int index) {
 }
 
 void InitMenuScript::playOffline() {
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     nextTable.offlineMode = true;
     nextTable.roomOwner = true;
     showSelectTableScene();
@@ -75,14 +75,14 @@ void InitMenuScript::showSelectTableScene() {
 }
 
 void InitMenuScript::backToMenuFromTableSelect() {
-    NextTable::current().offlineMode = false;
+    table_.offlineMode = false;
     setShown(menuCanvas, true);
 }
 
 void InitMenuScript::startQuickGame() { startRandomTable(); }
 
 void InitMenuScript::startQuickGameTableNumer(int tableNumer, int fee) {
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     nextTable.payoutCoins = fee;
     nextTable.tableNumber = tableNumer;
     startQuickGame();
@@ -99,7 +99,7 @@ void InitMenuScript::setTableNumber() {
         logWarning("Menu: the table number \"" + text->text + "\" is not a decimal number; it stays");
         return;
     }
-    NextTable::current().tableNumber = *number;
+    table_.tableNumber = *number;
 }
 
 #ifndef PARVANTA_STORE_ADDRESS
@@ -139,11 +139,11 @@ void InitMenuScript::switchUser() {
         engine().showNotice("Switch user did not happen: this player's record could not be put aside.");
         return;
     }
-    NextTable& nextTable = NextTable::current();
+    NextTable& nextTable = table_;
     if (OnlineLinks::current().session) OnlineLinks::current().session->destroy();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
     // Nothing of the old player stays in memory for the login to find.
-    LocalPlayer& me = LocalPlayer::current();
+    LocalPlayer& me = me_;
     me.record = MyPlayerData();
     me.wallet.recordReplaced();
     me.shownName.clear();

@@ -46,7 +46,7 @@ void InitMenuScript::awake() {
     MenuLink::current().menu = this;
 
     showPlayer();
-    LocalPlayer& me = LocalPlayer::current();
+    LocalPlayer& me = me_;
     walletWatch_ = me.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
     me.setAvatarProperty(me.record.getAvatarIndex());
     logInfo("Load ad menu");
@@ -61,7 +61,7 @@ std::vector<std::pair<Element**, Element*>> InitMenuScript::registrations() cons
 }
 
 void InitMenuScript::showPlayer() {
-    const LocalPlayer& me = LocalPlayer::current();
+    const LocalPlayer& me = me_;
     if (playerName) playerName->text = me.shownName;
     if (playerAvatar && !me.avatar.empty()) {
         logInfo("avatarset1");
@@ -93,7 +93,7 @@ void InitMenuScript::onDestroy() {
     for (auto [link, widget] : registrations())
         if (*link == widget) *link = nullptr;
     if (MenuLink::current().menu == this) MenuLink::current().menu = nullptr;
-    if (walletWatch_) LocalPlayer::current().wallet.forget(walletWatch_);
+    if (walletWatch_) me_.wallet.forget(walletWatch_);
     walletWatch_ = 0;
 }
 

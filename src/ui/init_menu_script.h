@@ -25,9 +25,12 @@
 namespace parvanta {
 
 class NextTable;
+class LocalPlayer;
 
 class InitMenuScript : public Behaviour {
 public:
+    InitMenuScript(NextTable& table, LocalPlayer& me) : table_(table), me_(me) {}
+
     // --- lifecycle (init_menu_script.cpp)
     void awake() override;
     void onDestroy() override;
@@ -133,6 +136,8 @@ public:
     Element* privateBtnImg = nullptr;
 
 private:
+    NextTable& table_;
+    LocalPlayer& me_;
     // Each shared-state link with the menu widget it stands for.
     std::vector<std::pair<Element**, Element*>> registrations() const;
     void showPlayer();

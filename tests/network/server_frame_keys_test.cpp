@@ -34,12 +34,7 @@ TEST(ServerFrameKeys, PaddedFramesAreStrikesUntilTheSenderIsClosedWhileOtherRoom
     ServerProcess server;
     auto ana = greetedClient(server.port(), "u-ana", "Ana");
     auto bo = greetedClient(server.port(), "u-bo", "Bo");
-    RoomOptions options;
-    options.maxPlayers = 2;
-    ana->send(CreateRoom{"KEYS", options});
-    ASSERT_TRUE(ana->waitFor<Joined>());
-    bo->send(JoinRoom{"KEYS"});
-    ASSERT_TRUE(bo->waitFor<Joined>());
+    ASSERT_TRUE(seatTogether("KEYS", 2, {ana.get(), bo.get()}));
     const auto relayed = [&](std::int32_t data) {
         ana->send(Raise{7, data, true});
         const auto event = bo->waitFor<Event>();

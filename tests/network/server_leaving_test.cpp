@@ -20,12 +20,7 @@ struct RoomOfTwo {
         bo->connect(port);
         bo->send(boHello);
         EXPECT_TRUE(bo->waitFor<Welcome>());
-        RoomOptions options;
-        options.maxPlayers = 2;
-        ana->send(CreateRoom{"LEAVE", options});
-        EXPECT_TRUE(ana->waitFor<Joined>());
-        bo->send(JoinRoom{"LEAVE"});
-        EXPECT_TRUE(bo->waitFor<Joined>());
+        seatTogether("LEAVE", 2, {ana.get(), bo.get()});
     }
 };
 

@@ -56,14 +56,7 @@ TEST_P(RelayBurst, ArrivesWholeAndInOrderBesideTheReceiversOwnAnswers) {
     auto ana = greetedClient(server.port(), "ua", "Ana");
     auto bo = greetedClient(server.port(), "ub", "Bo");
     auto cy = greetedClient(server.port(), "uc", "Cy");
-    RoomOptions options;
-    options.maxPlayers = 4;
-    ana->send(CreateRoom{"HALL", options});
-    ASSERT_TRUE(ana->waitFor<Joined>());
-    for (WsClient* c : {bo.get(), cy.get()}) {
-        c->send(JoinRoom{"HALL"});
-        ASSERT_TRUE(c->waitFor<Joined>());
-    }
+    ASSERT_TRUE(seatTogether("HALL", 4, {ana.get(), bo.get(), cy.get()}));
     ASSERT_TRUE(bo->waitFor<PlayerEntered>());  // Cy, so nothing of the joins is left on the way
 
     std::vector<int> expectedChanges;

@@ -87,6 +87,22 @@ std::optional<wire::OpFailed> createAndLeave(WsClient& c, const std::string& nam
     return std::nullopt;
 }
 
+bool seatTogether(const std::string& name, int maxPlayers, std::initializer_list<WsClient*> members) {
+    RoomOptions options;
+    options.maxPlayers = maxPlayers;
+    bool first = true;
+    for (WsClient* c : members) {
+        if (first) c->send(wire::CreateRoom{name, options});
+        else c->send(wire::JoinRoom{name});
+        first = false;
+        if (!c->waitFor<wire::Joined>()) {
+            ADD_FAILURE() << "not seated in " << name;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool metricHoldsWithin(std::uint16_t port, const std::string& sample, const std::function<bool(long long)>& wanted,
                        std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ std::unique_ptr<WsClient> greetedClientFrom(const std::string& source, std::uint
 // Creates a room named `name` (empty: the server names it) and leaves it,
 // so a room with an empty-room lifetime stays behind; the refusal, if any.
 std::optional<wire::OpFailed> createAndLeave(WsClient& c, const std::string& name, const RoomOptions& options);
+
+// Seats `members` in one room named `name` of `maxPlayers`: the first
+// creates it, the others join; false (with a test failure) if any is not
+// seated.
+bool seatTogether(const std::string& name, int maxPlayers, std::initializer_list<WsClient*> members);
 
 // One plain HTTP GET on loopback: the status line and body.
 struct HttpResult {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 #include "platform/log.h"
 #include "player/nrbf_dictionary.h"
@@ -96,6 +97,20 @@ bool refuse(Storage& storage, const std::string& name, const Attempt& attempt) {
 }
 
 }  // namespace
+
+bool Serializer::PutAside(Storage& storage, const std::string& filename, const std::string& suffix) {
+    std::vector<std::string> moved;
+    for (const std::string& file : {filename, lastGoodName(filename)}) {
+        if (!storage.exists(file)) continue;
+        if (storage.rename(file, file + suffix)) {
+            moved.push_back(file);
+            continue;
+        }
+        for (const std::string& back : moved) storage.rename(back + suffix, back);
+        return false;
+    }
+    return true;
+}
 
 bool Serializer::Save(Storage& storage, const std::string& filename, const StringDictionary& value) {
     const DictionaryEncodeResult encoded = encodeDictionary(value);

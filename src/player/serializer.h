@@ -61,6 +61,12 @@ public:
     static std::optional<LoadedRecord> Load(Storage& storage, const std::string& filename) {
         return Open(storage, filename).loaded;
     }
+
+    // Renames the record and its last good copy to "<name><suffix>" (each
+    // replacing a file of that name), so that the next Open finds neither.
+    // All or nothing: false, with both files as they were, when one of them
+    // could not be moved.
+    static bool PutAside(Storage& storage, const std::string& filename, const std::string& suffix);
 };
 
 }  // namespace parvanta

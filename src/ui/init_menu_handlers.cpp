@@ -128,14 +128,11 @@ void InitMenuScript::switchUser() {
     // starts. Where that cannot be done, nothing changes and the player is
     // told why.
     Storage& storage = device.storage();
-    const std::string& save = MyPlayerData::SaveFileName;
     if (!storage.writable()) {
         engine().showNotice("Switch user is not possible in this tab: " + storage.whyNotWritable() + ".");
         return;
     }
-    // The save and its last good copy, which the login would restore.
-    for (const std::string& file : {save, Serializer::lastGoodName(save)}) {
-        if (!storage.exists(file) || storage.rename(file, file + kPreviousPlayerSuffix)) continue;
+    if (!Serializer::PutAside(storage, MyPlayerData::SaveFileName, kPreviousPlayerSuffix)) {
         engine().showNotice("Switch user did not happen: this player's record could not be put aside.");
         return;
     }
@@ -149,9 +146,8 @@ void InitMenuScript::switchUser() {
     me.shownName.clear();
     me.avatar.clear();
     if (RealtimeClient* client = device.find<RealtimeClient>()) client->disconnect();
-    // The preferences go, settings and all. The record's save file stays,
-    // and a record that reads is never replaced: the next start-up's login
-    // finds the player in it and mends the preferences (online/guest_login.h).
+    // The preferences go, settings and all: with the record put aside, the
+    // login finds no one and makes a new player.
     device.prefs().deleteAll();
     nextTable.resetAllData();
     logInfo("Local notifications: all cleared");

@@ -72,13 +72,14 @@ public:
     }
     bool writeAtomic(const std::string& name, const Bytes& content) override { return inner.writeAtomic(name, content); }
     bool rename(const std::string& from, const std::string& to) override {
-        return !renameFails && inner.rename(from, to);
+        return !renameFails && !stuck.count(from) && inner.rename(from, to);
     }
     bool remove(const std::string& name) override { return inner.remove(name); }
 
     MemoryStorage inner;
     std::set<std::string> unreadable;
     bool renameFails = false;  // a folder this instance may not change
+    std::set<std::string> stuck;  // files that cannot be moved
 };
 
 TEST_F(SerializerTest, SavesAndLoadsWithAVerifiedSpareCopy) {
@@ -91,6 +92,26 @@ TEST_F(SerializerTest, SavesAndLoadsWithAVerifiedSpareCopy) {
     EXPECT_EQ(loaded->record, kRecord);
     EXPECT_FALSE(loaded->recovered);
     EXPECT_EQ(loaded->file, kFile);
+}
+
+// Switch user puts the record aside: both files go, or, when one cannot,
+// neither, so the login never finds half of the old player.
+TEST_F(SerializerTest, PutAsideMovesTheRecordAndItsCopyOrNeither) {
+    UnreadableStorage disk;
+    ASSERT_TRUE(Serializer::Save(disk, kFile, kRecord));
+    const auto bytes = disk.read(kFile);
+
+    disk.stuck = {kCopy};
+    EXPECT_FALSE(Serializer::PutAside(disk, kFile, ".previous"));
+    EXPECT_EQ(disk.read(kFile), bytes);
+    EXPECT_EQ(disk.read(kCopy), bytes);
+    EXPECT_FALSE(disk.exists(kFile + ".previous"));
+
+    disk.stuck.clear();
+    EXPECT_TRUE(Serializer::PutAside(disk, kFile, ".previous"));
+    EXPECT_FALSE(Serializer::Load(disk, kFile).has_value());
+    EXPECT_EQ(disk.read(kFile + ".previous"), bytes);
+    EXPECT_EQ(disk.read(kCopy + ".previous"), bytes);
 }
 
 TEST_F(SerializerTest, NoFileIsNoError) {

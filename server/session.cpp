@@ -270,19 +270,21 @@ private:
         // Frames after the hello wait for its answer, which for a new binding
         // comes once the identity file holds it.
         const Ticket ticket = awaiting_ = context_.nextTicket++;
-        context_.identities.admit(canonicalUserId(m.userId), m.secret, networkOriginOf(remote_).prefix,
-                                  [self = shared_from_this(), m, ticket](IdentityRegistry::Verdict verdict) {
-                                      asio::post(self->ws_.get_executor(), [self, m, ticket, verdict] {
-                                          self->onIdentity(m, ticket, verdict);
-                                      });
-                                  });
+        wire::Hello hello = m;
+        hello.userId = canonicalUserId(m.userId);
+        const std::string userId = hello.userId;
+        auto answer = [self = shared_from_this(), hello = std::move(hello), ticket](IdentityRegistry::Verdict verdict) {
+            asio::post(self->ws_.get_executor(), [self, hello, ticket, verdict] { self->onIdentity(hello, ticket, verdict); });
+        };
+        context_.identities.admit(userId, m.secret, networkOriginOf(remote_).prefix, std::move(answer));
     }
 
+    // `m` carries the user id as the server spells it (canonicalUserId).
     void onIdentity(const wire::Hello& m, Ticket ticket, IdentityRegistry::Verdict verdict) {
         if (ticket != awaiting_ || gone_) return;
         awaiting_ = 0;
         context_.metrics.hello(verdict);
-        const std::string userId = canonicalUserId(m.userId);
+        const std::string& userId = m.userId;
         if (verdict == IdentityRegistry::Verdict::Refused) {
             held_.clear();
             LogLine(LogLevel::Warn, "hello_refused")

@@ -172,6 +172,7 @@ void buildMenuScene(Engine& engine) {
     GameSetupController& setupScreen = buildSetupScreen(engine);
     menu.GameConfigurationScreen = &setupScreen.element();
     buildJoinByCodeDialog(engine, setupScreen);
+    menu.WindowJoinByCode = engine.find(joinCode::kDialog);
     buildLobbyScreen(engine);
     menu.matchPlayer = engine.find(lobby::kController);
     menu.MatchPlayersCanvas = engine.find(lobby::kCanvas);

@@ -88,6 +88,7 @@ public:
     // --- windows
     Element* rateWindow = nullptr;
     Element* WindowPlayerNum = nullptr;
+    Element* WindowJoinByCode = nullptr;  // over the setup screen
     Element* WindowSettings = nullptr;
     Element* WindowSwitchUser = nullptr;  // asks before the switch
     Element* WindowPlayerInfo = nullptr;

@@ -1,7 +1,7 @@
 // The screens a player goes through, on a phone held upright (390 x 844,
 // touch, 3x) and sideways (844 x 390), and on a desktop (1280 x 800): the
-// menu, the setup screen, the lobby of a private room, the match and the
-// results window. On each, no two visible buttons or texts overlap, none is
+// menu, the setup screen and its join-by-code window, the lobby of a
+// private room, the match, a seat's player info and the results window. On each, no two visible buttons or texts overlap, none is
 // off screen, every button and every pawn is a target of at least 44 CSS px
 // each way, and the board uses the screen: the full width upright, most of
 // the height sideways and on a desktop, with the seats beside it.
@@ -43,6 +43,12 @@ for (const [device, options, boardShare] of [
     await tap(page, "privateBtnImg");
     await waitShown(page, "SetupTitlePrivate");
     await check("setup screen");
+    await page.getByRole("button", { name: "Join by code" }).click();
+    const joinByCode = page.getByRole("dialog", { name: "Join by code" });
+    await joinByCode.waitFor();
+    await check("join by code");
+    await page.keyboard.press("Escape");
+    await joinByCode.waitFor({ state: "hidden" });
     await startFromSetup(page);
     await waitShown(page, "RoomIDText");
     await page.waitForFunction(() => /^\d{6}$/.test(document.querySelector('[data-name="RoomIDText"]').textContent.trim()));
@@ -61,6 +67,12 @@ for (const [device, options, boardShare] of [
       const seat = await page.locator('[data-name="Player0"]').boundingBox();
       assert.ok(seat.x + seat.width <= board.x || seat.x >= board.x + board.width, "the seats stand beside the board");
     }
+    await page.getByRole("button", { name: "Player info: You" }).click();
+    const playerInfo = page.getByRole("dialog", { name: "Player" });
+    await playerInfo.waitFor();
+    await check("player info");
+    await playerInfo.getByRole("button", { name: "Close" }).click();
+    await playerInfo.waitFor({ state: "hidden" });
     await playToResults(page);
     await check("results");
     assert.deepEqual(faults, []);

@@ -19,6 +19,7 @@ namespace {
 using appdev::AppDevice;
 using appdev::OnlineAppDevice;
 namespace menu = names::menu;
+namespace joinCode = names::joinCode;
 
 std::string key(std::string_view name) { return std::string(name); }
 
@@ -129,7 +130,7 @@ protected:
         menu::kRateWindow,          menu::kWindowPlayerNum,     menu::kWindowSettings,    menu::kWindowPlayerInfo,
         menu::kWindowEditInfo,      menu::kWindowGameSelect,    menu::kWindowGameModeInfo, menu::kWindowClassicInfo,
         menu::kWindowQuickInfo,     menu::kWindowMasterInfo,    menu::kWindowLoadingPlayers, menu::kWindowStore,
-        menu::kWindowFortuneWheel,  menu::kWindowAppQuit,
+        menu::kWindowFortuneWheel,  menu::kWindowAppQuit,       joinCode::kDialog,
     };
     AppDevice phone;
 };
@@ -150,6 +151,9 @@ TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
          {menu::kWindowSettings, menu::kWindowStore},
          {menu::kWindowStore}},
         {"table choice first", {menu::kWindowGameSelect, menu::kWindowPlayerNum}, {menu::kWindowPlayerNum}},
+        {"the join-by-code window, over the setup screen, before all",
+         {joinCode::kDialog, menu::kWindowSettings},
+         {menu::kWindowSettings}},
         {"the rating window", {menu::kRateWindow}, {}},
         {"nothing while players load",
          {menu::kWindowLoadingPlayers, menu::kWindowSettings},

@@ -17,6 +17,12 @@ int Wallet::change(Currency currency, long long count, const StringDictionary& a
     return updated;
 }
 
+bool Wallet::pay(Currency currency, long long price, const StringDictionary& alsoSet) {
+    if (!covers(currency, price)) return false;
+    change(currency, -price, alsoSet);
+    return true;
+}
+
 int Wallet::observe(Observer observer) {
     const int id = nextId_++;
     watches_.push_back(Watch{id, std::move(observer)});

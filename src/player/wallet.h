@@ -31,6 +31,13 @@ public:
     // record logs that; the next change writes again).
     int change(Currency currency, long long count, const StringDictionary& alsoSet = {});
 
+    // The one payment every screen that charges goes through: takes `price`
+    // (with `alsoSet` in the same write) when the balance covers it, and
+    // otherwise changes nothing and returns false, so that no balance can go
+    // below zero by a payment. A negative price is refused as well.
+    bool pay(Currency currency, long long price, const StringDictionary& alsoSet = {});
+    bool covers(Currency currency, long long price) const { return price >= 0 && balance(currency) >= price; }
+
     // Calls `observer` with the balances now and after every change; the
     // returned id stops it (forget). An observer must be forgotten before it
     // goes.

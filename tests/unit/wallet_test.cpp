@@ -47,6 +47,33 @@ TEST(Wallet, ChangesAreSavedThenShownOnBothMenuLabels) {
     }
 }
 
+TEST(Wallet, APaymentTakesThePriceOnlyWhenTheBalanceCoversIt) {
+    struct Case {
+        int start;
+        long long price;
+        bool paid;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {300, 300, true, "0"},       // exactly the balance is allowed
+        {300, 301, false, "300"},    // one more changes nothing
+        {0, 0, true, "0"},
+        {50, -10, false, "50"},      // a negative price is no way to credit
+        {-5, 1, false, "-5"},        // an old record below zero pays nothing
+    };
+    AppDevice phone;
+    ASSERT_TRUE(phone.reachMenu());
+    Wallet& wallet = LocalPlayer::current().wallet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " pays " + std::to_string(c.price));
+        LocalPlayer::current().record.updateUserData(StringDictionary{{MyPlayerData::DiamondsKey, std::to_string(c.start)}});
+        EXPECT_EQ(wallet.pay(Currency::Diamonds, c.price, StringDictionary{{"Bought", "x"}}), c.paid);
+        EXPECT_EQ(savedValue(phone, MyPlayerData::DiamondsKey), c.saved);
+        EXPECT_EQ(savedValue(phone, "Bought") == "x", c.paid) << "what is bought is saved with the payment, or not at all";
+        LocalPlayer::current().record.updateUserData(StringDictionary{{"Bought", ""}});
+    }
+}
+
 TEST(Wallet, ObserversHearTheSavedBalanceAndMayForgetWhileTold) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());

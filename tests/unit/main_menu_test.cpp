@@ -335,9 +335,9 @@ TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
 TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    for (const char* name : {menu::kStoreButton, menu::kFortuneWheelButton, menu::kItemShopButton,
+    for (const char* name : {menu::kFortuneWheelButton, menu::kItemShopButton,
                              menu::kLeaderboardButton, menu::kFriendsButton, menu::kFreeCoinsButton,
-                             menu::kAdsFreeButton, menu::kEditProfileButton}) {
+                             menu::kEditProfileButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);
         ASSERT_NE(button, nullptr);

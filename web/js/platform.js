@@ -2,7 +2,9 @@
 // the data folder (localStorage for small files, IndexedDB for the player's
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
-// the online state and the background keep-alive.
+// the online state, the background keep-alive and the purchase service
+// (the test store, test_store.js).
+import { TestStore } from "./test_store.js";
 
 const DB_NAME = "parvanta";
 const STORE = "files";
@@ -69,6 +71,7 @@ export class Platform {
     this.writer = false;
     this.pending = new Map(); // name -> write sequence not yet in IndexedDB
     this.sequence = 0;
+    this.store = new TestStore(() => this.module);
   }
 
   // The data folder as it stands, journal applied; decides who may write.
@@ -163,6 +166,18 @@ export class Platform {
 
   online() {
     return navigator.onLine;
+  }
+
+  purchaseInitialise(catalogue) {
+    this.store.initialise(catalogue);
+  }
+
+  purchaseStart(productId) {
+    this.store.purchase(productId);
+  }
+
+  purchaseFinish(transactionId) {
+    this.store.finish(transactionId);
   }
 
   keepAliveStart(intervalMs) {

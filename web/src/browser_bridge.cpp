@@ -26,6 +26,15 @@ EM_JS(int, parvanta_store_writable, (), {
 EM_JS(int, parvanta_online, (), {
     return Module.platform.online() ? 1 : 0;
 });
+EM_JS(void, parvanta_purchase_initialise, (const char* catalogue), {
+    Module.platform.purchaseInitialise(UTF8ToString(catalogue));
+});
+EM_JS(void, parvanta_purchase_start, (const char* productId), {
+    Module.platform.purchaseStart(UTF8ToString(productId));
+});
+EM_JS(void, parvanta_purchase_finish, (const char* transactionId), {
+    Module.platform.purchaseFinish(UTF8ToString(transactionId));
+});
 EM_JS(void, parvanta_keepalive_start, (int intervalMs), {
     Module.platform.keepAliveStart(intervalMs);
 });
@@ -47,6 +56,9 @@ bool storeWrite(const std::string& name, const std::uint8_t* data, std::size_t s
 bool storeRemove(const std::string& name) { return parvanta_store_remove(name.c_str()) != 0; }
 bool storeWritable() { return parvanta_store_writable() != 0; }
 bool online() { return parvanta_online() != 0; }
+void purchaseInitialise(const std::string& catalogue) { parvanta_purchase_initialise(catalogue.c_str()); }
+void purchaseStart(const std::string& productId) { parvanta_purchase_start(productId.c_str()); }
+void purchaseFinish(const std::string& transactionId) { parvanta_purchase_finish(transactionId.c_str()); }
 void keepAliveStart(int intervalMs) { parvanta_keepalive_start(intervalMs); }
 void keepAliveStop() { parvanta_keepalive_stop(); }
 

@@ -21,6 +21,10 @@ bool storeRemove(const std::string& name);
 bool storeWritable();
 
 bool online();
+// The test store: the catalogue as "id<TAB>consumable|non-consumable" lines.
+void purchaseInitialise(const std::string& catalogue);
+void purchaseStart(const std::string& productId);
+void purchaseFinish(const std::string& transactionId);
 void keepAliveStart(int intervalMs);
 void keepAliveStop();
 

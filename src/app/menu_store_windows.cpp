@@ -47,8 +47,7 @@ void buildProductButton(Engine& engine, Element& page, const StoreProduct& produ
 std::vector<int> productsOfTab(int tab) {
     std::vector<int> indexes;
     for (const StoreProduct& product : kStoreProducts) {
-        const int of = product.coins && !product.diamonds ? 0 : product.diamonds && !product.coins ? 1 : 2;
-        if (of == tab) indexes.push_back(product.index);
+        if (product.tab() == tab) indexes.push_back(product.index);
     }
     if (tab == 2) std::rotate(indexes.begin(), indexes.begin() + 1, indexes.end());  // remove ads last
     return indexes;
@@ -61,7 +60,12 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     c.diamondsTextShop = &text(engine, w, menu::kDiamondsTextShop, "0");
     auto& tabs = w.add<ChangeStoreTabsColor>();
     const char* const labels[] = {"Coins", "Diamonds", "Offers"};
-    for (int i = 0; i < 3; ++i) tabs.tabs.push_back(&button(engine, w, menu::kStoreTab + std::to_string(i), labels[i], {}));
+    // A tab's value says which is selected, for the page's styles.
+    for (int i = 0; i < 3; ++i) {
+        Element& tab = button(engine, w, menu::kStoreTab + std::to_string(i), labels[i], {});
+        tab.value = i == ChangeStoreTabsColor::kFirstSelected ? 1 : 0;
+        tabs.tabs.push_back(&tab);
+    }
     std::vector<Element*> pages;
     for (int i = 0; i < 3; ++i) {
         Element& page = engine.create(menu::storePage(i), ElementKind::Panel, &w);
@@ -73,7 +77,10 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     for (int i = 0; i < 3; ++i)
         tabs.tabs[static_cast<std::size_t>(i)]->onClick = [highlight, pages, i] {
             highlight->setSelectedTab(i);
-            for (int p = 0; p < 3; ++p) pages[static_cast<std::size_t>(p)]->setActive(p == i);
+            for (int p = 0; p < 3; ++p) {
+                pages[static_cast<std::size_t>(p)]->setActive(p == i);
+                highlight->tabs[static_cast<std::size_t>(p)]->value = p == i ? 1 : 0;
+            }
         };
     c.AdsFreeBtn = w.find(menu::kAdsFreeButton);
 }

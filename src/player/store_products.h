@@ -17,6 +17,9 @@ struct StoreProduct {
     bool adsFree;  // sets the "ADFree" preference
     bool consumable;
     bool bundle() const { return index >= 1 && index <= 3; }
+    // The store's tab that sells it: 0 coins, 1 diamonds, 2 offers (the
+    // bundles and remove ads).
+    int tab() const { return coins && !diamonds ? 0 : diamonds && !coins ? 1 : 2; }
 };
 
 inline constexpr int kStoreProductCount = 20;

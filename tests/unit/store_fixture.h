@@ -37,8 +37,7 @@ public:
 
     // The store window open on the tab that sells the product.
     bool openStoreAt(int index) {
-        const StoreProduct& product = kStoreProducts[static_cast<std::size_t>(index)];
-        const int tab = product.coins && !product.diamonds ? 0 : product.diamonds && !product.coins ? 1 : 2;
+        const int tab = kStoreProducts[static_cast<std::size_t>(index)].tab();
         return tap(names::menu::kStoreButton) && tap(names::menu::kStoreTab + std::to_string(tab));
     }
     bool buy(int index) { return openStoreAt(index) && tap(names::menu::buyItemButton(index)); }

@@ -241,9 +241,23 @@ TEST(StorePurchases, TheStoreButtonOpensTheStoreAndItsTabsShowTheirPages) {
     EXPECT_EQ(phone.find(menu::kStoreButton)->text, "Store");
     ASSERT_TRUE(phone.tap(menu::kStoreButton));
     EXPECT_TRUE(phone.shown(menu::kWindowStore));
+    const auto showsOnly = [&](int tab) {
+        for (int page = 0; page < 3; ++page) {
+            EXPECT_EQ(phone.shown(menu::storePage(page)), page == tab) << "page " << page;
+            EXPECT_EQ(phone.find(menu::kStoreTab + std::to_string(page))->value, page == tab ? 1 : 0) << "tab " << page;
+        }
+    };
+    showsOnly(2);  // the offers first
     for (int tab : {0, 1, 2, 0}) {
+        SCOPED_TRACE("tab " + std::to_string(tab));
         ASSERT_TRUE(phone.tap(menu::kStoreTab + std::to_string(tab)));
-        for (int page = 0; page < 3; ++page) EXPECT_EQ(phone.shown(menu::storePage(page)), page == tab);
+        showsOnly(tab);
+    }
+    // Each product has one button, on the page of its kind.
+    for (const StoreProduct& product : kStoreProducts) {
+        const Element* button = phone.find(menu::buyItemButton(product.index));
+        ASSERT_NE(button, nullptr) << product.field;
+        EXPECT_EQ(button->parent()->name(), menu::storePage(product.tab())) << product.field;
     }
 }
 

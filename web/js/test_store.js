@@ -153,7 +153,8 @@ export class TestStore {
 
 // The sheet: a modal dialog over the whole page. The focus moves into it
 // and goes back where it was when it closes; the page behind is inert;
-// Escape cancels; every choice is a button a thumb can hit.
+// Escape and the back gesture cancel; every choice is a button a thumb can
+// hit.
 class PurchaseSheet {
   constructor(product, done) {
     this.done = done;
@@ -185,6 +186,13 @@ class PurchaseSheet {
         this.close("cancel");
       }
     });
+    // The back gesture cancels the sheet instead of closing what is under it.
+    this.onBack = (event) => {
+      event.stopImmediatePropagation();
+      history.pushState({ parvanta: true }, "");
+      this.close("cancel");
+    };
+    window.addEventListener("popstate", this.onBack, { capture: true });
     document.body.append(scrim);
     this.node = scrim;
     scrim.querySelector("button").focus();
@@ -194,6 +202,7 @@ class PurchaseSheet {
     if (!this.node) return;
     this.node.remove();
     this.node = null;
+    window.removeEventListener("popstate", this.onBack, { capture: true });
     for (const node of this.behind) node.inert = false;
     if (this.returnTo && this.returnTo.isConnected) this.returnTo.focus();
     this.done(outcome);

@@ -70,7 +70,10 @@ void StorePurchases::onDestroy() {
 void StorePurchases::update(double) {
     if (service_)
         for (PurchaseEvent& event : service_->poll()) handle(event);
-    if (!MenuLink::current().menu) return;
+    const bool menuThere = MenuLink::current().menu != nullptr;
+    if (menuThere && !menuWasThere_) applyOwned();
+    menuWasThere_ = menuThere;
+    if (!menuThere) return;
     while (!waiting_.empty()) {
         const PurchaseEvent event = std::move(waiting_.front());
         waiting_.pop_front();
@@ -144,6 +147,7 @@ void StorePurchases::completed(const CompletedPurchase& purchase) {
     // Owning it is all there is to it: the preference is set again however
     // often the store says so, and a new record gets it back the same way.
     if (!product->consumable) {
+        owned_.insert(purchase.productId);
         markAdsFree();
         service_->finish(purchase.transactionId);
         logInfo("Store: " + purchase.productId + " is owned; ads are off");
@@ -189,6 +193,12 @@ void StorePurchases::markAdsFree() {
     Device::current().prefs().setInt(adsFreeKey(), 1);
     if (InitMenuScript* menu = MenuLink::current().menu)
         if (menu->AdsFreeBtn) menu->AdsFreeBtn->interactable = false;
+}
+
+void StorePurchases::applyOwned() {
+    if (owned_.empty() || adsFreeOwned()) return;
+    logInfo("Store: this store account owns remove ads; ads are off for this player too");
+    markAdsFree();
 }
 
 void StorePurchases::failed(const PurchaseEvent& event) {

@@ -13,11 +13,15 @@
 //
 // Purchases are granted while the menu is there (the login has loaded the
 // player's record by then, and the menu holds the dialogs that say how a
-// purchase went); what the store delivers before waits for it.
+// purchase went); what the store delivers before waits for it. What the
+// store says the player owns (remove ads) is applied again each time a menu
+// comes, so a new player on the same store account (Switch user) has it
+// too.
 #pragma once
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,7 @@ private:
     void markAdsFree();
     void showOutcome(bool success, const std::string& message);
     void refreshButtons();
+    void applyOwned();
 
     LocalPlayer& me_;
     PurchaseService* service_ = nullptr;
@@ -78,6 +83,8 @@ private:
     std::map<std::string, std::string> prices_;  // product id -> the store's price text
     std::deque<PurchaseEvent> waiting_;          // completed purchases held until the menu is there
     std::vector<BuyItemControl*> buttons_;
+    std::set<std::string> owned_;  // non-consumables the store says are the player's
+    bool menuWasThere_ = false;  // in the last frame: a menu that comes applies what is owned
 };
 
 // The device's store object while it exists (set and cleared by itself).

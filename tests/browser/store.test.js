@@ -1,7 +1,8 @@
 // The store and its test store, as a player meets them: a purchase
 // completed in the test store's sheet pays what it says, a cancelled one
 // pays nothing, one completed as the page reloads is paid once at the next
-// start, and remove ads stays bought. The store window and the sheet are
+// start, remove ads stays bought (for a new player too), and a catalogue
+// file that is not one sells nothing. The store window and the sheet are
 // checked with axe and laid out on a phone upright and sideways and on a
 // desktop, with 44 px targets.
 import assert from "node:assert/strict";
@@ -124,7 +125,42 @@ test("the sheet works by keyboard, gives the focus back, and remove ads stays bo
   await openStore(page, "offers");
   await page.waitForFunction(() => document.querySelector('[data-name="BuyItemPrice1"]')?.closest("button")?.disabled === false);
   assert.ok(await named(page, "AdsFreeBtn").first().isDisabled(), "still bought after a reload");
+
+  // A new player in this browser: the store restores what it remembers.
+  await tap(page, "WindowStoreCloseButton");
+  await page.getByRole("button", { name: "Settings", exact: true }).click();
+  await page.getByRole("button", { name: "Switch user", exact: true }).click();
+  await page.getByRole("dialog", { name: /^Switch to a new player/ }).getByRole("button", { name: "Switch", exact: true }).click();
+  await waitShown(page, "PlayOfflineButton", 30_000);
+  await openStore(page, "offers");
+  await page.waitForFunction(() => document.querySelector('[data-name="BuyItemPrice1"]')?.closest("button")?.disabled === false);
+  assert.ok(await named(page, "AdsFreeBtn").first().isDisabled(), "restored for the new player");
+  assert.equal(await shopBalance(page, "diamondsTextShop"), 500, "a new player, with a new player's diamonds");
 });
+
+// A catalogue file that is not one, or lacks a product, is told in the
+// page's log and sells nothing it cannot price; the rest of the game goes on.
+for (const { what, body, onSale, says } of [
+  { what: "that is not a catalogue", body: '{"items": []}', onSale: [], says: 'holds no "products" list' },
+  { what: "that is not JSON", body: "<html>", onSale: [], says: "IAP Initizalization FAILED!!" },
+  { what: "with a product without a price", body: JSON.stringify({ products: [{ id: "iap.coins_10k", title: "10 000 coins", prices: {} }] }),
+    onSale: [], says: "has no usable price" },
+  { what: "with one product only", body: JSON.stringify({ products: [catalogue.products[4]] }), onSale: [4], says: "1 products on sale" },
+]) {
+  test(`a catalogue file ${what} sells only what it prices`, async () => {
+    const context = await game.context({ ...DESKTOP, serviceWorkers: "block" });
+    await context.route("**/store-catalogue.json", (route) => route.fulfill({ contentType: "application/json", body }));
+    const page = await game.open(context);
+    await openStore(page, "coins");
+    for (let i = 0; i < 100 && !page.log.some((line) => line.includes(says)); ++i) await page.waitForTimeout(100);
+    assert.ok(page.log.some((line) => line.includes(says)), `the log says "${says}"`);
+    for (const index of [4, 5, 11]) {
+      const button = named(page, buyButton(index)).first();
+      assert.equal(await button.isDisabled(), !onSale.includes(index), `product ${index}`);
+      if (!onSale.includes(index)) assert.equal(await named(page, `BuyItemPrice${index}`).first().innerText(), "Not on sale yet");
+    }
+  });
+}
 
 for (const [device, options] of [
   ["phone", PHONE],

@@ -233,6 +233,19 @@ TEST_F(StoreRestartTest, RemoveAdsIsRestoredOnANewRecord) {
     EXPECT_FALSE(phone.find(menu::kAdsFreeButton)->interactable);
     EXPECT_FALSE(phone.shown(dialogs::kPurchaseSuccess)) << "a restore is no purchase";
     EXPECT_EQ(phone.coins(), kStartCoins);
+
+    // Switch user empties the preferences; the new player on this store
+    // account has no ads either.
+    ASSERT_TRUE(phone.tap(menu::kSettingsButton));
+    ASSERT_TRUE(phone.tap(menu::kSwitchUserButton));
+    ASSERT_TRUE(phone.tap(menu::kSwitchUserConfirmButton));
+    phone.frame();
+    ASSERT_EQ(phone.scene(), names::kLoginSplash);
+    EXPECT_FALSE(phone.adsFree());
+    ASSERT_TRUE(phone.reachMenu());
+    phone.frame();
+    EXPECT_TRUE(phone.adsFree());
+    EXPECT_FALSE(phone.find(menu::kAdsFreeButton)->interactable);
 }
 
 TEST(StorePurchases, TheStoreButtonOpensTheStoreAndItsTabsShowTheirPages) {

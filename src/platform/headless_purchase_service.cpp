@@ -60,11 +60,15 @@ void HeadlessPurchaseService::failWaiting(PurchaseFailure failure, const std::st
     waiting_.erase(waiting_.begin());
 }
 
-void HeadlessPurchaseService::deliver(const std::string& productId) { complete(productId, PurchaseOrigin::Bought); }
+void HeadlessPurchaseService::deliver(const std::string& productId, const std::string& transactionId) {
+    complete(productId, PurchaseOrigin::Bought, transactionId);
+}
 
-void HeadlessPurchaseService::complete(const std::string& productId, PurchaseOrigin origin) {
+void HeadlessPurchaseService::complete(const std::string& productId, PurchaseOrigin origin, std::string transactionId) {
     StoreAccount& account = *account_;
-    CompletedPurchase done{productId, "headless-" + std::to_string(++account.transactions), origin};
+    ++account.transactions;
+    if (transactionId.empty()) transactionId = "headless-" + std::to_string(account.transactions);
+    CompletedPurchase done{productId, std::move(transactionId), origin};
     account.unfinished.push_back(done);
     if (kindOf(productId) == ProductKind::NonConsumable) account.owned.insert(productId);
     events_.push_back(PurchaseEvent::completed(std::move(done)));

@@ -52,12 +52,12 @@ public:
     void completeWaiting();
     void failWaiting(PurchaseFailure failure, const std::string& reason);
     // A completed purchase the store delivers on its own, of any product id
-    // (one this game may not know): what a store whose catalogue has moved
-    // on sends.
-    void deliver(const std::string& productId);
+    // (one this game may not know) and, when given, any transaction id: what
+    // a store whose catalogue has moved on, or a faulty one, sends.
+    void deliver(const std::string& productId, const std::string& transactionId = {});
 
 private:
-    void complete(const std::string& productId, PurchaseOrigin origin);
+    void complete(const std::string& productId, PurchaseOrigin origin, std::string transactionId = {});
     ProductKind kindOf(const std::string& productId) const;
 
     std::shared_ptr<StoreAccount> account_;

@@ -117,15 +117,30 @@ TEST(StorePurchases, CancelledOrFailedPurchasesChangeNothingAndSayWhy) {
     }
 }
 
-// A store whose catalogue names a product this game does not sell is not a
-// success: nothing is granted, the player is told, and the transaction is
-// left for the store to refund.
+// A completed purchase of a product this game does not sell (or with a
+// transaction id the journal cannot keep, so that it could be granted
+// twice) is not a success: nothing is granted, the player is told, and the
+// transaction is left for the store to refund.
 TEST(StorePurchases, ACompletedPurchaseOfAnUnknownProductGrantsNothingAndShowsTheFailure) {
-    for (const char* id : {"iap.coins_999", "IAP.COINS_10K", "iap.coins_10k ", ""}) {
-        SCOPED_TRACE(std::string("\"") + id + "\"");
+    struct Case {
+        std::string productId;
+        std::string transactionId;  // empty: the store's own
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"iap.coins_999", "", "which this game does not sell, grants nothing"},
+        {"IAP.COINS_10K", "", "which this game does not sell, grants nothing"},
+        {"iap.coins_10k ", "", "which this game does not sell, grants nothing"},
+        {"", "", "which this game does not sell, grants nothing"},
+        // A known product whose transaction id the journal cannot keep.
+        {"iap.coins_10k", "a,b", "which cannot be kept; nothing is granted"},
+        {"iap.coins_10k", std::string(101, 't'), "which cannot be kept; nothing is granted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.productId + "\" \"" + c.transactionId + "\"");
         StorePhone phone;
         ASSERT_TRUE(phone.reachMenu());
-        phone.store->deliver(id);
+        phone.store->deliver(c.productId, c.transactionId);
         phone.frame();
         EXPECT_EQ(phone.coins(), kStartCoins);
         EXPECT_EQ(phone.diamonds(), kStartDiamonds);
@@ -133,7 +148,7 @@ TEST(StorePurchases, ACompletedPurchaseOfAnUnknownProductGrantsNothingAndShowsTh
         EXPECT_EQ(phone.savedValue(PurchaseJournal::Key), "(none)");
         EXPECT_TRUE(phone.shown(dialogs::kPurchaseFailed));
         EXPECT_FALSE(phone.shown(dialogs::kPurchaseSuccess));
-        EXPECT_TRUE(phone.device.log().contains("which this game does not sell, grants nothing"));
+        EXPECT_TRUE(phone.device.log().contains(c.logged));
         EXPECT_EQ(phone.store->account().unfinished.size(), 1u);
     }
 }

@@ -90,8 +90,20 @@ for (const { moment, stop, saysComplete } of [
   });
 }
 
-test("the sheet works by keyboard, gives the focus back, and remove ads stays bought", async () => {
+test("the store window and its sheet work by keyboard and give the focus back, and remove ads stays bought", async () => {
   const page = await game.open(await game.context(DESKTOP));
+  // The store window itself: opened from the keyboard, the focus in it,
+  // closed by Escape with the focus back on the Store button.
+  const storeButton = named(page, "StoreButton").first();
+  await storeButton.focus();
+  await page.keyboard.press("Enter");
+  const store = page.getByRole("dialog", { name: "Store" });
+  await store.waitFor();
+  await page.waitForFunction(() => document.querySelector('[data-name="WindowStore"]').contains(document.activeElement));
+  await page.keyboard.press("Escape");
+  await store.waitFor({ state: "hidden" });
+  await page.waitForFunction(() => document.activeElement?.dataset.name === "StoreButton");
+
   await openStore(page, "diamonds");
   const diamonds = await shopBalance(page, "diamondsTextShop");
   await priceOf(page, 12);

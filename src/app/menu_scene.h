@@ -81,6 +81,7 @@ namespace names::wheel {
 inline constexpr const char* kController = "FortuneWheelController";  // holds FortuneWheel
 inline constexpr const char* kCoinsCaption = "WheelCoinsCaption";
 inline constexpr const char* kCoinsText = "WheelCoinsText";  // follows the balance (UpdateCoinsFrameValue)
+inline constexpr const char* kPointer = "WheelPointer";  // stands still above the wheel
 inline constexpr const char* kCircle = "WheelCircle";
 inline std::string sectorLabel(int index) { return "WheelSector" + std::to_string(index); }
 inline constexpr const char* kTimerWrapper = "NextTurnTimerWrapper";

@@ -15,6 +15,7 @@ namespace {
 namespace wheel = names::wheel;
 
 void buildWheel(Engine& engine, Element& w, FortuneWheel& controller) {
+    engine.create(wheel::kPointer, ElementKind::Node, &w);
     Element& circle = engine.create(wheel::kCircle, ElementKind::Panel, &w);
     circle.label = "The wheel";
     controller.Circle = &circle;
@@ -45,7 +46,7 @@ void buildButtons(Engine& engine, Element& w, FortuneWheel& controller) {
                                                [c] { c->turnWheelButtonClick(); }));
     Element& paid = hidden(button(engine, w, wheel::kPaidTurnButton, "Spin for", [c] { c->turnWheelButtonClick(); }));
     controller.paidSpinAmntText = &text(engine, paid, wheel::kPaidSpinAmountText, std::to_string(controller.TurnCost));
-    paid.label = "Spin for " + std::to_string(controller.TurnCost) + " coins";
+    // Read out as shown: "Spin for 300 coins" (the page adds the unit).
     controller.PaidTurnButton = &paid;
     controller.OfflineHint = &hidden(text(engine, w, wheel::kOfflineHint, "Connect to the internet to spin the wheel."));
 }

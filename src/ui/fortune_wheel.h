@@ -40,6 +40,7 @@ public:
     // Both spin buttons: free when a free spin is ready, else paid when the
     // coins cover it; nothing while the wheel turns.
     void turnWheelButtonClick();
+    // The popup of a prize the spin has paid already (as it started).
     void rewardCoins(int amount);
     void rewardDiamonds(int amount);
     // The free spin was taken: the countdown runs and its reminder is set.

@@ -304,5 +304,17 @@ TEST(LocalNotifications, AChannelLeftEmptyIsTheDefaultAndOneIdIsOnePendingNotifi
     EXPECT_TRUE(n.pending().empty());
 }
 
+
+TEST(Reminders, AUserSwitchCancelsTheOldPlayersRemindersAndClearsTheShownOnes) {
+    WheelPhone phone;
+    ASSERT_TRUE(phone.reachMenu());
+    ASSERT_FALSE(phone.notifications->pending().empty());
+    ASSERT_TRUE(phone.tap(menu::kSettingsButton));
+    ASSERT_TRUE(phone.tap(menu::kSwitchUserButton));
+    ASSERT_TRUE(phone.tap(menu::kSwitchUserConfirmButton));
+    EXPECT_TRUE(phone.notifications->pending().empty());
+    EXPECT_EQ(phone.notifications->clearedShown(), 1);
+}
+
 }  // namespace
 }  // namespace parvanta

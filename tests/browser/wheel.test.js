@@ -3,7 +3,9 @@
 // game is opened again), a free spin then a paid spin change the balances
 // and start the countdown, a player at 0 coins spins his way back to a
 // table, and a reminder that fell due while the page was closed is shown at
-// the next start. axe-core finds nothing on the wheel's window.
+// the next start, once; the page asks to notify only when the player turns
+// reminders on, and a broken stored schedule is dropped with a warning.
+// axe-core finds nothing on the wheel's window.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
@@ -143,4 +145,40 @@ test("a reminder that fell due while the page was closed is shown at the next st
   const again = await openAt(context, START + 25 * HOUR);
   await again.waitForTimeout(500);
   assert.equal(await again.getByRole("dialog", { name: "Lets Get Back Playing!!" }).count(), 0, "shown once");
+});
+
+test("the page asks to notify when the player turns reminders on, never at launch", async () => {
+  const context = await game.profile(PROFILE);
+  await context.addInitScript(() => {
+    window.permissionAsked = 0;
+    Notification.requestPermission = () => {
+      window.permissionAsked += 1;
+      return Promise.resolve("default");
+    };
+  });
+  const page = await openAt(context, START);
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.permissionAsked), 0, "not at launch");
+  await page.getByRole("button", { name: "Settings" }).click();
+  const reminders = page.getByRole("switch", { name: /^Notifications/ });
+  await reminders.click(); // off: the pending reminders go
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("parvanta:reminders")).length), 0);
+  assert.equal(await page.evaluate(() => window.permissionAsked), 0);
+  await reminders.click(); // on
+  await page.waitForFunction(() => window.permissionAsked === 1);
+  const scheduled = await page.evaluate(() => JSON.parse(localStorage.getItem("parvanta:reminders")));
+  assert.deepEqual(scheduled.map((r) => r.title), ["Lets Get Back Playing!!", "Dont Miss Out!"],
+    "switched on, the come-back reminder is back, and the free spin's of the running countdown");
+  const freeSpinAt = scheduled[1].at * 1000;
+  assert.ok(Math.abs(freeSpinAt - (START + 4 * HOUR)) < 60_000, "when the new player's first free spin is due");
+});
+
+test("a stored schedule that is not one is dropped with a warning and the game starts", async () => {
+  const context = await game.profile(PROFILE);
+  const first = await openAt(context, START);
+  await first.evaluate(() => localStorage.setItem("parvanta:reminders", "{not json"));
+  await first.close();
+  const page = await openAt(context, START + 24 * HOUR);
+  assert.ok(page.log.some((line) => line.includes("reminders: the stored schedule is unreadable")), page.log.join("\n"));
+  assert.equal(await page.getByRole("dialog", { name: "Lets Get Back Playing!!" }).count(), 0);
 });

@@ -1,7 +1,7 @@
-// The windows of the store and the fortune wheel, and the purchase and
-// reward dialogs that the shop, the store and the wheel share. The store
-// sells through the device's store object (StorePurchases): one button per
-// product, on the page of its tab.
+// The windows of the store and the fortune wheel (menu_wheel_window.cpp),
+// and the purchase and reward dialogs that the shop, the store and the
+// wheel share. The store sells through the device's store object
+// (StorePurchases): one button per product, on the page of its tab.
 #include <algorithm>
 #include <vector>
 
@@ -85,10 +85,6 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     c.AdsFreeBtn = w.find(menu::kAdsFreeButton);
 }
 
-void buildFortuneWheel(Engine& engine, InitMenuScript& c) {
-    c.WindowFortuneWheel = &window(engine, menu::kWindowFortuneWheel, "Fortune wheel");
-}
-
 void buildPurchaseDialogs(Engine& engine, InitMenuScript& c) {
     c.dialogNoDiam = &dialog(engine, dialogs::kNoDiamonds, "Not enough diamonds");
     Element& confirm = dialog(engine, dialogs::kPurchaseConfirm, "Buy this item?");
@@ -111,7 +107,7 @@ void buildRewardDialogs(Engine& engine, InitMenuScript& c) {
 
 void buildStoreWindows(Engine& engine, InitMenuScript& c) {
     buildStore(engine, c);
-    buildFortuneWheel(engine, c);
+    buildFortuneWheelWindow(engine, c);
 }
 
 void buildMenuDialogs(Engine& engine, InitMenuScript& c) {

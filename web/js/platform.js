@@ -2,8 +2,10 @@
 // the data folder (localStorage for small files, IndexedDB for the player's
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
-// the online state, the background keep-alive and the purchase service
-// (the test store, test_store.js).
+// the online state, the background keep-alive, the reminders
+// (reminders.js) and the purchase service (the test store, test_store.js).
+
+import { Reminders } from "./reminders.js";
 import { TestStore } from "./test_store.js";
 
 const DB_NAME = "parvanta";
@@ -71,6 +73,7 @@ export class Platform {
     this.writer = false;
     this.pending = new Map(); // name -> write sequence not yet in IndexedDB
     this.sequence = 0;
+    this.reminders = new Reminders();
     this.store = new TestStore(() => this.module);
   }
 

@@ -1,6 +1,7 @@
 #include "browser_bridge.h"
 
 #include <emscripten.h>
+#include <emscripten/val.h>
 
 // Each call hands its arguments to the platform object that web/js/platform.js
 // puts on the module before the core starts.
@@ -41,6 +42,24 @@ EM_JS(void, parvanta_keepalive_start, (int intervalMs), {
 EM_JS(void, parvanta_keepalive_stop, (), {
     Module.platform.keepAliveStop();
 });
+EM_JS(void, parvanta_reminder_schedule, (const char* json), {
+    Module.platform.reminders.schedule(UTF8ToString(json));
+});
+EM_JS(void, parvanta_reminder_cancel, (int id), {
+    Module.platform.reminders.cancel(id);
+});
+EM_JS(void, parvanta_reminder_cancel_all, (), {
+    Module.platform.reminders.cancelAll();
+});
+EM_JS(void, parvanta_reminder_clear_shown, (), {
+    Module.platform.reminders.clearShown();
+});
+EM_JS(int, parvanta_reminder_permission, (), {
+    return Module.platform.reminders.permission();
+});
+EM_JS(void, parvanta_reminder_request_permission, (), {
+    Module.platform.reminders.requestPermission();
+});
 // clang-format on
 
 namespace parvanta::browser {
@@ -59,6 +78,16 @@ bool online() { return parvanta_online() != 0; }
 void purchaseInitialise(const std::string& catalogue) { parvanta_purchase_initialise(catalogue.c_str()); }
 void purchaseStart(const std::string& productId) { parvanta_purchase_start(productId.c_str()); }
 void purchaseFinish(const std::string& transactionId) { parvanta_purchase_finish(transactionId.c_str()); }
+void reminderSchedule(const std::string& json) { parvanta_reminder_schedule(json.c_str()); }
+void reminderCancel(int id) { parvanta_reminder_cancel(id); }
+void reminderCancelAll() { parvanta_reminder_cancel_all(); }
+void reminderClearShown() { parvanta_reminder_clear_shown(); }
+int reminderPermission() { return parvanta_reminder_permission(); }
+void reminderRequestPermission() { parvanta_reminder_request_permission(); }
+std::string reminderTakeMissed(double nowUnixSeconds) {
+    const emscripten::val reminders = emscripten::val::module_property("platform")["reminders"];
+    return reminders.call<std::string>("takeMissed", nowUnixSeconds);
+}
 void keepAliveStart(int intervalMs) { parvanta_keepalive_start(intervalMs); }
 void keepAliveStop() { parvanta_keepalive_stop(); }
 

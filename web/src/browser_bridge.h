@@ -25,6 +25,14 @@ bool online();
 void purchaseInitialise(const std::string& catalogue);
 void purchaseStart(const std::string& productId);
 void purchaseFinish(const std::string& transactionId);
+// The page's reminders (web/js/reminders.js); a reminder travels as JSON.
+void reminderSchedule(const std::string& json);
+void reminderCancel(int id);
+void reminderCancelAll();
+void reminderClearShown();
+int reminderPermission();  // 0 not asked, 1 granted, 2 denied
+void reminderRequestPermission();
+std::string reminderTakeMissed(double nowUnixSeconds);
 void keepAliveStart(int intervalMs);
 void keepAliveStop();
 

@@ -63,6 +63,7 @@ void start(emscripten::val files, std::string serverUrl) {
         device.install<Reachability>(std::make_shared<BrowserReachability>());
     }
     device.install<PurchaseService>(std::make_shared<BrowserPurchaseService>());
+    device.install<LocalNotifications>(std::make_shared<BrowserNotifications>());
     installApp(device);
 }
 

@@ -147,7 +147,6 @@ test("the store window and its sheet work by keyboard and give the focus back, a
   await openStore(page, "offers");
   await page.waitForFunction(() => document.querySelector('[data-name="BuyItemPrice1"]')?.closest("button")?.disabled === false);
   assert.ok(await named(page, "AdsFreeBtn").first().isDisabled(), "restored for the new player");
-  assert.equal(await shopBalance(page, "diamondsTextShop"), 500, "a new player, with a new player's diamonds");
 });
 
 // A catalogue file that is not one, or lacks a product, is told in the

@@ -261,6 +261,8 @@ TEST_F(StoreRestartTest, RemoveAdsIsRestoredOnANewRecord) {
     phone.frame();
     EXPECT_TRUE(phone.adsFree());
     EXPECT_FALSE(phone.find(menu::kAdsFreeButton)->interactable);
+    EXPECT_EQ(phone.diamonds(), kStartDiamonds) << "a new player";
+    EXPECT_EQ(phone.find(menu::kDiamondsTextShop)->text, std::to_string(kStartDiamonds));
 }
 
 TEST(StorePurchases, TheStoreButtonOpensTheStoreAndItsTabsShowTheirPages) {

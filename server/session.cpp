@@ -163,7 +163,10 @@ private:
                 }
                 break;
             case IdleWatch::Due::GiveUp: {
-                LogLine(LogLevel::Info, "idle_timeout").kv("peer", id_).kv("after_ms", idle_.bound().count());
+                LogLine(LogLevel::Info, "idle_timeout")
+                    .kv("peer", id_)
+                    .kv("remote", remote_)
+                    .kv("after_ms", idle_.bound().count());
                 beast::error_code ignored;
                 beast::get_lowest_layer(ws_).socket().close(ignored);  // the pending read ends the session
                 return;

@@ -12,20 +12,15 @@ void ChatBubble::showPhrase(std::string_view shown) {
     restart();
 }
 
-void ChatBubble::showEmoji(const Picture& picture, std::string_view label) {
-    showOnly(emoji);
-    if (emoji) {
-        emoji->image = picture;
-        emoji->label = std::string(label);
-    }
-    restart();
-}
+void ChatBubble::showEmoji(const Picture& picture, std::string_view label) { showPicture(emoji, picture, label); }
 
-void ChatBubble::showMeme(const Picture& picture, std::string_view label) {
-    showOnly(meme);
-    if (meme) {
-        meme->image = picture;
-        meme->label = std::string(label);
+void ChatBubble::showMeme(const Picture& picture, std::string_view label) { showPicture(meme, picture, label); }
+
+void ChatBubble::showPicture(Element* content, const Picture& picture, std::string_view label) {
+    showOnly(content);
+    if (content) {
+        content->image = picture;
+        content->label = std::string(label);
     }
     restart();
 }

@@ -34,6 +34,7 @@ public:
     const Element* shownContent() const;
 
 private:
+    void showPicture(Element* content, const Picture& picture, std::string_view label);
     void showOnly(Element* content);
     void restart();
 

@@ -11,6 +11,7 @@
 #include "player/static_game_variables.h"
 #include "wire/chat_payload.h"
 #include "wire/match_codes.h"
+#include "wire/number_text.h"
 
 namespace parvanta {
 namespace {
@@ -94,7 +95,7 @@ bool ChatReceiver::show(std::uint8_t message, const std::string& content, Player
         return true;
     }
     const PictureList list = picturesFor(message);
-    const std::optional<int> number = chatPictureNumber(content);
+    const std::optional<int> number = parseDigits(content);
     if (!number || *number >= list.count) {
         logWarning(kind + " ignored: \"" + content + "\" is no picture number below " + std::to_string(list.count));
         return false;

@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "player/static_strings.h"
+#include "wire/number_text.h"
 
 namespace parvanta {
 namespace {
@@ -46,17 +47,6 @@ constexpr std::array<std::string_view, S::phrasesPerLanguagePack> kMalayalamScri
     "നല്ല നീക്കം",
 };
 
-// 1 to 9 ASCII digits; anything else is no pack number.
-std::optional<int> packNumber(std::string_view text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 }  // namespace
 
 std::span<const ChatLanguage> chatLanguages() { return kLanguages; }
@@ -96,7 +86,7 @@ std::vector<BoughtChatPack> boughtChatPacks(std::string_view chats) {
         at = next;
         if (part.empty()) continue;
         const ChatLanguage* language = part.size() >= 2 ? chatLanguageByCode(part.substr(0, 2)) : nullptr;
-        const std::optional<int> pack = part.size() >= 2 ? packNumber(part.substr(2)) : std::nullopt;
+        const std::optional<int> pack = part.size() >= 2 ? parseDigits(part.substr(2)) : std::nullopt;
         if (!language || !pack || *pack >= language->packCount) {
             logWarning("Bought chat pack \"" + std::string(part) + "\" skipped: no such pack");
             continue;

@@ -24,30 +24,30 @@ void ChatWindowController::build(const MyPlayerData& record, const StaticGameVar
             button.onClick = [this, phrase] { sendPhrase(phrase); };
         }
     }
-    const PictureShelf emojis{shelf.emojiPerPack, shelf.packsCount};
     if (emojiList)
-        for (int number : ownedPictures(record.getEmoji(), emojis)) {
-            if (number >= static_cast<int>(shelf.emoji.size())) break;
-            Element& button = addButton(*emojiList, "ChatEmoji" + std::to_string(number));
-            button.image = shelf.emoji[static_cast<std::size_t>(number)];
-            button.label = emojiName(number);
-            button.onClick = [this, number] { sendEmoji(number); };
-        }
-    const PictureShelf memes{shelf.memePerPack, shelf.memepacksCount};
+        addPictureButtons(*emojiList, "ChatEmoji", shelf.emoji, ownedPictures(record.getEmoji(), {shelf.emojiPerPack, shelf.packsCount}),
+                          emojiName, [this](int number) { sendEmoji(number); });
     if (memeList)
-        for (int number : ownedPictures(record.getMeme(), memes)) {
-            if (number >= static_cast<int>(shelf.meme.size())) break;
-            Element& button = addButton(*memeList, "ChatMeme" + std::to_string(number));
-            button.image = shelf.meme[static_cast<std::size_t>(number)];
-            button.label = memeName(number);
-            button.onClick = [this, number] { sendMeme(number); };
-        }
+        addPictureButtons(*memeList, "ChatMeme", shelf.meme, ownedPictures(record.getMeme(), {shelf.memePerPack, shelf.memepacksCount}),
+                          memeName, [this](int number) { sendMeme(number); });
     for (Element* tab : {phrasesTab, emojisTab, memesTab}) {
         if (!tab) continue;
         const Tab which = tab == phrasesTab ? Tab::Phrases : tab == emojisTab ? Tab::Emojis : Tab::Memes;
         tab->onClick = [this, which] { showTab(which); };
     }
     showTab(Tab::Phrases);
+}
+
+void ChatWindowController::addPictureButtons(Element& list, const std::string& prefix, const std::vector<Picture>& pictures,
+                                             const std::vector<int>& owned, std::string (*name)(int),
+                                             const std::function<void(int)>& send) {
+    for (int number : owned) {
+        if (number >= static_cast<int>(pictures.size())) break;
+        Element& button = addButton(list, prefix + std::to_string(number));
+        button.image = pictures[static_cast<std::size_t>(number)];
+        button.label = name(number);
+        button.onClick = [send, number] { send(number); };
+    }
 }
 
 Element& ChatWindowController::addButton(Element& list, const std::string& name) {
@@ -85,23 +85,23 @@ void ChatWindowController::sendPhrase(const ChatPhrase& phrase) {
     afterSend();
 }
 
-void ChatWindowController::sendEmoji(int number) {
-    if (held_ || !shelf_ || number < 0 || number >= static_cast<int>(shelf_->emoji.size())) return;
-    logInfo("Button Clicked " + std::to_string(number));
-    if (mayRaise())
-        raiseToOthers(code(RoomEventCode::SendChatEmojiMessage), chatPayload(std::to_string(number), match->myId()), false);
-    if (myBubble) myBubble->showEmoji(shelf_->emoji[static_cast<std::size_t>(number)], emojiName(number));
-    if (announcement) announcement->text = "You send " + emojiName(number);
-    afterSend();
-}
+void ChatWindowController::sendEmoji(int number) { sendPicture(number, true); }
 
-void ChatWindowController::sendMeme(int number) {
-    if (held_ || !shelf_ || number < 0 || number >= static_cast<int>(shelf_->meme.size())) return;
-    logInfo("Button Clicked Meme" + std::to_string(number));
-    if (mayRaise())
-        raiseToOthers(code(RoomEventCode::SendChatMemeMessage), chatPayload(std::to_string(number), match->myId()), false);
-    if (myBubble) myBubble->showMeme(shelf_->meme[static_cast<std::size_t>(number)], memeName(number));
-    if (announcement) announcement->text = "You send the meme " + memeName(number);
+void ChatWindowController::sendMeme(int number) { sendPicture(number, false); }
+
+void ChatWindowController::sendPicture(int number, bool emoji) {
+    const std::vector<Picture>* pictures = shelf_ ? (emoji ? &shelf_->emoji : &shelf_->meme) : nullptr;
+    if (held_ || !pictures || number < 0 || number >= static_cast<int>(pictures->size())) return;
+    logInfo(std::string(emoji ? "Button Clicked " : "Button Clicked Meme") + std::to_string(number));
+    const RoomEventCode message = emoji ? RoomEventCode::SendChatEmojiMessage : RoomEventCode::SendChatMemeMessage;
+    if (mayRaise()) raiseToOthers(code(message), chatPayload(std::to_string(number), match->myId()), false);
+    const Picture& picture = (*pictures)[static_cast<std::size_t>(number)];
+    const std::string name = emoji ? emojiName(number) : memeName(number);
+    if (myBubble) {
+        if (emoji) myBubble->showEmoji(picture, name);
+        else myBubble->showMeme(picture, name);
+    }
+    if (announcement) announcement->text = (emoji ? "You send " : "You send the meme ") + name;
     afterSend();
 }
 

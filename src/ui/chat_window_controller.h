@@ -7,6 +7,7 @@
 // kChatSendGapSeconds, the pace the other devices show messages at.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
 
 private:
     Element& addButton(Element& list, const std::string& name);
+    // One button per owned picture number, named prefix + number.
+    void addPictureButtons(Element& list, const std::string& prefix, const std::vector<Picture>& pictures,
+                           const std::vector<int>& owned, std::string (*name)(int), const std::function<void(int)>& send);
+    void sendPicture(int number, bool emoji);
     bool mayRaise() const;
     void afterSend();
     void setButtonsEnabled(bool enabled);

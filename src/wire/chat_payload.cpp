@@ -31,14 +31,4 @@ std::optional<std::string> chatPhraseProblem(std::string_view phrase) {
     return std::nullopt;
 }
 
-std::optional<int> chatPictureNumber(std::string_view text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 }  // namespace parvanta

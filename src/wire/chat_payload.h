@@ -29,12 +29,10 @@ std::string chatPayload(std::string_view content, std::string_view senderNick);
 // longer than kMaxChatPayloadBytes.
 std::optional<ChatPayload> parseChatPayload(std::string_view text);
 
+// (A picture number is read with parseDigits, wire/number_text.h.)
+
 // Why a received phrase cannot be shown (not UTF-8, a control character,
 // longer than kMaxChatPhraseCodePoints), or nothing when it can.
 std::optional<std::string> chatPhraseProblem(std::string_view phrase);
-
-// A picture number as a sender writes it: 1 to 9 ASCII digits and nothing
-// else (no sign, no blanks). Nothing otherwise.
-std::optional<int> chatPictureNumber(std::string_view text);
 
 }  // namespace parvanta

@@ -170,18 +170,18 @@ test("two players exchange a phrase, an emoji and a meme, each shown in the send
   await expectBubble(guest, 2, { picture: "meme/3" });
 
   // Hindi reaches the guest in Devanagari, Tamil shows in the host's own bubble.
-  await openChat(host, "ChatPhrasesTab");
-  await tap(host, "ChatPhrase18");
-  await expectBubble(guest, 2, { text: "मत मारो" });
-  const hindi = await fontsOf(guest, '[data-name="ChatBubble2"] [data-name="ChatBubbleText"] .t');
-  assert.ok(hindi.some((family) => /Devanagari/.test(family)), `Hindi drawn with ${hindi.join(", ")}`);
-  await guest.screenshot({ path: path.join(artifactsDir(), "chat-hindi-in-its-script.png") });
-  await openChat(host, "ChatPhrasesTab");
-  await tap(host, "ChatPhrase28");
-  await expectBubble(host, 0, { text: "கொல்ல வேண்டாம்" });
-  const tamil = await fontsOf(host, '[data-name="ChatBubble0"] [data-name="ChatBubbleText"] .t');
-  assert.ok(tamil.some((family) => /Tamil/.test(family)), `Tamil drawn with ${tamil.join(", ")}`);
-  await host.screenshot({ path: path.join(artifactsDir(), "chat-tamil-in-its-script.png") });
+  const inScript = [
+    { phrase: "ChatPhrase18", text: "मत मारो", seen: guest, slot: 2, script: /Devanagari/, shot: "chat-hindi-in-its-script.png" },
+    { phrase: "ChatPhrase28", text: "கொல்ல வேண்டாம்", seen: host, slot: 0, script: /Tamil/, shot: "chat-tamil-in-its-script.png" },
+  ];
+  for (const c of inScript) {
+    await openChat(host, "ChatPhrasesTab");
+    await tap(host, c.phrase);
+    await expectBubble(c.seen, c.slot, { text: c.text });
+    const fonts = await fontsOf(c.seen, `[data-name="ChatBubble${c.slot}"] [data-name="ChatBubbleText"] .t`);
+    assert.ok(fonts.some((family) => c.script.test(family)), `${c.text} drawn with ${fonts.join(", ")}`);
+    await c.seen.screenshot({ path: path.join(artifactsDir(), c.shot) });
+  }
   await expectBubble(guest, 2, { text: "கொல்ல வேண்டாம்" });
   await guestAxe("match with a bubble");
   assert.deepEqual([...hostAxe.found, ...guestAxe.found], []);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "wire/number_text.h"
+
 namespace parvanta {
 namespace {
 
@@ -56,6 +58,7 @@ TEST(ChatPayload, PhrasesAreShortCleanText) {
 }
 
 TEST(ChatPayload, PictureNumbersArePlainDigits) {
+    // What a receiver takes as the emoji or meme number of a message.
     const struct {
         const char* text;
         std::optional<int> number;
@@ -66,7 +69,7 @@ TEST(ChatPayload, PictureNumbersArePlainDigits) {
         {"1e3", {}},    {"", {}},            {"x", {}},          {"1234567890", {}},
         {"0x10", {}},   {"1.0", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.number, chatPictureNumber(c.text)) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(c.number, parseDigits(c.text)) << c.text;
 }
 
 }  // namespace

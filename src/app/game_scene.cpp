@@ -87,8 +87,10 @@ SlotParts buildSlot(Engine& engine, Element& canvas, Element& board, Element& ru
     const int finish = finishSquare(slot);
     parts.homeLock = &makeChild(engine, board, "HomeLock" + std::to_string(slot), ElementKind::Image,
                                 Vec2{squarePosition(finish).x, squarePosition(finish).y}, false);
+    // The bubble's edge at the panel's edge towards the board: above a
+    // bottom seat's panel, below a top seat's name (chat.css anchors it).
     parts.bubble = &makeChild(engine, canvas, "ChatBubble" + std::to_string(slot), ElementKind::Panel,
-                              Vec2{corner.x, corner.y + (slot == 0 || slot == 3 ? -150.0f : 150.0f)}, false);
+                              Vec2{corner.x, corner.y + (slot == 0 || slot == 3 ? -150.0f : 160.0f)}, false);
     parts.bubbleText = &makeChild(engine, *parts.bubble, "ChatBubbleText", ElementKind::Text);
     parts.bubbleEmoji = &makeChild(engine, *parts.bubble, "ChatBubbleEmoji", ElementKind::Image, {}, false);
     parts.bubbleMeme = &makeChild(engine, *parts.bubble, "ChatBubbleMeme", ElementKind::Image, {}, false);

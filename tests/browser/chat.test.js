@@ -11,7 +11,6 @@ import { test } from "node:test";
 import { artifactsDir } from "./support/artifacts.js";
 import { axeAudit } from "./support/axe.js";
 import { DESKTOP, PHONE } from "./support/browser.js";
-import { layoutFaults } from "./support/layout.js";
 import { named, startFromSetup, tap, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
@@ -113,6 +112,29 @@ async function openChat(page, tab) {
   await tap(page, tab);
 }
 
+// What is wrong with the open chat window as a thing to tap, in CSS px: a
+// shown button smaller than 44 px either way, the window or a tab or the
+// close button not wholly on the screen, the list overlapping the tabs or
+// the close button. (The list scrolls: its buttons past its edge are cut
+// off by it, not off the screen.)
+async function chatWindowFaults(page) {
+  return page.evaluate(() => {
+    const faults = [];
+    const box = (name) => document.querySelector(`[data-name="${name}"]`).getBoundingClientRect();
+    const inside = (b) => b.left >= -1 && b.top >= -1 && b.right <= innerWidth + 1 && b.bottom <= innerHeight + 1;
+    for (const name of ["ChatWindow", "ChatTabs", "ChatWindowCloseButton"]) if (!inside(box(name))) faults.push(`off screen: ${name}`);
+    const list = [...document.querySelectorAll('[data-name="ChatWindow"] > [data-name$="List"]')].find((l) => !l.hidden);
+    const shown = list.getBoundingClientRect();
+    if (shown.top < box("ChatTabs").bottom - 1 || shown.bottom > box("ChatWindowCloseButton").top + 1) faults.push("the list overlaps");
+    for (const button of document.querySelectorAll('[data-name="ChatWindow"] button')) {
+      if (!button.checkVisibility()) continue;
+      const b = button.getBoundingClientRect();
+      if (b.width < 44 || b.height < 44) faults.push(`a target smaller than 44 px: ${button.dataset.name} ${b.width}x${b.height}`);
+    }
+    return faults;
+  });
+}
+
 // What a seat's bubble shows: its text, or the picture of the shown content.
 function bubble(page, slot) {
   return page.locator(`[data-name="ChatBubble${slot}"]`);
@@ -141,7 +163,7 @@ test("two players exchange a phrase, an emoji and a meme, each shown in the send
   assert.equal((await named(host, "ChatPhrase18").innerText()).trim(), "मत मारो");
   assert.equal((await named(host, "ChatPhrase28").innerText()).trim(), "கொல்ல வேண்டாம்");
   await hostAxe("chat window, phrases");
-  assert.deepEqual((await layoutFaults(host, { minTarget: 44 })).faults, [], "desktop chat window");
+  assert.deepEqual(await chatWindowFaults(host), [], "desktop chat window");
   await tap(host, "ChatPhrase4");
   await waitShown(host, "ChatBubble0");
   await expectBubble(host, 0, { text: "Well played" });
@@ -150,15 +172,11 @@ test("two players exchange a phrase, an emoji and a meme, each shown in the send
   assert.equal(await guest.locator('[data-name="ChatAnnouncement"]').getAttribute("aria-live"), "polite");
   assert.equal(await guest.locator("#stage").getAttribute("aria-live"), null, "the stage is not live");
 
-  // The guest's emoji, on a phone held upright, then sideways.
+  // The guest's emoji, on a phone.
   await openChat(guest, "ChatEmojisTab");
   await guestAxe("chat window, emojis");
-  assert.deepEqual((await layoutFaults(guest, { minTarget: 44 })).faults, [], "phone chat window");
-  await guest.setViewportSize({ width: 844, height: 390 });
-  await guest.waitForTimeout(300);
-  assert.deepEqual((await layoutFaults(guest, { minTarget: 44 })).faults, [], "sideways phone chat window");
-  await guest.setViewportSize(PHONE.viewport);
-  assert.equal(await named(guest, "ChatEmoji5").getAttribute("aria-label"), "Cool face");
+  assert.deepEqual(await chatWindowFaults(guest), [], "phone chat window");
+  assert.equal(await named(guest, "ChatEmoji5").getAttribute("aria-label"), "Surprised face");
   await tap(guest, "ChatEmoji5");
   await expectBubble(guest, 0, { picture: "emoji/5" });
   await expectBubble(host, 2, { picture: "emoji/5" });
@@ -184,5 +202,11 @@ test("two players exchange a phrase, an emoji and a meme, each shown in the send
   }
   await expectBubble(guest, 2, { text: "கொல்ல வேண்டாம்" });
   await guestAxe("match with a bubble");
+
+  // The phone turned sideways.
+  await guest.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
+  await openChat(guest, "ChatMemesTab");
+  assert.deepEqual(await chatWindowFaults(guest), [], "sideways phone chat window");
+  await guestAxe("chat window, memes, sideways");
   assert.deepEqual([...hostAxe.found, ...guestAxe.found], []);
 });

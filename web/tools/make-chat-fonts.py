@@ -13,6 +13,7 @@ python3-fonttools and python3-brotli the subsetter and WOFF2.
 """
 import pathlib
 import sys
+import unicodedata
 
 from fontTools import subset
 
@@ -33,6 +34,9 @@ SHARED = "\u200c\u200d\u25cc"
 
 def main(fonts: pathlib.Path) -> None:
     text = "".join(path.read_text(encoding="utf-8") for path in SOURCES)
+    # A two-part vowel sign (Tamil \u0bca, Bengali \u09cb, Malayalam \u0d4a)
+    # is drawn from its parts: the shaper decomposes it first.
+    text += unicodedata.normalize("NFD", text)
     out = ROOT / "web/art/fonts"
     out.mkdir(parents=True, exist_ok=True)
     for name, (family, first, last) in SCRIPTS.items():

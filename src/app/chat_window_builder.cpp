@@ -33,7 +33,7 @@ void buildChatWindow(Engine& engine, MatchController& gui, const MyPlayerData& r
     chat.emojiList = &engine.create("ChatEmojiList", ElementKind::Panel, window);
     chat.memeList = &engine.create("ChatMemeList", ElementKind::Panel, window);
     chat.chatButton = gui.chatButton;
-    chat.announcement = gui.chatAnnouncement;
+    chat.announcement = gui.statusLine;
     chat.match = &gui;
     // This player sits in slot 0: his seat's bubble is his own.
     if (!gui.playersChatBubbles.empty() && gui.playersChatBubbles[0]) chat.myBubble = gui.playersChatBubbles[0]->get<ChatBubble>();

@@ -1,6 +1,6 @@
 // The match's table talk on the screen: the chat window with its tabs and
-// lists, the chat's own polite status line, and the behaviour of each seat's
-// speech bubble.
+// lists, and the behaviour of each seat's speech bubble. The talk is read
+// out on the match's status line.
 #pragma once
 
 #include "match/match_controller.h"

@@ -225,10 +225,6 @@ void buildGameScene(Engine& engine) {
     gui.chatWindow = &makeChild(engine, canvas, "ChatWindow", ElementKind::Panel, {540, 1400}, false);
     gui.playerInfoWindow = &makeChild(engine, canvas, "PlayerInfoWindow", ElementKind::Panel, {540, 960}, false);
     gui.chatButton = &makeButton(engine, canvas, "ChatButton", {920, 1850}, [&gui] { gui.toggleChatWindow(); }, "Chat");
-    // The table talk is read out on a line of its own: a phrase never cuts
-    // short what the match line says.
-    gui.chatAnnouncement = &makeChild(engine, canvas, "ChatAnnouncement", ElementKind::Text);
-    gui.chatAnnouncement->role = ElementRole::Status;
     makeButton(engine, canvas, "GameInfoButton", {120, 120}, [&gui] { gui.gameInfoClicked(); }, "Rules");
     makeButton(engine, canvas, names::kLeaveButton, {140, 1850}, [&standings] { standings.leaveClicked(0); }, "Leave");
     makeButton(engine, leaveWindow, names::kLeaveConfirmButton, {-120, 100}, [&standings] { standings.leaveClicked(1); }, "Leave");

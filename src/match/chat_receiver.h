@@ -1,6 +1,6 @@
 // The table talk that arrives from the other devices: phrases (175), emojis
 // (176) and memes (180), each "content;sender nick". A message is shown in
-// the bubble of the seat its sender plays, and said on the chat's own polite
+// the bubble of the seat its sender plays, and said on the match's polite
 // status line. Anything else is ignored with a log line and changes nothing:
 // a sender the room does not know by that nick, a phrase that is not short
 // clean text, a picture number that is not a plain number below the count of
@@ -31,7 +31,7 @@ public:
     // that: the receiver allows them a third less.
     static constexpr double kMinGapSeconds = 1.0;
 
-    // The line a listener hears the talk on (a status element); null: none.
+    // The line a listener hears the talk on (the match's status line); null: none.
     void attach(Element* announcement) { announcement_ = announcement; }
     // True when a seat shows the message.
     bool receive(const RealtimeEvent& event, const std::vector<std::shared_ptr<PlayerObject>>& seats, double now);

@@ -131,7 +131,7 @@ void MatchController::onEvent(const RealtimeEvent& event) {
         case code(RoomEventCode::SendChatMessage):
         case code(RoomEventCode::SendChatEmojiMessage):
         case code(RoomEventCode::SendChatMemeMessage):
-            chat_.attach(chatAnnouncement);
+            chat_.attach(statusLine);
             chat_.receive(event, playerObjects_, engine().now());
             return;
         case code(RoomEventCode::boardSet): {

@@ -67,12 +67,11 @@ public:
     Element* gameInfoQuick = nullptr;
     Element* gameInfoMaster = nullptr;
     Element* pauseMenu = nullptr;
-    Element* statusLine = nullptr;  // what a listener hears of the match
+    Element* statusLine = nullptr;  // what a listener hears of the match and its table talk
     Element* playerInfoAvatar = nullptr;
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
     Element* chatButton = nullptr;
-    Element* chatAnnouncement = nullptr;  // what a listener hears of the table talk
     Sound myTurnSound{sounds::kMyTurn};
     Sound opponentTurnSound{sounds::kOpponentTurn};
 

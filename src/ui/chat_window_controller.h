@@ -37,7 +37,7 @@ public:
     Element* emojisTab = nullptr;
     Element* memesTab = nullptr;
     Element* chatButton = nullptr;
-    Element* announcement = nullptr;  // the chat's polite status line
+    Element* announcement = nullptr;  // the match's polite status line
     ChatBubble* myBubble = nullptr;
     const MatchController* match = nullptr;
 

@@ -168,8 +168,8 @@ test("two players exchange a phrase, an emoji and a meme, each shown in the send
   await waitShown(host, "ChatBubble0");
   await expectBubble(host, 0, { text: "Well played" });
   await expectBubble(guest, 2, { text: "Well played" });
-  assert.match(await guest.locator('[data-name="ChatAnnouncement"]').innerText(), /says: Well played/);
-  assert.equal(await guest.locator('[data-name="ChatAnnouncement"]').getAttribute("aria-live"), "polite");
+  await guest.getByRole("status").filter({ hasText: /says: Well played/ }).waitFor({ state: "attached" });
+  assert.equal(await guest.getByRole("status").getAttribute("aria-live"), "polite");
   assert.equal(await guest.locator("#stage").getAttribute("aria-live"), null, "the stage is not live");
 
   // The guest's emoji, on a phone.

@@ -101,7 +101,7 @@ TEST(ChatWindow, SendingShowsTheOwnBubbleAtOnceAndHoldsTheButtonsBack) {
     EXPECT_FALSE(f.gui().chatWindow->activeSelf());
     EXPECT_TRUE(mine.showing());
     EXPECT_EQ("നന്ദി", mine.text->text);
-    EXPECT_EQ("You say: നന്ദി", f.gui().chatAnnouncement->text);
+    EXPECT_EQ("You say: നന്ദി", f.gui().statusLine->text);
     // A match against the computer: nothing leaves the device.
     auto* client = dynamic_cast<appdev::ScriptedRealtimeClient*>(f.device().find<RealtimeClient>());
     ASSERT_NE(nullptr, client);
@@ -130,7 +130,7 @@ TEST(ChatBubbles, ShowWhatArrivesInTheSendersSeatAndHideAfterTheirShowTime) {
     EXPECT_FALSE(zed.showing());
     EXPECT_EQ("Well played", ann.text->text);
     // (A match against the computer calls its seats by number.)
-    EXPECT_EQ(f.seat(f.gui().seatOf("Ann")).name + " says: Well played", f.gui().chatAnnouncement->text);
+    EXPECT_EQ(f.seat(f.gui().seatOf("Ann")).name + " says: Well played", f.gui().statusLine->text);
 
     receive(f, kEmoji, "14;Zed", 3);
     EXPECT_TRUE(zed.emoji->activeSelf());
@@ -189,7 +189,8 @@ TEST(ChatBubbles, IgnoreWhatNoHonestSenderCouldSend) {
         f.gui().onEvent(RealtimeEvent{c.code, c.text, c.actor, "user"});
         f.gui().onEvent(RealtimeEvent{c.code, std::int32_t{7}, c.actor, "user"});  // no text at all
         for (const auto& seat : f.gui().seats()) EXPECT_FALSE(chatBubbleOf(*seat)->showing()) << seat->id;
-        EXPECT_EQ("", f.gui().chatAnnouncement->text);
+        EXPECT_EQ(std::string::npos, f.gui().statusLine->text.find("says")) << f.gui().statusLine->text;
+        EXPECT_EQ(std::string::npos, f.gui().statusLine->text.find("sends")) << f.gui().statusLine->text;
         EXPECT_EQ(before, f.gui().seatOf("Ann"));
     }
 }

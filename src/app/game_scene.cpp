@@ -4,6 +4,7 @@
 #include <string>
 
 #include "player/scene_names.h"
+#include "match/match_banner.h"
 #include "match/match_controller.h"
 #include "match/player_avatar_controller.h"
 #include "match/results_window_builder.h"
@@ -223,6 +224,9 @@ void buildGameScene(Engine& engine) {
     // Quick chat comes later: its button is there, but says so and takes no tap.
     gui.chatButton = &makeButton(engine, canvas, "ChatButton", {920, 1850}, [&gui] { gui.toggleChatWindow(); }, "Chat (soon)");
     gui.chatButton->interactable = false;
+    // The banner slot, between the leave and chat buttons (sideways, ads.css
+    // stands it beside the board).
+    makeChild(engine, canvas, MatchBanner::kSlotName, ElementKind::Text, {505, 1850}).add<MatchBanner>();
     makeButton(engine, canvas, "GameInfoButton", {120, 120}, [&gui] { gui.gameInfoClicked(); }, "Rules");
     makeButton(engine, canvas, names::kLeaveButton, {140, 1850}, [&standings] { standings.leaveClicked(0); }, "Leave");
     makeButton(engine, leaveWindow, names::kLeaveConfirmButton, {-120, 100}, [&standings] { standings.leaveClicked(1); }, "Leave");

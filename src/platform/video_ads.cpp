@@ -1,0 +1,18 @@
+#include "platform/video_ads.h"
+
+#include "platform/device.h"
+
+namespace parvanta {
+
+std::string_view adResultName(AdResult result) {
+    switch (result) {
+        case AdResult::Finished: return "finished";
+        case AdResult::Skipped: return "skipped";
+        case AdResult::Failed: return "failed";
+    }
+    return "failed";
+}
+
+VideoAds* deviceVideoAds() { return Device::current().find<VideoAds>(); }
+
+}  // namespace parvanta

@@ -2,7 +2,8 @@
 // the data folder (localStorage for small files, IndexedDB for the player's
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
-// the online state and the background keep-alive.
+// the online state, the background keep-alive and the house ads' video.
+import { HouseAds } from "./house_ads.js";
 
 const DB_NAME = "parvanta";
 const STORE = "files";
@@ -69,6 +70,7 @@ export class Platform {
     this.writer = false;
     this.pending = new Map(); // name -> write sequence not yet in IndexedDB
     this.sequence = 0;
+    this.houseAds = new HouseAds((showing, result) => this.module.adEnded(showing, result));
   }
 
   // The data folder as it stands, journal applied; decides who may write.
@@ -163,6 +165,10 @@ export class Platform {
 
   online() {
     return navigator.onLine;
+  }
+
+  adPlay(showing, placement, rewarded, seconds, testMode) {
+    this.houseAds.play({ showing, placement, rewarded, seconds, testMode });
   }
 
   keepAliveStart(intervalMs) {

@@ -14,6 +14,7 @@ std::unordered_map<int, BrowserTransport*>& transports() {
 }
 int g_nextHandle = 0;
 std::function<void()> g_keepAliveTick;
+BrowserHouseAds* g_houseAds = nullptr;
 
 }  // namespace
 
@@ -109,6 +110,28 @@ void BrowserKeepAlive::stop() {
 
 void BrowserKeepAlive::fire() {
     if (g_keepAliveTick) g_keepAliveTick();
+}
+
+BrowserHouseAds::BrowserHouseAds(Device& device) : device_(device) { g_houseAds = this; }
+
+BrowserHouseAds::~BrowserHouseAds() {
+    if (g_houseAds == this) g_houseAds = nullptr;
+}
+
+void BrowserHouseAds::play(const HouseVideo& video) {
+    adPlay(video.showing, video.placement, video.rewarded, video.seconds, video.testMode);
+}
+
+void BrowserHouseAds::videoEnded(int showing, const std::string& result) {
+    if (!g_houseAds) return;
+    Device::Scope scope(g_houseAds->device_);
+    for (AdResult known : {AdResult::Finished, AdResult::Skipped, AdResult::Failed})
+        if (adResultName(known) == result) {
+            g_houseAds->ended(showing, known);
+            return;
+        }
+    logWarning("Video ads: the page reported \"" + result + "\" for showing " + std::to_string(showing) +
+               ", which is no result; it is dropped");
 }
 
 }  // namespace parvanta::browser

@@ -62,6 +62,7 @@ void start(emscripten::val files, std::string serverUrl) {
             std::make_shared<BrowserTransport>(), serverUrl, std::make_shared<BrowserKeepAlive>()));
         device.install<Reachability>(std::make_shared<BrowserReachability>());
     }
+    device.install<VideoAds>(std::make_shared<BrowserHouseAds>(device));
     installApp(device);
 }
 
@@ -120,6 +121,8 @@ void socketClosed(int handle, std::string reason) {
 }
 
 
+void adEnded(int showing, std::string result) { BrowserHouseAds::videoEnded(showing, result); }
+
 void keepAliveTick() {
     if (!page().device) return;
     Device::Scope scope(*page().device);
@@ -141,4 +144,5 @@ EMSCRIPTEN_BINDINGS(parvanta) {
     emscripten::function("socketMessage", &socketMessage);
     emscripten::function("socketClosed", &socketClosed);
     emscripten::function("keepAliveTick", &keepAliveTick);
+    emscripten::function("adEnded", &adEnded);
 }

@@ -13,6 +13,12 @@ std::string_view adResultName(AdResult result) {
     return "failed";
 }
 
+std::optional<AdResult> adResultFromName(std::string_view name) {
+    for (AdResult result : {AdResult::Finished, AdResult::Skipped, AdResult::Failed})
+        if (adResultName(result) == name) return result;
+    return std::nullopt;
+}
+
 VideoAds* deviceVideoAds() { return Device::current().find<VideoAds>(); }
 
 }  // namespace parvanta

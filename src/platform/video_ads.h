@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ class Element;
 enum class AdResult { Finished, Skipped, Failed };
 
 std::string_view adResultName(AdResult result);
+// The result a name (as adResultName writes it) stands for; none for any
+// other text.
+std::optional<AdResult> adResultFromName(std::string_view name);
 
 // The placements the game shows, by the names a network knows them by.
 namespace placements {

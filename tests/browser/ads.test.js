@@ -1,9 +1,9 @@
 // The house ads as a player meets them: the menu's Free coins plays a
 // rewarded video over the page, a modal dialog with a countdown; watched to
-// its end and closed it pays 250 coins, closed early (its button or Escape)
-// it pays nothing; axe-core finds nothing on it. A match shows a house
-// banner clear of the board and of every control, upright and sideways,
-// and leaving the match plays the video over the menu.
+// its end and closed it pays 250 coins, closed early (its button, Escape or
+// the back gesture) it pays nothing; axe-core finds nothing on it. A match
+// shows a house banner clear of the board and of every control, upright
+// and sideways, and leaving the match plays the video over the menu.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
@@ -26,7 +26,7 @@ async function openRewardedVideo(page) {
   return dialog;
 }
 
-test("a rewarded video closed early pays nothing, by its button or by Escape", async () => {
+test("a rewarded video closed early pays nothing, by its button, Escape or the back gesture", async () => {
   // At the real pace: 15 s of video, closed long before its end.
   const page = await game.open(await game.context(PHONE));
   const axe = axeAudit(page);
@@ -45,6 +45,13 @@ test("a rewarded video closed early pays nothing, by its button or by Escape", a
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "hidden" });
   assert.equal(await named(page, "windowAppQuit").count(), 0, "Escape closed the ad, not the game's quit window");
+
+  // The phone's back gesture, likewise.
+  dialog = await openRewardedVideo(page);
+  await page.evaluate(() => history.back());
+  await dialog.waitFor({ state: "hidden" });
+  await page.waitForTimeout(300);
+  assert.equal(await named(page, "windowAppQuit").count(), 0, "the back gesture closed the ad, not the game's quit window");
 
   await page.waitForTimeout(300);
   assert.equal(await named(page, "dialogCoinsReward").count(), 0, "no reward dialog");

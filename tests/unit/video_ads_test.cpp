@@ -20,6 +20,14 @@ protected:
     HeadlessHouseAds ads;
 };
 
+// The page reports a result by name; anything else is no result.
+TEST(AdResultNames, EachResultIsReadBackFromItsNameAndNothingElseIs) {
+    for (AdResult result : {AdResult::Finished, AdResult::Skipped, AdResult::Failed})
+        EXPECT_EQ(adResultFromName(adResultName(result)), result);
+    for (const char* other : {"", "Finished", "finished ", "done", "skip"})
+        EXPECT_EQ(adResultFromName(other), std::nullopt) << other;
+}
+
 TEST_F(HouseAdsTest, TheConfiguredGameIdStartsTheService) {
     ads.initialise(std::string(StaticStrings::VideoAdsGameId), StaticStrings::videoAdsTestMode);
     EXPECT_TRUE(ads.initialised());

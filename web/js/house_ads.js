@@ -77,6 +77,7 @@ class AdPlayer {
       throw new Error("no 2D canvas");
     }
     this.inertBehind();
+    this.listen();
     this.render();
     this.close.focus();
     this.last = performance.now();
@@ -106,27 +107,42 @@ class AdPlayer {
     this.close = element("button", "house-ad-close", rewarded ? "Close, no reward" : "Skip ad");
     this.close.type = "button";
     this.close.addEventListener("click", () => this.finish());
-    root.addEventListener("keydown", (event) => this.onKey(event));
-    root.addEventListener("keyup", (event) => {
-      if (event.key === "Escape") event.stopPropagation();
-    });
+    root.tabIndex = -1; // a tap beside the card keeps the focus in the dialog
     card.append(title, this.canvas, this.caption, this.countdown, this.status, this.close);
     root.append(card);
     document.body.append(root);
     this.root = root;
   }
 
-  // Escape closes (as the close button: skipped before the end); Tab stays
-  // on the one control. Neither reaches the game behind.
-  onKey(event) {
-    if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      this.finish();
-    } else if (event.key === "Tab") {
-      event.preventDefault();
-      this.close.focus();
-    }
+  // While the ad is up, Escape and the back gesture close it (as the close
+  // button: skipped before the end) and Tab stays on the one control; none
+  // of them reaches the game behind (input.js): the keys are caught on the
+  // way down, the back gesture (whose event starts at the window) by the
+  // listener HouseAds puts on the window before the game's.
+  listen() {
+    this.onKey = (event) => {
+      if (event.key === "Escape" || event.key === "GoBack" || event.key === "BrowserBack") {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        if (event.type === "keydown") this.finish();
+      } else if (event.key === "Tab" && event.type === "keydown") {
+        event.preventDefault();
+        this.close.focus();
+      }
+    };
+    window.addEventListener("keydown", this.onKey, true);
+    window.addEventListener("keyup", this.onKey, true);
+  }
+
+  unlisten() {
+    window.removeEventListener("keydown", this.onKey, true);
+    window.removeEventListener("keyup", this.onKey, true);
+  }
+
+  back(event) {
+    event.stopImmediatePropagation();
+    history.pushState({ parvanta: true }, "");
+    this.finish();
   }
 
   inertBehind() {
@@ -167,7 +183,10 @@ class AdPlayer {
   }
 
   finish() {
+    if (this.finished) return;
+    this.finished = true;
     cancelAnimationFrame(this.frame);
+    this.unlisten();
     for (const node of this.inert) node.inert = false;
     this.root.remove();
     // Back where it was; that control may have gone meanwhile (the leaving
@@ -181,10 +200,13 @@ class AdPlayer {
 
 export class HouseAds {
   // ended(showing, result) tells the core.
+  // Made before the game's input is attached (main.js), so that this
+  // listener comes first.
   constructor(ended) {
     this.ended = ended;
     this.speed = 1;
     this.player = null;
+    window.addEventListener("popstate", (event) => this.player?.back(event));
   }
 
   get playing() {

@@ -125,11 +125,10 @@ void BrowserHouseAds::play(const HouseVideo& video) {
 void BrowserHouseAds::videoEnded(int showing, const std::string& result) {
     if (!g_houseAds) return;
     Device::Scope scope(g_houseAds->device_);
-    for (AdResult known : {AdResult::Finished, AdResult::Skipped, AdResult::Failed})
-        if (adResultName(known) == result) {
-            g_houseAds->ended(showing, known);
-            return;
-        }
+    if (const std::optional<AdResult> known = adResultFromName(result)) {
+        g_houseAds->ended(showing, *known);
+        return;
+    }
     logWarning("Video ads: the page reported \"" + result + "\" for showing " + std::to_string(showing) +
                ", which is no result; it is dropped");
 }

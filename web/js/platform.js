@@ -2,8 +2,11 @@
 // the data folder (localStorage for small files, IndexedDB for the player's
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
-// the online state, the background keep-alive and the house ads' video.
+// the online state, the background keep-alive, the reminders (reminders.js)
+// and the house ads' video (house_ads.js).
+
 import { HouseAds } from "./house_ads.js";
+import { Reminders } from "./reminders.js";
 
 const DB_NAME = "parvanta";
 const STORE = "files";
@@ -71,6 +74,7 @@ export class Platform {
     this.pending = new Map(); // name -> write sequence not yet in IndexedDB
     this.sequence = 0;
     this.houseAds = new HouseAds((showing, result) => this.module.adEnded(showing, result));
+    this.reminders = new Reminders();
   }
 
   // The data folder as it stands, journal applied; decides who may write.

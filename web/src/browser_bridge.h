@@ -24,6 +24,14 @@ bool online();
 // The house ads' video over the page (web/js/house_ads.js); the page calls
 // adEnded with the showing and how it ended.
 void adPlay(int showing, const std::string& placement, bool rewarded, double seconds, bool testMode);
+// The page's reminders (web/js/reminders.js); a reminder travels as JSON.
+void reminderSchedule(const std::string& json);
+void reminderCancel(int id);
+void reminderCancelAll();
+void reminderClearShown();
+int reminderPermission();  // 0 not asked, 1 granted, 2 denied
+void reminderRequestPermission();
+std::string reminderTakeMissed(double nowUnixSeconds);
 void keepAliveStart(int intervalMs);
 void keepAliveStop();
 

@@ -1,7 +1,8 @@
 // The browser's implementations of the platform's service interfaces: the
 // data folder, the realtime transport, reachability, the background
-// keep-alive and the house ads. Each is a thin layer over browser_bridge; the page's
-// JavaScript calls back into them through the exports of web_main.cpp.
+// keep-alive, the local notifications and the house ads. Each is a thin
+// layer over browser_bridge; the page's JavaScript calls back into them
+// through the exports of web_main.cpp.
 #pragma once
 
 #include <map>
@@ -12,6 +13,7 @@
 #include "online/network_realtime_client.h"
 #include "platform/device.h"
 #include "platform/house_ads.h"
+#include "platform/local_notifications.h"
 #include "platform/reachability.h"
 #include "platform/realtime_transport.h"
 #include "platform/storage.h"
@@ -65,6 +67,23 @@ private:
 class BrowserReachability final : public Reachability {
 public:
     bool isReachable() override { return online(); }
+};
+
+// The page's reminders: scheduled in the page's storage, shown through the
+// service worker while the page is open, handed back when missed.
+class BrowserNotifications final : public LocalNotifications {
+public:
+    // A browser has no channels: the channel travels with each reminder.
+    void registerChannel(const NotificationChannel&) override {}
+    void cancel(int id) override { reminderCancel(id); }
+    void cancelAll() override { reminderCancelAll(); }
+    void clearShown() override { reminderClearShown(); }
+    NotificationPermission permission() const override;
+    void requestPermission() override { reminderRequestPermission(); }
+    std::vector<LocalNotification> takeMissed(std::int64_t nowUnixSeconds) override;
+
+protected:
+    void schedule(LocalNotification notification) override;
 };
 
 // While the page is hidden its frames stop; the page's interval timer keeps

@@ -63,6 +63,7 @@ void start(emscripten::val files, std::string serverUrl) {
         device.install<Reachability>(std::make_shared<BrowserReachability>());
     }
     device.install<VideoAds>(std::make_shared<BrowserHouseAds>(device));
+    device.install<LocalNotifications>(std::make_shared<BrowserNotifications>());
     installApp(device);
 }
 

@@ -3,7 +3,8 @@
 // its end and closed it pays 250 coins, closed early (its button, Escape or
 // the back gesture) it pays nothing; axe-core finds nothing on it. A match
 // shows a house banner clear of the board and of every control, upright
-// and sideways, and leaving the match plays the video over the menu.
+// and sideways, and leaving the match plays the video over the menu;
+// neither for a player who removed ads, who can still watch for coins.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
@@ -124,3 +125,26 @@ for (const [device, options] of [
     assert.deepEqual(axe.found, []);
   });
 }
+
+test("a player who removed ads sees no banner and no video on leaving, and can still watch for coins", async () => {
+  const context = await game.context(PHONE);
+  // The preference the store's remove-ads product sets, there before the
+  // first start.
+  await context.addInitScript(() => {
+    const key = "parvanta:file:prefs.txt";
+    if (!localStorage.getItem(key)) localStorage.setItem(key, btoa("i\tADFree\t1\n"));
+  });
+  const page = await game.open(context, { speed: MATCH_SPEED });
+  await startOfflineMatch(page);
+  await waitShown(page, "Dice0");
+  assert.equal(await named(page, "AdBanner").count(), 0, "no banner");
+  await tap(page, "LeaveButton");
+  await tap(page, "LeaveConfirmButton");
+  await waitShown(page, "PlayOfflineButton");
+  await page.waitForTimeout(500);
+  assert.equal(await advert(page).count(), 0, "no video on leaving");
+
+  const dialog = await openRewardedVideo(page);
+  await dialog.getByRole("button", { name: "Close, no reward" }).tap();
+  await dialog.waitFor({ state: "hidden" });
+});

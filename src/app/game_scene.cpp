@@ -5,6 +5,7 @@
 #include <string>
 
 #include "player/scene_names.h"
+#include "match/match_banner.h"
 #include "match/match_controller.h"
 #include "match/player_avatar_controller.h"
 #include "match/results_window_builder.h"
@@ -225,6 +226,9 @@ void buildGameScene(Engine& engine) {
     gui.chatWindow = &makeChild(engine, canvas, "ChatWindow", ElementKind::Panel, {540, 1400}, false);
     gui.playerInfoWindow = &makeChild(engine, canvas, "PlayerInfoWindow", ElementKind::Panel, {540, 960}, false);
     gui.chatButton = &makeButton(engine, canvas, "ChatButton", {920, 1850}, [&gui] { gui.toggleChatWindow(); }, "Chat");
+    // The banner slot, between the leave and chat buttons (sideways, ads.css
+    // stands it beside the board).
+    makeChild(engine, canvas, MatchBanner::kSlotName, ElementKind::Text, {505, 1850}).add<MatchBanner>();
     makeButton(engine, canvas, "GameInfoButton", {120, 120}, [&gui] { gui.gameInfoClicked(); }, "Rules");
     makeButton(engine, canvas, names::kLeaveButton, {140, 1850}, [&standings] { standings.leaveClicked(0); }, "Leave");
     makeButton(engine, leaveWindow, names::kLeaveConfirmButton, {-120, 100}, [&standings] { standings.leaveClicked(1); }, "Leave");

@@ -23,8 +23,8 @@ bool looksLikeBotNick(std::string_view nick);
 // character, a direction override or isolate), or nothing when it can.
 std::optional<std::string> unsafeNameCharacter(std::string_view utf8);
 
-// Why a nick cannot be worn anywhere (an unsafe character, or it passes for
-// a computer seat), as a message for the client, or nothing.
+// Why a nick cannot be worn anywhere (an unsafe character, a ";", or it
+// passes for a computer seat), as a message for the client, or nothing.
 std::optional<std::string> nickProblem(std::string_view nick);
 
 }  // namespace parvanta::server

@@ -122,6 +122,7 @@ inline constexpr const char* kItemShopButton = "ItemShopButton";
 inline constexpr const char* kLeaderboardButton = "LeaderboardButton";
 inline constexpr const char* kFriendsButton = "FriendsButton";
 inline constexpr const char* kInviteRewardText = "InviteRewardText";
+// Plays a rewarded video.
 inline constexpr const char* kFreeCoinsButton = "FreeCoinsButton";
 
 // Online table size: 2 or 4 players, then the game setup screen.

@@ -128,6 +128,12 @@ void MatchController::onEvent(const RealtimeEvent& event) {
             takeFacts(facts);
             return;
         }
+        case code(RoomEventCode::SendChatMessage):
+        case code(RoomEventCode::SendChatEmojiMessage):
+        case code(RoomEventCode::SendChatMemeMessage):
+            chat_.attach(statusLine);
+            chat_.receive(event, playerObjects_, engine().now());
+            return;
         case code(RoomEventCode::boardSet): {
             if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
             return;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "match/chat_receiver.h"
 #include "match/match_link.h"
 #include "match/match_presenter.h"
 #include "match/match_room.h"
@@ -66,7 +67,7 @@ public:
     Element* gameInfoQuick = nullptr;
     Element* gameInfoMaster = nullptr;
     Element* pauseMenu = nullptr;
-    Element* statusLine = nullptr;  // what a listener hears of the match
+    Element* statusLine = nullptr;  // what a listener hears of the match and its table talk
     Element* playerInfoAvatar = nullptr;
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
@@ -90,6 +91,8 @@ public:
     const std::vector<std::shared_ptr<PlayerObject>>& seats() const { return playerObjects_; }
     int myIndex() const { return myIndex_; }
     const std::string& myId() const { return myId_; }
+    // No message leaves this device (a match against the computer).
+    bool offline() const { return setup_.offline; }
     int seatOf(const std::string& id) const;
     // The quarter turns of this device's board (10 until the master says).
     int boardRotation() const { return boardRotation_; }
@@ -174,6 +177,7 @@ private:
     MatchPresenter presenter_;
     TurnTimers timers_;
     MatchStandings standings_;
+    ChatReceiver chat_;
 
     std::vector<std::shared_ptr<PlayerObject>> playerObjects_;
     int myIndex_ = 0;

@@ -72,5 +72,12 @@ TEST(NickRules, ControlAndDirectionCharactersAreRefused) {
     EXPECT_EQ(unsafeNameCharacter("\x1B[31m"), "the control character U+001B is not allowed");
 }
 
+TEST(NickRules, ASemicolonWouldSplitTheMatchMessagesThatEndWithTheNick) {
+    const Name nicks[] = {
+        {"Guest123456", true}, {"Zo\xC3\xAB", true}, {";D", false}, {"Ann;", false}, {"a;b", false}, {";", false},
+    };
+    for (const Name& n : nicks) EXPECT_EQ(!nickProblem(n.text).has_value(), n.safe) << n.text;
+}
+
 }  // namespace
 }  // namespace parvanta::server

@@ -336,7 +336,7 @@ TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
     for (const char* name : {menu::kItemShopButton,
-                             menu::kLeaderboardButton, menu::kFriendsButton, menu::kFreeCoinsButton,
+                             menu::kLeaderboardButton, menu::kFriendsButton,
                              menu::kEditProfileButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);

@@ -2,9 +2,11 @@
 // the data folder (localStorage for small files, IndexedDB for the player's
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
-// the online state, the background keep-alive, the reminders
-// (reminders.js) and the purchase service (the test store, test_store.js).
+// the online state, the background keep-alive, the reminders (reminders.js),
+// the house ads' video (house_ads.js) and the purchase service (the test
+// store, test_store.js).
 
+import { HouseAds } from "./house_ads.js";
 import { Reminders } from "./reminders.js";
 import { TestStore } from "./test_store.js";
 
@@ -73,6 +75,7 @@ export class Platform {
     this.writer = false;
     this.pending = new Map(); // name -> write sequence not yet in IndexedDB
     this.sequence = 0;
+    this.houseAds = new HouseAds((showing, result) => this.module.adEnded(showing, result));
     this.reminders = new Reminders();
     this.store = new TestStore(() => this.module);
   }
@@ -181,6 +184,10 @@ export class Platform {
 
   purchaseFinish(transactionId) {
     this.store.finish(transactionId);
+  }
+
+  adPlay(showing, placement, rewarded, seconds, testMode) {
+    this.houseAds.play({ showing, placement, rewarded, seconds, testMode });
   }
 
   keepAliveStart(intervalMs) {

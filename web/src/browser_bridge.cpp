@@ -36,6 +36,9 @@ EM_JS(void, parvanta_purchase_start, (const char* productId), {
 EM_JS(void, parvanta_purchase_finish, (const char* transactionId), {
     Module.platform.purchaseFinish(UTF8ToString(transactionId));
 });
+EM_JS(void, parvanta_ad_play, (int showing, const char* placement, int rewarded, double seconds, int testMode), {
+    Module.platform.adPlay(showing, UTF8ToString(placement), rewarded !== 0, seconds, testMode !== 0);
+});
 EM_JS(void, parvanta_keepalive_start, (int intervalMs), {
     Module.platform.keepAliveStart(intervalMs);
 });
@@ -78,6 +81,9 @@ bool online() { return parvanta_online() != 0; }
 void purchaseInitialise(const std::string& catalogue) { parvanta_purchase_initialise(catalogue.c_str()); }
 void purchaseStart(const std::string& productId) { parvanta_purchase_start(productId.c_str()); }
 void purchaseFinish(const std::string& transactionId) { parvanta_purchase_finish(transactionId.c_str()); }
+void adPlay(int showing, const std::string& placement, bool rewarded, double seconds, bool testMode) {
+    parvanta_ad_play(showing, placement.c_str(), rewarded ? 1 : 0, seconds, testMode ? 1 : 0);
+}
 void reminderSchedule(const std::string& json) { parvanta_reminder_schedule(json.c_str()); }
 void reminderCancel(int id) { parvanta_reminder_cancel(id); }
 void reminderCancelAll() { parvanta_reminder_cancel_all(); }

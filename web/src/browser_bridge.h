@@ -25,6 +25,9 @@ bool online();
 void purchaseInitialise(const std::string& catalogue);
 void purchaseStart(const std::string& productId);
 void purchaseFinish(const std::string& transactionId);
+// The house ads' video over the page (web/js/house_ads.js); the page calls
+// adEnded with the showing and how it ended.
+void adPlay(int showing, const std::string& placement, bool rewarded, double seconds, bool testMode);
 // The page's reminders (web/js/reminders.js); a reminder travels as JSON.
 void reminderSchedule(const std::string& json);
 void reminderCancel(int id);

@@ -1,8 +1,9 @@
 // The browser's implementations of the platform's service interfaces: the
 // data folder, the realtime transport, reachability, the background
-// keep-alive, the reminders and the purchase service (the page's test
-// store). Each is a thin layer over browser_bridge; the page's JavaScript
-// calls back into them through the exports of web_main.cpp.
+// keep-alive, the local notifications, the house ads and the purchase
+// service (the page's test store). Each is a thin layer over
+// browser_bridge; the page's JavaScript calls back into them through the
+// exports of web_main.cpp.
 #pragma once
 
 #include <map>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "online/network_realtime_client.h"
+#include "platform/device.h"
+#include "platform/house_ads.h"
 #include "platform/local_notifications.h"
 #include "platform/purchase_service.h"
 #include "platform/reachability.h"
@@ -118,6 +121,21 @@ public:
 private:
     static void deliver(PurchaseEvent event);
     std::vector<PurchaseEvent> events_;
+};
+
+// The house ads, their video played by the page over the game.
+class BrowserHouseAds final : public HouseAds {
+public:
+    explicit BrowserHouseAds(Device& device);
+    ~BrowserHouseAds() override;
+    // From the page: "finished", "skipped" or "failed".
+    static void videoEnded(int showing, const std::string& result);
+
+protected:
+    void play(const HouseVideo& video) override;
+
+private:
+    Device& device_;
 };
 
 }  // namespace parvanta::browser

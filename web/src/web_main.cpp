@@ -63,6 +63,7 @@ void start(emscripten::val files, std::string serverUrl) {
         device.install<Reachability>(std::make_shared<BrowserReachability>());
     }
     device.install<PurchaseService>(std::make_shared<BrowserPurchaseService>());
+    device.install<VideoAds>(std::make_shared<BrowserHouseAds>(device));
     device.install<LocalNotifications>(std::make_shared<BrowserNotifications>());
     installApp(device);
 }
@@ -130,6 +131,7 @@ void purchaseCompleted(std::string productId, std::string transactionId, std::st
 void purchaseFailed(std::string productId, std::string failure, std::string reason) {
     BrowserPurchaseService::failed(productId, failure, reason);
 }
+void adEnded(int showing, std::string result) { BrowserHouseAds::videoEnded(showing, result); }
 
 void keepAliveTick() {
     if (!page().device) return;
@@ -156,4 +158,5 @@ EMSCRIPTEN_BINDINGS(parvanta) {
     emscripten::function("purchaseInitialisationFailed", &purchaseInitialisationFailed);
     emscripten::function("purchaseCompleted", &purchaseCompleted);
     emscripten::function("purchaseFailed", &purchaseFailed);
+    emscripten::function("adEnded", &adEnded);
 }

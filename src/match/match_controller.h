@@ -37,6 +37,7 @@ class GameDiceController;
 class LudoGameController;
 class LudoPawnController;
 class MyPlayerData;
+class PlayerInfoController;
 class PlayerObject;
 class Wallet;
 
@@ -67,7 +68,7 @@ public:
     Element* gameInfoMaster = nullptr;
     Element* pauseMenu = nullptr;
     Element* statusLine = nullptr;  // what a listener hears of the match
-    Element* playerInfoAvatar = nullptr;
+    PlayerInfoController* playerInfo = nullptr;  // fills and opens playerInfoWindow
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
     Element* chatButton = nullptr;

@@ -5,7 +5,11 @@
 namespace parvanta {
 namespace {
 
-std::size_t indexOf(PlayerFigure figure) { return static_cast<std::size_t>(figure); }
+std::size_t indexOf(PlayerFigure figure) {
+    std::size_t i = 0;
+    while (i + 1 < kPlayerFigureCount && kPlayerFigures[i] != figure) ++i;
+    return i;
+}
 
 }  // namespace
 

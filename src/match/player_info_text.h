@@ -11,13 +11,13 @@
 
 namespace parvanta {
 
-enum class PlayerFigure { TotalEarnings, CurrentMoney, GamesWon, WinRate, TwoPlayerWins, FourPlayerWins, GamesPlayed };
+enum class PlayerFigure { TotalEarnings, CurrentMoney, GamesPlayed, GamesWon, WinRate, TwoPlayerWins, FourPlayerWins };
 inline constexpr std::size_t kPlayerFigureCount = 7;
 
 // Every figure in the order the window lists them.
 inline constexpr std::array<PlayerFigure, kPlayerFigureCount> kPlayerFigures = {
-    PlayerFigure::TotalEarnings, PlayerFigure::CurrentMoney,   PlayerFigure::GamesWon,    PlayerFigure::WinRate,
-    PlayerFigure::TwoPlayerWins, PlayerFigure::FourPlayerWins, PlayerFigure::GamesPlayed,
+    PlayerFigure::TotalEarnings, PlayerFigure::CurrentMoney,  PlayerFigure::GamesPlayed,    PlayerFigure::GamesWon,
+    PlayerFigure::WinRate,       PlayerFigure::TwoPlayerWins, PlayerFigure::FourPlayerWins,
 };
 
 // The caption a figure is shown under, as a reader hears it before the value.

@@ -34,8 +34,6 @@ void EditProfileController::awake() {
         };
     }
     if (diamondCount) diamondCount->text = std::to_string(StaticStrings::proAvatrPckDiamonds);
-    if (packBuyBtn)
-        packBuyBtn->label = "Unlock the pro avatars for " + std::to_string(StaticStrings::proAvatrPckDiamonds) + " diamonds";
     // No social login exists here, so there is no "fb" button to add.
     const StaticGameVariablesController* pictures = StaticGameVariablesController::find();
     if (!pictures) logWarning("Profile: no picture tables; the avatars show no pictures");

@@ -137,6 +137,26 @@ TEST_F(EditProfileTest, ThePackUnlocksForItsPriceAndNeverForLess) {
     }
 }
 
+TEST_F(EditProfileTest, TheBackKeyClosesTheTopmostFirst) {
+    open();
+    ASSERT_TRUE(tap(profile::kPackBuyButton));  // 500 diamonds: short
+    ASSERT_TRUE(phone.shown(names::dialogs::kNoDiamonds));
+    struct Press {
+        bool infoOpen, profileOpen;
+    };
+    // Each press closes one: the dialog, the profile, then the player info.
+    const Press presses[] = {{true, true}, {true, false}, {false, false}};
+    for (const Press& press : presses) {
+        phone.engine().backKeyDown = true;
+        phone.frame();
+        phone.engine().backKeyDown = false;
+        phone.run(1);
+        EXPECT_FALSE(phone.shown(names::dialogs::kNoDiamonds));
+        EXPECT_EQ(phone.shown(menu::kWindowPlayerInfo), press.infoOpen);
+        EXPECT_EQ(phone.shown(menu::kWindowEditInfo), press.profileOpen);
+    }
+}
+
 TEST_F(EditProfileTest, APackOwnedFromThePreferencesOrTheRecordIsOwned) {
     phone.device.prefs().setInt(kPackKey, 1);
     EditProfileController& window = open();

@@ -4,15 +4,18 @@
 // got, and a new name and a basic avatar are saved; then, in a private room
 // on a second device, the opponent sees that name and avatar in the lobby
 // and in the match, and the seat's player info in the match has no edit
-// button. axe checks both windows on the way.
+// button. axe checks both windows on the way, and both are laid out on a
+// phone either way up and on a desktop.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
-import { DESKTOP, PHONE } from "./support/browser.js";
+import { DESKTOP, PHONE, PHONE_LANDSCAPE } from "./support/browser.js";
+import { layoutFaults } from "./support/layout.js";
 import { MATCH_SPEED, named, roomCode, startFromSetup, tap, textOf, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("profile");
+const MIN_TOUCH_TARGET_PX = 44;
 
 const NEW_NAME = "Asha Rao";
 const CHOSEN_PICTURE = "avatar/basic/3";
@@ -108,4 +111,24 @@ test("a name and avatar changed are what the opponent sees in the next online ma
   await button(info, "Close").click();
   await info.waitFor({ state: "hidden" });
   assert.deepEqual([...hostAxe.found, ...guestAxe.found], []);
+});
+
+test("the player info and the profile window are laid out upright, sideways and on a desktop", async () => {
+  const faults = [];
+  for (const [device, options] of [["phone", PHONE], ["landscape phone", PHONE_LANDSCAPE], ["desktop", DESKTOP]]) {
+    const page = await game.open(await game.context(options));
+    const check = async (screen) => {
+      await page.waitForTimeout(600); // the opening animation ends
+      const found = await layoutFaults(page, { minTarget: MIN_TOUCH_TARGET_PX });
+      assert.ok(found.seen > 0, `${device} ${screen}: nothing to see`);
+      faults.push(...found.faults.map((fault) => `${device} ${screen}: ${fault}`));
+    };
+    await page.getByRole("button", { name: await textOf(page, "playerName") }).click();
+    await page.getByRole("dialog", { name: "Player" }).waitFor();
+    await check("player info");
+    await button(page, "Edit profile").click();
+    await page.getByRole("dialog", { name: "Edit profile" }).waitFor();
+    await check("profile");
+  }
+  assert.deepEqual(faults, []);
 });

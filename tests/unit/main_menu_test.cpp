@@ -337,7 +337,7 @@ TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     ASSERT_TRUE(phone.reachMenu());
     for (const char* name : {menu::kStoreButton, menu::kItemShopButton,
                              menu::kLeaderboardButton, menu::kFriendsButton,
-                             menu::kAdsFreeButton, menu::kEditProfileButton}) {
+                             menu::kAdsFreeButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);
         ASSERT_NE(button, nullptr);

@@ -1,7 +1,7 @@
 #include "room_service.h"
 
 #include "log.h"
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 
 #include <algorithm>
 #include <atomic>

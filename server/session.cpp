@@ -19,7 +19,7 @@
 #include "identity_rules.h"
 #include "log.h"
 #include "network_prefix.h"
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 #include "wire/overloaded.h"
 #include "server_context.h"
 #include "small_fifo.h"
@@ -349,7 +349,7 @@ private:
     void onSetPlayer(const wire::SetPlayer& m) {
         if (seatStrand_ >= 0) return onRooms([id = id_, m](RoomService& rooms) { rooms.setPlayer(id, m); });
         if (m.nickName)
-            if (const auto problem = nickProblem(*m.nickName))
+            if (const auto problem = wire::nickProblem(*m.nickName))
                 return reply(wire::OpFailed{wire::FailedOp::SetPlayer, wire::kNickNameRefused, *problem});
         PropertyTable merged = withChanges(properties_, m.properties);
         if (merged.size() > wire::kMaxProperties)
@@ -360,7 +360,7 @@ private:
 
     void requestJoin(JoinRequest request, wire::FailedOp op, Clock::time_point now) {
         if (seatStrand_ >= 0) return refuseOp(op, wire::kOperationInvalid, "already in a room");
-        if (const auto problem = nickProblem(nickName_)) return reply(wire::OpFailed{op, wire::kNickNameRefused, *problem});
+        if (const auto problem = wire::nickProblem(nickName_)) return reply(wire::OpFailed{op, wire::kNickNameRefused, *problem});
         // Room names are short and random joins are searches: without a
         // budget a client could walk through every room, or keep the
         // matchmaker busy for everyone.

@@ -38,6 +38,7 @@ class GameDiceController;
 class LudoGameController;
 class LudoPawnController;
 class MyPlayerData;
+class PlayerInfoController;
 class PlayerObject;
 class Wallet;
 
@@ -68,7 +69,7 @@ public:
     Element* gameInfoMaster = nullptr;
     Element* pauseMenu = nullptr;
     Element* statusLine = nullptr;  // what a listener hears of the match and its table talk
-    Element* playerInfoAvatar = nullptr;
+    PlayerInfoController* playerInfo = nullptr;  // fills and opens playerInfoWindow
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
     Element* chatButton = nullptr;

@@ -122,8 +122,10 @@ void InitMenuScript::handleBackKey() {
     }
     // A fixed priority, not the order the windows were opened in; the
     // fortune wheel is not closed by the back key.
-    for (Element* window : {WindowJoinByCode, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
-                            WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore}) {
+    // The purchase dialogs first: they open over the profile window.
+    for (Element* window : {dialogNoDiam, dialogPurchaseSuccess, WindowJoinByCode, windowAppQuit, WindowSwitchUser,
+                            WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo, WindowSettings,
+                            rateWindow, WindowStore}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");
         window->setActive(false);

@@ -2,9 +2,9 @@
 // it, and characters that would act on a terminal or turn text around.
 #include <gtest/gtest.h>
 
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 
-namespace parvanta::server {
+namespace parvanta::wire {
 namespace {
 
 struct Spelling {
@@ -80,4 +80,4 @@ TEST(NickRules, ASemicolonWouldSplitTheMatchMessagesThatEndWithTheNick) {
 }
 
 }  // namespace
-}  // namespace parvanta::server
+}  // namespace parvanta::wire

@@ -1,10 +1,10 @@
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 
 #include <cstdio>
 
 #include "wire/utf8.h"
 
-namespace parvanta::server {
+namespace parvanta::wire {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::optional<std::string> nickProblem(std::string_view nick) {
     return std::nullopt;
 }
 
-}  // namespace parvanta::server
+}  // namespace parvanta::wire

@@ -44,7 +44,7 @@ inline_styles() {
     if [[ $line =~ ^\<link\ rel=\"stylesheet\"\ href=\"(css/[^\"]+\.css)\"\>$ ]]; then
       sheet=${BASH_REMATCH[1]}
       [ -f "$sheet" ] || { echo "stage: the page links $sheet, which is not there" >&2; exit 1; }
-      printf '<style>%s</style>\n' "$(perl -0pe 's{/\*.*?\*/}{}gs; s{url\((["\x27]?)\.\./}{url($1}g; s{\n\s*\n}{\n}g' "$sheet")"
+      printf '<style>%s</style>\n' "$(perl -0pe 's{/\*.*?\*/}{}gs; s{url\((["\x27]?)\.\./}{url($1}g; s{^\s+}{}mg; s{\n+}{\n}g' "$sheet")"
     else
       printf '%s\n' "$line"
     fi

@@ -94,7 +94,8 @@ export class Windows {
   focusUnlessBehind(node) {
     const top = this.top();
     if (top && !top.node.contains(node)) return;
-    if (this.focusable(node)) node.focus();
+    // focus() lays the page out first: not for the element that has it.
+    if (document.activeElement !== node && this.focusable(node)) node.focus();
   }
 
   // Only what changes is written: each change of `inert` restyles its whole

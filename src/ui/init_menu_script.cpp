@@ -13,6 +13,7 @@
 #include "player/local_player.h"
 #include "player/static_strings.h"
 #include "ui/audio_volume.h"
+#include "ui/rewarded_video.h"
 
 namespace parvanta {
 namespace {
@@ -48,6 +49,9 @@ void InitMenuScript::awake() {
     showPlayer();
     LocalPlayer& me = me_;
     walletWatch_ = me.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
+    rewardedVideo_ = std::make_shared<RewardedVideo>(me.wallet);
+    rewardedVideo_->rewardDialog = dialogCoinsReward;
+    rewardedVideo_->rewardCountText = coinsRewardCountText;
     me.setAvatarProperty(me.record.getAvatarIndex());
     logInfo("Load ad menu");
     askForRatingWhenDue();
@@ -95,6 +99,7 @@ void InitMenuScript::onDestroy() {
     if (MenuLink::current().menu == this) MenuLink::current().menu = nullptr;
     if (walletWatch_) me_.wallet.forget(walletWatch_);
     walletWatch_ = 0;
+    if (rewardedVideo_) rewardedVideo_->detachScreen();
 }
 
 // --- every frame
@@ -117,8 +122,10 @@ void InitMenuScript::handleBackKey() {
     }
     // A fixed priority, not the order the windows were opened in; the
     // fortune wheel is not closed by the back key.
-    for (Element* window : {WindowJoinByCode, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
-                            WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore}) {
+    // The purchase dialogs first: they open over the profile window.
+    for (Element* window : {dialogNoDiam, dialogPurchaseSuccess, WindowJoinByCode, windowAppQuit, WindowSwitchUser,
+                            WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo, WindowSettings,
+                            rateWindow, WindowStore}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");
         window->setActive(false);

@@ -38,6 +38,11 @@ void FreeSpinClock::store(std::int64_t utcTicks, StringDictionary alsoSet) {
 
 std::int64_t FreeSpinClock::lastFreeUtc() {
     const std::int64_t now = nowUtcTicks();
+    // An empty record is no player's (a switch of user waits for the new
+    // login, which fills it): there is nothing to count from and nothing
+    // may be written, or the login would find these keys as a save and keep
+    // it instead of making the new player.
+    if (!record_.localData() || record_.localData()->empty()) return now;
     std::optional<long long> last = recorded(record_, UtcRecordKey);
     if (!last) {
         const std::optional<long long> local = recorded(record_, MyPlayerData::FortuneWheelLastFreeKey);

@@ -147,6 +147,9 @@ test("the store window and its sheet work by keyboard and give the focus back, a
   await openStore(page, "offers");
   await page.waitForFunction(() => document.querySelector('[data-name="BuyItemPrice1"]')?.closest("button")?.disabled === false);
   assert.ok(await named(page, "AdsFreeBtn").first().isDisabled(), "restored for the new player");
+  // A new player's starting diamonds: nothing the old menu still did while
+  // the switch waited stood in for the new player's record.
+  await waitBalance(page, "diamondsTextShop", 500);
 });
 
 // A catalogue file that is not one, or lacks a product, is told in the

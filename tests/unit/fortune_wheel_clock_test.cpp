@@ -25,6 +25,8 @@ struct ClockedDevice {
     ClockedDevice() : scope(device) {
         device.install(std::make_shared<TicksClock>(
             TicksClock{[this] { return utc + offsetSeconds * kSecond; }, [this] { return offsetSeconds; }}));
+        // A logged-in player's record is never empty.
+        LocalPlayer::current().record.localData()->set(MyPlayerData::UserIdKey, "player-1");
     }
     FreeSpinClock clock() { return FreeSpinClock(LocalPlayer::current().record, device.prefs(), kInterval); }
     const std::string* recorded(const std::string& key) { return LocalPlayer::current().record.localData()->get(key); }
@@ -107,6 +109,25 @@ TEST(FreeSpinClock, AllThreePlacesHoldTheFreeSpinAndAnOlderRecordIsReadInThePres
         EXPECT_EQ(older.clock().remainingTicks(), c.remaining);
         ASSERT_NE(older.recorded(FreeSpinClock::UtcRecordKey), nullptr) << "mended values are kept";
         EXPECT_EQ(older.clock().remainingTicks(), c.remaining);
+    }
+}
+
+// While a switch of user waits for the new login there is no record: the
+// menu's countdown, still ticking, must not write the keys that the login
+// would then find and keep as a player's save (the new player started with
+// no coins).
+TEST(FreeSpinClock, WithNoRecordNothingIsCountedOrWritten) {
+    for (const bool dictionary : {true, false}) {
+        SCOPED_TRACE(dictionary ? "an emptied record" : "no record at all");
+        ClockedDevice phone;
+        LocalPlayer::current().record = dictionary ? MyPlayerData() : MyPlayerData(nullptr);
+        EXPECT_EQ(phone.clock().remainingTicks(), kInterval);
+        EXPECT_FALSE(phone.clock().ready());
+        if (dictionary) {
+            EXPECT_TRUE(LocalPlayer::current().record.localData()->empty());
+        }
+        EXPECT_FALSE(phone.device.storage().exists(MyPlayerData::SaveFileName));
+        EXPECT_EQ(phone.device.prefs().getString(std::string(PreferenceKeys::LastFreeTurnTimeTicks)), "");
     }
 }
 

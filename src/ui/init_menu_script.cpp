@@ -25,6 +25,10 @@ void setShown(Element* element, bool show) {
 
 std::string prefKey(std::string_view key) { return std::string(key); }
 
+// The client's offline mode is the menu's to give up, except while a match
+// against the computer forms in its local room.
+bool offlineToDrop(const RealtimeClient* client) { return client && client->offlineMode() && !client->inRoom(); }
+
 Color shade(int level) {
     const float v = static_cast<float>(level) / 255.0f;
     return Color{v, v, v, v};
@@ -115,10 +119,14 @@ void InitMenuScript::handleBackKey() {
         WindowGameModeInfo->setActive(false);
         return;
     }
-    // A fixed priority, not the order the windows were opened in; the
-    // fortune wheel is not closed by the back key.
-    for (Element* window : {WindowJoinByCode, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
-                            WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore}) {
+    // A fixed priority, not the order the windows were opened in: first the
+    // dialogs drawn above every screen and window. The fortune wheel is not
+    // closed by the back key.
+    const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
+    Element* lostDialog = watchdog ? watchdog->canvas : nullptr;
+    for (Element* window : {lostDialog, noInternetPopUp, dialogNoCoins, WindowJoinByCode, windowAppQuit,
+                            WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo,
+                            WindowSettings, rateWindow, WindowStore}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");
         window->setActive(false);
@@ -140,10 +148,11 @@ void InitMenuScript::lateUpdate() {
 void InitMenuScript::showConnectivity() {
     const bool connected = isConnected();
     if (connected) {
-        // The service was put in offline mode for want of a network; once
-        // disconnected, the connection object connects it for real.
+        // The service was put in offline mode for want of a network, or for
+        // a match against the computer; once disconnected, the connection
+        // object connects it for real.
         RealtimeClient* client = Device::current().find<RealtimeClient>();
-        if (client && client->offlineMode()) client->disconnect();
+        if (offlineToDrop(client)) client->disconnect();
     }
     noInternet->setActive(!connected);
     // The sign and the dialog name the reason the online buttons are greyed.
@@ -161,9 +170,8 @@ double InitMenuScript::nextWakeIn() const {
     if (engine().backKeyDown) return 0;
     if (!noInternet) return kNever;
     const bool connected = isConnected();
-    const RealtimeClient* client = Device::current().find<RealtimeClient>();
-    const bool offlineToDrop = connected && client && client->offlineMode();
-    return noInternet->activeSelf() == connected || offlineToDrop ? 0 : kNever;
+    const bool dropOffline = connected && offlineToDrop(Device::current().find<RealtimeClient>());
+    return noInternet->activeSelf() == connected || dropOffline ? 0 : kNever;
 }
 
 }  // namespace parvanta

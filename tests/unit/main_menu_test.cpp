@@ -4,6 +4,7 @@
 // roads from its buttons to a table.
 #include <set>
 
+#include "app/login_splash_scene.h"
 #include "app/menu_scene.h"
 #include "player/analytics_log.h"
 #include "player/serializer.h"
@@ -20,6 +21,7 @@ using appdev::AppDevice;
 using appdev::OnlineAppDevice;
 namespace menu = names::menu;
 namespace joinCode = names::joinCode;
+namespace setup = names::setup;
 
 std::string key(std::string_view name) { return std::string(name); }
 
@@ -130,7 +132,8 @@ protected:
         menu::kRateWindow,          menu::kWindowPlayerNum,     menu::kWindowSettings,    menu::kWindowPlayerInfo,
         menu::kWindowEditInfo,      menu::kWindowGameSelect,    menu::kWindowGameModeInfo, menu::kWindowClassicInfo,
         menu::kWindowQuickInfo,     menu::kWindowMasterInfo,    menu::kWindowLoadingPlayers, menu::kWindowStore,
-        menu::kWindowFortuneWheel,  menu::kWindowAppQuit,       joinCode::kDialog,
+        menu::kWindowFortuneWheel,  menu::kWindowAppQuit,       joinCode::kDialog,        setup::kScreen,
+        names::kConnectionLostCanvas, names::dialogs::kNoInternetPopUp, names::dialogs::kNoCoins,
     };
     AppDevice phone;
 };
@@ -154,6 +157,10 @@ TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
         {"the join-by-code window, over the setup screen, before all",
          {joinCode::kDialog, menu::kWindowSettings},
          {menu::kWindowSettings}},
+        {"the dialogs drawn above all first",
+         {names::kConnectionLostCanvas, names::dialogs::kNoInternetPopUp, menu::kWindowAppQuit},
+         {names::dialogs::kNoInternetPopUp, menu::kWindowAppQuit}},
+        {"the no-coins dialog over the setup screen", {names::dialogs::kNoCoins, setup::kScreen}, {setup::kScreen}},
         {"the rating window", {menu::kRateWindow}, {}},
         {"nothing while players load",
          {menu::kWindowLoadingPlayers, menu::kWindowSettings},

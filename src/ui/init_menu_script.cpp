@@ -132,6 +132,10 @@ void InitMenuScript::handleBackKey() {
         window->setActive(false);
         return;
     }
+    // The setup screen is a page of the menu, not a window: the key leaves
+    // it as its Close button does (not from the lobby drawn over it).
+    if (shown(GameConfigurationScreen) && !shown(MatchPlayersCanvas) && SetupCloseButton && SetupCloseButton->click())
+        return;
     logInfo("df2");
     setShown(windowAppQuit, true);
 }

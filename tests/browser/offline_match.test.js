@@ -11,6 +11,24 @@ import { useGame } from "./support/suite.js";
 
 const game = useGame("offline-match");
 
+// Each results row's name against the colour its row is drawn in (axe-core
+// cannot tell: the row's picture lies under the text): the contrast ratios.
+function rowContrasts(page) {
+  return page.evaluate(() => {
+    const luminance = (css) => {
+      const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((v) => Number(v) / 255)
+        .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const rows = [...document.querySelectorAll('[data-name^="Row"]')].filter((row) => row.checkVisibility());
+    return rows.map((row) => {
+      const back = luminance(row.querySelector('[data-name="Background"]').style.getPropertyValue("--c"));
+      const text = luminance(getComputedStyle(row.querySelector('[data-name="Name"]')).color);
+      return { name: row.textContent.trim(), ratio: (Math.max(back, text) + 0.05) / (Math.min(back, text) + 0.05) };
+    });
+  });
+}
+
 test("a new player taps through a match against the computer to the results and back to the menu", async () => {
   const page = await game.open(await game.context(PHONE), { speed: MATCH_SPEED });
   const axe = axeAudit(page);
@@ -25,6 +43,7 @@ test("a new player taps through a match against the computer to the results and 
   const taps = await playToResults(page);
   assert.ok(taps > 0, "the match needed our taps");
   await axe("results");
+  for (const { name, ratio } of await rowContrasts(page)) assert.ok(ratio >= 4.5, `the row of ${name} reads at ${ratio.toFixed(2)}:1`);
   const { won, names } = await results(page);
   assert.equal(names.length, 2, `both seats are listed: ${names}`);
   assert.equal(names.filter((n) => n === "You").length, 1, `this player's row says "You": ${names}`);

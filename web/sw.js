@@ -38,3 +38,14 @@ self.addEventListener("fetch", (event) => {
     }),
   );
 });
+
+// A reminder tapped: back to the game's tab, or the game opened anew.
+self.addEventListener("notificationclick", (event) => {
+  event.notification.close();
+  event.waitUntil(
+    self.clients.matchAll({ type: "window", includeUncontrolled: true }).then((tabs) => {
+      const tab = tabs.find((client) => "focus" in client);
+      return tab ? tab.focus() : self.clients.openWindow("./");
+    }),
+  );
+});

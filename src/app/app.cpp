@@ -6,6 +6,7 @@
 #include "app/login_splash_scene.h"
 #include "app/menu_scene.h"
 #include "player/scene_names.h"
+#include "platform/local_notifications.h"
 #include "platform/offline_realtime.h"
 #include "platform/reachability.h"
 #include "platform/realtime.h"
@@ -18,6 +19,8 @@ void installApp(Device& device) {
     // missing runs without a network.
     if (!device.find<RealtimeClient>()) device.install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>());
     if (!device.find<Reachability>()) device.install<Reachability>(std::make_shared<HeadlessReachability>(false));
+    if (!device.find<LocalNotifications>())
+        device.install<LocalNotifications>(std::make_shared<HeadlessNotifications>());
     Engine& engine = device.engine();
     engine.registerScene(names::kLoginSplash, buildLoginSplashScene);
     engine.registerScene(names::kMenuScene, buildMenuScene);

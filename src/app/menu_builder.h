@@ -37,6 +37,10 @@ void buildMainPage(Engine& engine, InitMenuScript& menu);
 void buildMenuWindows(Engine& engine, InitMenuScript& menu);
 void buildStoreWindows(Engine& engine, InitMenuScript& menu);
 void buildMenuDialogs(Engine& engine, InitMenuScript& menu);
+// The fortune wheel's window (drawn with the store's windows) and, once the
+// dialogs it opens exist, its controller.
+void buildFortuneWheelWindow(Engine& engine, InitMenuScript& menu);
+void startFortuneWheel(Engine& engine, InitMenuScript& menu);
 
 }  // namespace menu_build
 }  // namespace parvanta

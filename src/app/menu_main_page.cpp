@@ -57,7 +57,11 @@ void buildComingButtons(Engine& engine, Element& page, InitMenuScript& c) {
         m->storePageClick();
         if (m->WindowStore) m->WindowStore->setActive(true);
     });
-    soonButton(engine, page, menu::kFortuneWheelButton, "Fortune wheel", opens(&InitMenuScript::WindowFortuneWheel, c));
+    // The wheel's controller keeps the free-spin sign and countdown in it.
+    Element& wheel = button(engine, page, menu::kFortuneWheelButton, "Fortune wheel",
+                            opens(&InitMenuScript::WindowFortuneWheel, c));
+    hidden(text(engine, wheel, names::wheel::kFreeTurnIndicatorHome, ""));
+    hidden(text(engine, wheel, names::wheel::kTimeToFreeTextHome, ""));
     soonButton(engine, page, menu::kItemShopButton, "Item shop");
     soonButton(engine, page, menu::kLeaderboardButton, "Leaderboard", [m] { m->showLeaderBrd(); });
     Element& friends = soonButton(engine, page, menu::kFriendsButton, "Friends", [m] { m->showFriends(); });

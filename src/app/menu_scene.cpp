@@ -181,6 +181,7 @@ void buildMenuScene(Engine& engine) {
     auto* joinDialog = engine.find(joinCode::kDialog)->get<JoinCodeDialog>();
     menu.dialogNoCoins = &buildSharedDialogs(engine, *joinDialog);
     buildMenuDialogs(engine, menu);
+    startFortuneWheel(engine, menu);
 
     holder.setActive(true);
 }

@@ -77,6 +77,27 @@ inline constexpr const char* kNoInternetPopUp = "noInternetPopUp";
 inline constexpr const char* kNoInternetOkButton = "NoInternetOkButton";
 }  // namespace names::dialogs
 
+namespace names::wheel {
+inline constexpr const char* kController = "FortuneWheelController";  // holds FortuneWheel
+inline constexpr const char* kCoinsCaption = "WheelCoinsCaption";
+inline constexpr const char* kCoinsText = "WheelCoinsText";  // follows the balance (UpdateCoinsFrameValue)
+inline constexpr const char* kPointer = "WheelPointer";  // stands still above the wheel
+inline constexpr const char* kCircle = "WheelCircle";
+inline std::string sectorLabel(int index) { return "WheelSector" + std::to_string(index); }
+inline constexpr const char* kTimerWrapper = "NextTurnTimerWrapper";
+inline constexpr const char* kTimerCaption = "NextFreeTurnTimerCaption";
+inline constexpr const char* kTimerText = "NextFreeTurnTimerText";
+inline constexpr const char* kFreeTurnButton = "FreeTurnButton";
+inline constexpr const char* kPaidTurnButton = "PaidTurnButton";
+inline constexpr const char* kPaidSpinAmountText = "paidSpinAmntText";
+inline constexpr const char* kOfflineHint = "WheelOfflineHint";
+// On the home page, inside the menu's Fortune wheel button.
+inline constexpr const char* kFreeTurnIndicatorHome = "FreeTurnIndicatorHome";
+inline constexpr const char* kTimeToFreeTextHome = "timeToFreeTextHomePg";
+// The reminder that fell due while the game was closed.
+inline constexpr const char* kReminderDialog = "dialogReminder";
+}  // namespace names::wheel
+
 namespace names::menu {
 inline constexpr const char* kController = "MainMenu";  // holds InitMenuScript
 // The main page.

@@ -1,7 +1,7 @@
-// The windows of the store and the fortune wheel, and the purchase and
-// reward dialogs that the shop, the store and the wheel share. The screens
-// that fill them come later; until then the windows hold their balances and
-// tabs, and their buttons say they are coming.
+// The windows of the store and the fortune wheel (menu_wheel_window.cpp),
+// and the purchase and reward dialogs that the shop, the store and the wheel
+// share. The store's screens come later; until then its window holds its
+// balances and tabs, and its buttons say they are coming.
 #include "app/menu_builder.h"
 #include "app/menu_scene.h"
 #include "ui/change_store_tabs_color.h"
@@ -30,10 +30,6 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     c.AdsFreeBtn = &soonButton(engine, w, menu::kAdsFreeButton, "Remove ads", [m] { m->showAdStore(); });
 }
 
-void buildFortuneWheel(Engine& engine, InitMenuScript& c) {
-    c.WindowFortuneWheel = &window(engine, menu::kWindowFortuneWheel, "Fortune wheel");
-}
-
 void buildPurchaseDialogs(Engine& engine, InitMenuScript& c) {
     c.dialogNoDiam = &dialog(engine, dialogs::kNoDiamonds, "Not enough diamonds");
     Element& confirm = dialog(engine, dialogs::kPurchaseConfirm, "Buy this item?");
@@ -56,7 +52,7 @@ void buildRewardDialogs(Engine& engine, InitMenuScript& c) {
 
 void buildStoreWindows(Engine& engine, InitMenuScript& c) {
     buildStore(engine, c);
-    buildFortuneWheel(engine, c);
+    buildFortuneWheelWindow(engine, c);
 }
 
 void buildMenuDialogs(Engine& engine, InitMenuScript& c) {

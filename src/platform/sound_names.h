@@ -27,11 +27,14 @@ inline constexpr const char* kLobbyPlayerLeft = "playerLeft";
 // A player leaving a running match: one longer falling tone, unlike the
 // lobby's.
 inline constexpr const char* kMatchPlayerLeft = "player_left";
+// The fortune wheel while it turns: a ratchet that slows with the wheel.
+inline constexpr const char* kWheelTurn = "wheel-turn";
 
 // Every name above, for the check against the page.
 inline constexpr std::string_view kAll[] = {
     kDiceRoll, kPawnStep1, kPawnStep2,   kPawnStep3,    kPawnCaptured,      kPawnHome,        kWin,
     kMyTurn,   kOpponentTurn,            kTimerWarning, kLobbyPlayerJoined, kLobbyPlayerLeft, kMatchPlayerLeft,
+    kWheelTurn,
 };
 
 }  // namespace parvanta::sounds

@@ -7,17 +7,19 @@ namespace parvanta {
 
 void UpdateCoinsFrameValue::awake() {
     if (!text) text = &element();
+    wallet_ = &LocalPlayer::current().wallet;
+    watch_ = wallet_->observe([this](int coins, int) { show(coins); });
 }
 
-void UpdateCoinsFrameValue::start() { after(kCheckInterval, [this] { check(); }); }
+void UpdateCoinsFrameValue::onDestroy() {
+    if (wallet_ && watch_) wallet_->forget(watch_);
+    watch_ = 0;
+}
 
-void UpdateCoinsFrameValue::check() {
-    const int coins = LocalPlayer::current().record.getCoins();
-    if (coins != currentValue) {
-        currentValue = coins;
-        text->text = formatBalanceLabel(coins);
-    }
-    after(kCheckInterval, [this] { check(); });
+void UpdateCoinsFrameValue::show(int coins) {
+    if (coins == currentValue) return;
+    currentValue = coins;
+    text->text = formatBalanceLabel(coins);
 }
 
 }  // namespace parvanta

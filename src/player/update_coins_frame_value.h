@@ -1,6 +1,7 @@
-// A coin label that follows the balance by itself: it looks at the record
-// every 0.2 s and rewrites its text when the balance changed, so screens
-// that change coins directly need not know the label exists.
+// A coin label that follows the balance by itself: it observes the local
+// player's wallet from its creation until it goes, and rewrites its text
+// whenever the balance it shows is no longer the balance, so screens that
+// change coins need not know the label exists.
 #pragma once
 
 #include "platform/behaviour.h"
@@ -8,18 +9,25 @@
 
 namespace parvanta {
 
+class Wallet;
+
 class UpdateCoinsFrameValue : public Behaviour {
 public:
-    static constexpr double kCheckInterval = 0.2;
+    UpdateCoinsFrameValue() { skipFrames(); }
 
+    // The balance last shown; a balance of 0 before any other leaves the
+    // label as designed.
     int currentValue = 0;
     Element* text = nullptr;
 
     void awake() override;
-    void start() override;
+    void onDestroy() override;
 
 private:
-    void check();
+    void show(int coins);
+
+    Wallet* wallet_ = nullptr;  // the device's, which outlives its elements
+    int watch_ = 0;
 };
 
 }  // namespace parvanta

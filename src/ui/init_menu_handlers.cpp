@@ -6,6 +6,7 @@
 #include "online/online_session.h"
 #include "ui/game_setup_controller.h"
 #include "platform/device.h"
+#include "platform/local_notifications.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
 #include "player/analytics_log.h"
@@ -150,6 +151,11 @@ void InitMenuScript::switchUser() {
     // login finds no one and makes a new player.
     device.prefs().deleteAll();
     nextTable.resetAllData();
+    // The old player's reminders are not the new player's.
+    if (LocalNotifications* reminders = device.find<LocalNotifications>()) {
+        reminders->cancelAll();
+        reminders->clearShown();
+    }
     logInfo("Local notifications: all cleared");
     startAsNewPlayer(kSwitchWaitTries);
 }

@@ -4,8 +4,13 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
+#include "player/local_player.h"
 #include "player/static_strings.h"
+#include "player/ticks.h"
 #include "ui/audio_volume.h"
+#include "ui/fortune_wheel_clock.h"
+#include "ui/fortune_wheel_sectors.h"
+#include "ui/reminders.h"
 #include "ui/switch_toggle.h"
 
 namespace parvanta {
@@ -46,11 +51,20 @@ void SettingsWindowController::vibrationsChanged(bool on) { storeOff(StaticStrin
 
 void SettingsWindowController::notificationsChanged(bool on) {
     storeOff(StaticStrings::NotificationsKey, on);
-    if (on) return;
-    logInfo("Clear notifications!");
-    // Cancelling the pending reminder is the local-notification service's;
-    // until the device has one there is nothing pending to cancel.
-    logInfo("Local notifications: cancel pending notification " + std::to_string(kPendingNotificationId));
+    Reminders reminders = Reminders::ofCurrentDevice();
+    if (!on) {
+        // A player who switches reminders off expects none to come, not
+        // only none to be added.
+        logInfo("Clear notifications!");
+        reminders.cancelAll();
+        return;
+    }
+    // A tap is the one moment a browser lets a page ask.
+    reminders.askPermissionIfNotAsked();
+    reminders.scheduleComeBack();
+    FreeSpinClock clock(LocalPlayer::current().record, Device::current().prefs(),
+                        WheelDesign::kFreeSpinIntervalSeconds * kTicksPerSecond);
+    if (const std::int64_t remaining = clock.remainingTicks(); remaining > 0) reminders.scheduleFreeSpinReady(remaining);
 }
 
 }  // namespace parvanta

@@ -2,7 +2,9 @@
 // is stored under its "Enable..." preference as 1 when the feature is OFF and
 // 0 (the default) when it is on, so a fresh install has everything on.
 // Muting takes effect at once; the menu applies the stored choice again each
-// time it is created.
+// time it is created. Switching reminders off cancels every pending one;
+// switching them on asks the player's permission the first time (a browser
+// lets a page ask only upon a tap) and schedules the reminders again.
 #pragma once
 
 #include "platform/behaviour.h"
@@ -26,9 +28,6 @@ public:
     SwitchToggle* Sounds = nullptr;
     SwitchToggle* Vibrations = nullptr;
     SwitchToggle* Notifications = nullptr;
-
-    // The reminder the second local-notification plugin holds pending.
-    static constexpr int kPendingNotificationId = 1;
 };
 
 }  // namespace parvanta

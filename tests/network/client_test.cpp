@@ -5,6 +5,8 @@
 #include <functional>
 #include <thread>
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include "net/beast_transport.h"
 #include "net/device_network.h"
 #include "network/client_test_support.h"
@@ -67,12 +69,14 @@ TEST(BeastTransportTest, EveryOpenEndsInOneClosedEvenWhenNothingListens) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].kind, TransportEvent::Kind::Closed);
 
-    // A port nobody listens on (a server that has just stopped).
-    std::uint16_t port = 0;
-    {
-        testing::ServerProcess server;
-        port = server.port();
-    }
+    // A port nobody listens on, held bound for the whole test so that no
+    // server of a test running beside this one can take it up meanwhile (a
+    // just-stopped server's port could be handed to another and answer).
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket unlistened(io);
+    unlistened.open(boost::asio::ip::tcp::v4());
+    unlistened.bind({boost::asio::ip::make_address("127.0.0.1"), 0});
+    const std::uint16_t port = unlistened.local_endpoint().port();
     transport.open("ws://127.0.0.1:" + std::to_string(port) + "/ws");
     transport.send("{}");  // dropped with the connection, never stuck
     seen = closedWithin(5s);

@@ -364,7 +364,7 @@ TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
 TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    for (const char* name : {menu::kStoreButton, menu::kFortuneWheelButton, menu::kItemShopButton,
+    for (const char* name : {menu::kStoreButton, menu::kItemShopButton,
                              menu::kLeaderboardButton, menu::kFriendsButton, menu::kFreeCoinsButton,
                              menu::kAdsFreeButton, menu::kEditProfileButton}) {
         SCOPED_TRACE(name);

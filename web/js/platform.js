@@ -2,7 +2,10 @@
 // the data folder (localStorage for small files, IndexedDB for the player's
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
-// the online state and the background keep-alive.
+// the online state, the background keep-alive and the reminders
+// (reminders.js).
+
+import { Reminders } from "./reminders.js";
 
 const DB_NAME = "parvanta";
 const STORE = "files";
@@ -69,6 +72,7 @@ export class Platform {
     this.writer = false;
     this.pending = new Map(); // name -> write sequence not yet in IndexedDB
     this.sequence = 0;
+    this.reminders = new Reminders();
   }
 
   // The data folder as it stands, journal applied; decides who may write.

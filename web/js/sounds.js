@@ -52,7 +52,32 @@ const RECIPES = {
   player_left: (ac, out, t) => [
     tone(ac, out, { type: 'triangle', at: t, dur: 0.45, from: 660, to: 220, gain: 0.25 }),
   ],
+  // The fortune wheel's ratchet: a click each time a peg passes the pointer,
+  // following the wheel's ease over its 4 s; stopSound ends it with the
+  // wheel.
+  'wheel-turn': (ac, out, t) => {
+    const sources = [];
+    const pegs = 48;
+    for (let k = 1; k < pegs; k += 1) {
+      const at = t + 4 * easeInverse(k / pegs);
+      sources.push(tone(ac, out, { type: 'square', at, dur: 0.025, from: 1400 + (k % 2) * 200, gain: 0.08 }));
+    }
+    return sources;
+  },
 };
+
+// The moment p (0..1) at which the wheel's ease p^3 (p (6p - 15) + 10)
+// reaches `share` of the turn.
+function easeInverse(share) {
+  let low = 0;
+  let high = 1;
+  for (let i = 0; i < 30; i += 1) {
+    const p = (low + high) / 2;
+    if (p * p * p * (p * (6 * p - 15) + 10) < share) low = p;
+    else high = p;
+  }
+  return (low + high) / 2;
+}
 
 export const soundNames = Object.freeze(Object.keys(RECIPES));
 

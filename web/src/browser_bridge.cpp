@@ -1,6 +1,7 @@
 #include "browser_bridge.h"
 
 #include <emscripten.h>
+#include <emscripten/val.h>
 
 // Each call hands its arguments to the platform object that web/js/platform.js
 // puts on the module before the core starts.
@@ -32,6 +33,24 @@ EM_JS(void, parvanta_keepalive_start, (int intervalMs), {
 EM_JS(void, parvanta_keepalive_stop, (), {
     Module.platform.keepAliveStop();
 });
+EM_JS(void, parvanta_reminder_schedule, (const char* json), {
+    Module.platform.reminders.schedule(UTF8ToString(json));
+});
+EM_JS(void, parvanta_reminder_cancel, (int id), {
+    Module.platform.reminders.cancel(id);
+});
+EM_JS(void, parvanta_reminder_cancel_all, (), {
+    Module.platform.reminders.cancelAll();
+});
+EM_JS(void, parvanta_reminder_clear_shown, (), {
+    Module.platform.reminders.clearShown();
+});
+EM_JS(int, parvanta_reminder_permission, (), {
+    return Module.platform.reminders.permission();
+});
+EM_JS(void, parvanta_reminder_request_permission, (), {
+    Module.platform.reminders.requestPermission();
+});
 // clang-format on
 
 namespace parvanta::browser {
@@ -47,6 +66,16 @@ bool storeWrite(const std::string& name, const std::uint8_t* data, std::size_t s
 bool storeRemove(const std::string& name) { return parvanta_store_remove(name.c_str()) != 0; }
 bool storeWritable() { return parvanta_store_writable() != 0; }
 bool online() { return parvanta_online() != 0; }
+void reminderSchedule(const std::string& json) { parvanta_reminder_schedule(json.c_str()); }
+void reminderCancel(int id) { parvanta_reminder_cancel(id); }
+void reminderCancelAll() { parvanta_reminder_cancel_all(); }
+void reminderClearShown() { parvanta_reminder_clear_shown(); }
+int reminderPermission() { return parvanta_reminder_permission(); }
+void reminderRequestPermission() { parvanta_reminder_request_permission(); }
+std::string reminderTakeMissed(double nowUnixSeconds) {
+    const emscripten::val reminders = emscripten::val::module_property("platform")["reminders"];
+    return reminders.call<std::string>("takeMissed", nowUnixSeconds);
+}
 void keepAliveStart(int intervalMs) { parvanta_keepalive_start(intervalMs); }
 void keepAliveStop() { parvanta_keepalive_stop(); }
 

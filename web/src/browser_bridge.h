@@ -21,6 +21,14 @@ bool storeRemove(const std::string& name);
 bool storeWritable();
 
 bool online();
+// The page's reminders (web/js/reminders.js); a reminder travels as JSON.
+void reminderSchedule(const std::string& json);
+void reminderCancel(int id);
+void reminderCancelAll();
+void reminderClearShown();
+int reminderPermission();  // 0 not asked, 1 granted, 2 denied
+void reminderRequestPermission();
+std::string reminderTakeMissed(double nowUnixSeconds);
 void keepAliveStart(int intervalMs);
 void keepAliveStop();
 

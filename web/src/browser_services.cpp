@@ -4,6 +4,7 @@
 
 #include "browser_bridge.h"
 #include "platform/log.h"
+#include "wire/json.h"
 
 namespace parvanta::browser {
 namespace {
@@ -95,6 +96,64 @@ void BrowserTransport::deliver(int handle, TransportEvent event) {
     BrowserTransport& transport = *it->second;
     if (event.kind == TransportEvent::Kind::Closed) transport.open_ = false;
     transport.events_.push_back(std::move(event));
+}
+
+NotificationPermission BrowserNotifications::permission() const {
+    switch (reminderPermission()) {
+        case 0: return NotificationPermission::NotAsked;
+        case 1: return NotificationPermission::Granted;
+        default: return NotificationPermission::Denied;
+    }
+}
+
+void BrowserNotifications::schedule(LocalNotification n) {
+    json::Value entry;
+    entry.set("id", n.id);
+    entry.set("title", n.title);
+    entry.set("body", n.body);
+    entry.set("at", n.deliverAtUnixSeconds);
+    entry.set("channel", n.channel);
+    entry.set("icon", n.smallIcon);
+    entry.set("reschedule", n.reschedule);
+    reminderSchedule(json::write(entry));
+}
+
+namespace {
+
+std::string textOf(const json::Value& item, std::string_view key) {
+    const json::Value* v = item.find(key);
+    return v && v->isString() ? v->asString() : std::string();
+}
+
+std::int64_t intOf(const json::Value& item, std::string_view key) {
+    const json::Value* v = item.find(key);
+    return v && v->isInt() ? v->asInt() : 0;
+}
+
+}  // namespace
+
+std::vector<LocalNotification> BrowserNotifications::takeMissed(std::int64_t nowUnixSeconds) {
+    std::vector<LocalNotification> missed;
+    const std::string text = reminderTakeMissed(static_cast<double>(nowUnixSeconds));
+    const std::optional<json::Value> list = json::parse(text);
+    if (!list || !list->isArray()) {
+        logWarning("reminders: the page's missed reminders are not a list: " + text.substr(0, 200));
+        return missed;
+    }
+    for (const json::Value& item : list->asArray()) {
+        LocalNotification n;
+        n.id = static_cast<int>(intOf(item, "id"));
+        n.title = textOf(item, "title");
+        n.body = textOf(item, "body");
+        n.deliverAtUnixSeconds = intOf(item, "at");
+        n.channel = textOf(item, "channel");
+        if (n.title.empty()) {
+            logWarning("reminders: a missed reminder without a title is dropped");
+            continue;
+        }
+        missed.push_back(std::move(n));
+    }
+    return missed;
 }
 
 void BrowserKeepAlive::start(std::chrono::milliseconds interval, std::function<void()> tick) {

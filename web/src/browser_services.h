@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "online/network_realtime_client.h"
+#include "platform/local_notifications.h"
 #include "platform/reachability.h"
 #include "platform/realtime_transport.h"
 #include "platform/storage.h"
@@ -63,6 +64,23 @@ private:
 class BrowserReachability final : public Reachability {
 public:
     bool isReachable() override { return online(); }
+};
+
+// The page's reminders: scheduled in the page's storage, shown through the
+// service worker while the page is open, handed back when missed.
+class BrowserNotifications final : public LocalNotifications {
+public:
+    // A browser has no channels: the channel travels with each reminder.
+    void registerChannel(const NotificationChannel&) override {}
+    void cancel(int id) override { reminderCancel(id); }
+    void cancelAll() override { reminderCancelAll(); }
+    void clearShown() override { reminderClearShown(); }
+    NotificationPermission permission() const override;
+    void requestPermission() override { reminderRequestPermission(); }
+    std::vector<LocalNotification> takeMissed(std::int64_t nowUnixSeconds) override;
+
+protected:
+    void schedule(LocalNotification notification) override;
 };
 
 // While the page is hidden its frames stop; the page's interval timer keeps

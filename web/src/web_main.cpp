@@ -62,6 +62,7 @@ void start(emscripten::val files, std::string serverUrl) {
             std::make_shared<BrowserTransport>(), serverUrl, std::make_shared<BrowserKeepAlive>()));
         device.install<Reachability>(std::make_shared<BrowserReachability>());
     }
+    device.install<LocalNotifications>(std::make_shared<BrowserNotifications>());
     installApp(device);
 }
 

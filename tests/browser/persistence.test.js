@@ -59,7 +59,12 @@ async function identitySecret(page) {
   for (let tries = 0; tries < 100; ++tries) {
     const secret = await page.evaluate(() => {
       for (let i = 0; i < localStorage.length; ++i) {
-        const text = atob(localStorage.getItem(localStorage.key(i)) ?? "");
+        let text = "";
+        try {
+          text = atob(localStorage.getItem(localStorage.key(i)) ?? "");
+        } catch {
+          continue; // not the preferences (the reminders' schedule, say)
+        }
         const found = /identity_secret\t([0-9a-f]+)/.exec(text);
         if (found) return found[1];
       }

@@ -11,7 +11,8 @@
 #   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release
 #   cmake --build build-rel -j6 --target parvanta-server parvanta-load
 #   bench/load_vs_nats.sh build-rel [--threads N] [--rooms R] [--offered "30000 60000"]
-#                         [--seconds S] [--procs K] [--idle CLIENTS] [load] [idle]
+#                         [--seconds S] [--procs K] [--idle CLIENTS] [--first-core C]
+#                         [--last-core L] [--repeat K] [load] [idle]
 # Steps: load (the default) is one traffic run per offered rate and relay;
 # idle opens CLIENTS (default 20000) silent connections to each relay and
 # reports its memory per client.
@@ -22,8 +23,13 @@
 # times the offered rate. Latency is send to receive on CLOCK_MONOTONIC (all
 # processes are on this machine). server_cpu_s is the relay's CPU time
 # inside the measuring window; load_cpu_s the generator's own, whole run.
-# The servers get cores 0..N-1 (parvanta-server --threads N; nats-server
-# with GOMAXPROCS=N); the load processes get the rest when there are enough.
+# The servers get cores C..C+N-1 (C is --first-core, 0 unless given;
+# parvanta-server --threads N; nats-server with GOMAXPROCS=N); the load
+# processes get the rest up to --last-core (the machine's last unless
+# given) when there are enough. On a shared machine, --first-core and
+# --last-core keep the run on cores that others leave alone. --repeat K
+# runs each offered rate K times, each relay in turn, so that a figure
+# that flips from run to run shows.
 set -euo pipefail
 
 build=build-rel
@@ -33,6 +39,9 @@ seconds=10
 offered="30000 60000"
 procs=
 idle_clients=20000
+first_core=0
+last_core=
+repeat=1
 steps=()
 [[ $# -gt 0 && $1 != -* && $1 != load && $1 != idle ]] && { build=$1; shift; }
 while [[ $# -gt 0 ]]; do
@@ -43,6 +52,9 @@ while [[ $# -gt 0 ]]; do
     --offered) offered=$2; shift 2 ;;
     --procs) procs=$2; shift 2 ;;
     --idle) idle_clients=$2; shift 2 ;;
+    --first-core) first_core=$2; shift 2 ;;
+    --last-core) last_core=$2; shift 2 ;;
+    --repeat) repeat=$2; shift 2 ;;
     load|idle) steps+=("$1"); shift ;;
     *) echo "load_vs_nats: unknown argument '$1' (see the head of $0)" >&2; exit 2 ;;
   esac
@@ -54,15 +66,18 @@ source "$(dirname "$0")/relay_server.sh"
 find_binaries "$build"
 command -v nats-server >/dev/null || { echo "load_vs_nats: nats-server not installed (apt-get install nats-server)" >&2; exit 2; }
 
-cores=$(nproc)
-server_cores="0-$((threads - 1))"
+last_core=${last_core:-$(( $(nproc) - 1 ))}
+cores=$(( last_core - first_core + 1 ))
+(( first_core >= 0 && cores >= threads )) || { echo "load_vs_nats: cores $first_core-$last_core do not hold $threads threads" >&2; exit 2; }
+server_cores="$first_core-$((first_core + threads - 1))"
 load_pin=()
 procs=${procs:-$(( cores / 2 < 4 ? (cores / 2 > 0 ? cores / 2 : 1) : 4 ))}
 if (( cores >= threads + procs )); then
-  load_pin=(taskset -c "$threads-$((cores - 1))")
-  load_where="cores $threads-$((cores - 1))"
+  load_pin=(taskset -c "$((first_core + threads))-$last_core")
+  load_where="cores $((first_core + threads))-$last_core"
 else
-  load_where="unpinned ($cores cores are too few to keep them apart)"
+  load_pin=(taskset -c "$first_core-$last_core")
+  load_where="cores $first_core-$last_core, the servers' too ($cores cores are too few to keep them apart)"
   echo "load_vs_nats: $cores cores: the load processes share the servers' cores" >&2
 fi
 load_args=(--procs "$procs")
@@ -95,12 +110,16 @@ start_nats() {
   url=nats://127.0.0.1:$port
 }
 
-# One generator run against a fresh server; prints its key=value line.
+# One generator run against a fresh server; prints its key=value line and
+# the machine's load average (1 minute) as it ended, since the machine
+# may be shared.
 measure() {
   local relay=$1; shift
   "start_$relay"
-  "${load_pin[@]}" "$load_bin" --server "$url" --server-pid "$server_pid" "${load_args[@]}" "$@" || true
+  local line
+  line=$("${load_pin[@]}" "$load_bin" --server "$url" --server-pid "$server_pid" "${load_args[@]}" "$@" || true)
   stop_server
+  echo "$line loadavg=$(cut -d' ' -f1 /proc/loadavg)"
 }
 
 verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo missed; fi; }
@@ -110,27 +129,30 @@ echo "servers on cores $server_cores ($threads threads / GOMAXPROCS=$threads); $
 
 for step in "${steps[@]}"; do
   if [[ $step == load ]]; then
-    printf '\n%-9s %8s %7s %12s %12s %8s %8s %8s %8s %6s %7s %10s %7s\n' relay offered/s rooms delivered/s \
-      expected/s p50_ms p99_ms p999_ms lost fails cpu_s rss_kB load_s
+    printf '\n%-9s %8s %7s %12s %12s %8s %8s %8s %8s %6s %7s %10s %7s %7s\n' relay offered/s rooms delivered/s \
+      expected/s p50_ms p99_ms p999_ms lost fails cpu_s rss_kB load_s loadavg
     aims=()
     for rate in $offered; do
-      ours=$(measure parvanta --rooms "$rooms" --seconds "$seconds" --offered "$rate")
-      theirs=$(measure nats --rooms "$rooms" --seconds "$seconds" --offered "$rate")
-      for line in "$ours" "$theirs"; do
-        printf '%-9s %8s %7s %12s %12s %8s %8s %8s %8s %6s %7s %10s %7s\n' "$(field "$line" relay)" \
-          "$(field "$line" offered_per_s)" "$(field "$line" rooms)" "$(field "$line" delivered_per_s)" \
-          "$(field "$line" expected_per_s)" "$(field "$line" p50_ms)" "$(field "$line" p99_ms)" \
-          "$(field "$line" p999_ms)" "$(field "$line" lost)" "$(field "$line" failures)" \
-          "$(field "$line" server_cpu_s)" "$(field "$line" server_rss_kb)" "$(field "$line" load_cpu_s)"
+      for ((run = 1; run <= repeat; run++)); do
+        ours=$(measure parvanta --rooms "$rooms" --seconds "$seconds" --offered "$rate")
+        theirs=$(measure nats --rooms "$rooms" --seconds "$seconds" --offered "$rate")
+        for line in "$ours" "$theirs"; do
+          printf '%-9s %8s %7s %12s %12s %8s %8s %8s %8s %6s %7s %10s %7s %7s\n' "$(field "$line" relay)" \
+            "$(field "$line" offered_per_s)" "$(field "$line" rooms)" "$(field "$line" delivered_per_s)" \
+            "$(field "$line" expected_per_s)" "$(field "$line" p50_ms)" "$(field "$line" p99_ms)" \
+            "$(field "$line" p999_ms)" "$(field "$line" lost)" "$(field "$line" failures)" \
+            "$(field "$line" server_cpu_s)" "$(field "$line" server_rss_kb)" "$(field "$line" load_cpu_s)" \
+            "$(field "$line" loadavg)"
+        done
+        a=$(field "$ours" delivered_per_s); b=$(field "$theirs" delivered_per_s)
+        # The messages sent inside a window differ by a few between runs (each
+        # client's first raise falls at random): 0.1 % below counts as level.
+        aims+=("at $rate offered: deliveries/s ${a:-?} against nats ${b:-?}: $(verdict "${a:-0} >= 0.999 * ${b:-1}")")
+        if [[ $rate == 30000 ]]; then
+          p=$(field "$ours" p99_ms)
+          aims+=("at 30000 offered: p99 ${p:-?} ms under 1 ms: $(verdict "${p:-9} < 1")")
+        fi
       done
-      a=$(field "$ours" delivered_per_s); b=$(field "$theirs" delivered_per_s)
-      # The messages sent inside a window differ by a few between runs (each
-      # client's first raise falls at random): 0.1 % below counts as level.
-      aims+=("at $rate offered: deliveries/s ${a:-?} against nats ${b:-?}: $(verdict "${a:-0} >= 0.999 * ${b:-1}")")
-      if [[ $rate == 30000 ]]; then
-        p=$(field "$ours" p99_ms)
-        aims+=("at 30000 offered: p99 ${p:-?} ms under 1 ms: $(verdict "${p:-9} < 1")")
-      fi
     done
     printf '%s\n' "" "aims (parvanta-server):" "${aims[@]/#/  }"
   else

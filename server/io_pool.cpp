@@ -13,33 +13,51 @@ namespace {
 
 // A worker's loop: a round runs every handler that is ready, then the
 // frames it queued go out (WriteRounds); only then does it wait again. The
-// share of time spent in rounds tells WriteRounds whether it is saturated:
-// it turns saturated when busy nearly all the time, and stays so until busy
-// less than half of it, since its long rounds alone cost it about half the
-// time the short ones took (it would otherwise switch back and forth).
-void runRounds(asio::io_context& context) {
+// share of time spent running handlers tells WriteRounds how long to let
+// its rounds be. It is measured between handlers as well as between
+// rounds: a worker under more load than it can take never runs out of
+// ready handlers, and measured only once they ran out, it would never be
+// seen busy, keep its shortest rounds and fall further behind (at 90 000
+// messages a second on one core, half of them undelivered).
+class BusyMeter {
+public:
     using Clock = std::chrono::steady_clock;
+    static constexpr auto kMeasureEvery = std::chrono::milliseconds(200);
+
+    explicit BusyMeter(WriteRounds& rounds) : rounds_(rounds), since_(Clock::now()) {}
+
+    void busyFrom(Clock::time_point now) { busySince_ = now; }
+    // Counts the time since busyFrom() or the last look as busy.
+    void look(Clock::time_point now) {
+        busy_ += now - busySince_;
+        busySince_ = now;
+        if (now - since_ < kMeasureEvery) return;
+        rounds_.adapt(std::chrono::duration<double>(busy_) / (now - since_));
+        since_ = now;
+        busy_ = {};
+    }
+
+private:
+    WriteRounds& rounds_;
+    Clock::time_point since_;
+    Clock::time_point busySince_{};
+    Clock::duration busy_{};
+};
+
+void runRounds(asio::io_context& context) {
     constexpr unsigned kLookAtTheClockEvery = 32;
-    constexpr auto kMeasureEvery = std::chrono::milliseconds(200);
-    constexpr double kSaturatedFrom = 0.85;
-    constexpr double kSaturatedUntil = 0.4;
     WriteRounds& rounds = WriteRounds::of(context);
     rounds.endedByLoop();
-    Clock::time_point measuredSince = Clock::now();
-    Clock::duration busy{};
+    BusyMeter meter(rounds);
     while (context.run_one() > 0) {
-        const Clock::time_point start = Clock::now();
-        for (unsigned ran = 1; context.poll_one() > 0; ++ran)
-            if (ran % kLookAtTheClockEvery == 0 && rounds.overdue()) rounds.endRound();
-        rounds.endRound();
-        const Clock::time_point end = Clock::now();
-        busy += end - start;
-        if (end - measuredSince >= kMeasureEvery) {
-            const double share = std::chrono::duration<double>(busy) / (end - measuredSince);
-            rounds.setSaturated(share >= (rounds.saturated() ? kSaturatedUntil : kSaturatedFrom));
-            measuredSince = end;
-            busy = {};
+        meter.busyFrom(BusyMeter::Clock::now());
+        for (unsigned ran = 1; context.poll_one() > 0; ++ran) {
+            if (ran % kLookAtTheClockEvery != 0) continue;
+            meter.look(BusyMeter::Clock::now());
+            if (rounds.overdue()) rounds.endRound();
         }
+        rounds.endRound();
+        meter.look(BusyMeter::Clock::now());
     }
 }
 

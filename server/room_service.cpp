@@ -1,7 +1,7 @@
 #include "room_service.h"
 
 #include "log.h"
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 
 #include <algorithm>
 #include <atomic>
@@ -234,7 +234,7 @@ void RoomService::enter(const Caller& caller, Room& room, bool created, FailedOp
         if (created) eraseRoom(rooms_.find(room.name));
         return fail(caller, op, kGameFull, "the room cannot describe one more member");
     }
-    seats_[caller.id] = Seat{caller.peer, room.name, actor, caller.userId};
+    seats_[caller.id] = Seat{caller.peer, room.name, actor, caller.userId, &room};
     updateMaster(room, actor);
     LogLine(LogLevel::Info, created ? "room_created" : "room_joined")
         .kv("peer", caller.id)
@@ -262,7 +262,7 @@ void RoomService::rejoin(const Caller& caller, Room& room, Member& member) {
     member.peer = caller.id;
     member.seated = caller.peer.get();
     member.nickName = caller.nickName.empty() ? member.nickName : caller.nickName;
-    seats_[caller.id] = Seat{caller.peer, room.name, member.actor, caller.userId};
+    seats_[caller.id] = Seat{caller.peer, room.name, member.actor, caller.userId, &room};
     updateMaster(room, member.actor);
     LogLine(LogLevel::Info, "room_rejoined").kv("peer", caller.id).kv("room", room.name).kv("actor", member.actor);
     send(*caller.peer, Joined{stateOf(room), member.actor, false, member.seatToken});
@@ -370,13 +370,11 @@ void RoomService::setPlayer(PeerId id, const SetPlayer& m) {
     sendToRoom(room, PlayerPropertiesChanged{member.actor, m.nickName, m.properties});
 }
 
-void RoomService::raise(PeerId id, const Raise& m) {
+void RoomService::raise(PeerId id, Raise m) {
     const auto seat = seats_.find(id);
     if (seat == seats_.end()) return;  // as a room of one: nobody to hear it
-    const auto it = rooms_.find(seat->second.room);
-    if (it == rooms_.end()) return;
     // The sender is who the connection is, whatever the frame claimed.
-    sendToRoom(it->second, Event{m.code, m.payload, seat->second.actor, seat->second.userId}, seat->second.actor);
+    sendToRoom(*seat->second.at, Event{m.code, std::move(m.payload), seat->second.actor, seat->second.userId}, seat->second.actor);
 }
 
 void RoomService::disconnect(PeerId id, Clock::time_point now) { detach(id, true, now); }

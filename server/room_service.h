@@ -112,7 +112,8 @@ public:
     void leave(const Caller& caller, bool becomeInactive, Ticket ticket, Clock::time_point now);
     void setRoom(PeerId id, const wire::SetRoom& m);
     void setPlayer(PeerId id, const wire::SetPlayer& m);
-    void raise(PeerId id, const wire::Raise& m);
+    // Takes the message: its payload moves on into the relayed event.
+    void raise(PeerId id, wire::Raise m);
     // The connection is gone: an inactive member where the room keeps them.
     void disconnect(PeerId id, Clock::time_point now);
     // Drops inactive members past their TTL and empty rooms past theirs.
@@ -145,12 +146,16 @@ private:
         Clock::time_point emptySince{};
         int activeCount() const;
     };
-    // A connection seated in one of this strand's rooms.
+    // A connection seated in one of this strand's rooms. A room is erased
+    // only once no seat is in it, and a map's node stays where it is, so
+    // `at` holds for the seat's life: a relayed frame finds its room
+    // without a lookup by name.
     struct Seat {
         std::shared_ptr<Peer> peer;
         std::string room;
         int actor = 0;
         std::string userId;
+        Room* at = nullptr;
     };
     using Rooms = std::map<std::string, Room>;
 

@@ -15,10 +15,11 @@
 
 #include "delivery_inbox.h"
 #include "frame_queue_stream.h"
+#include "idle_watch.h"
 #include "identity_rules.h"
 #include "log.h"
 #include "network_prefix.h"
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 #include "wire/overloaded.h"
 #include "server_context.h"
 #include "small_fifo.h"
@@ -48,14 +49,14 @@ constexpr std::chrono::seconds kHandshakeTimeout{5};
 // frames are far smaller, so they keep reusing theirs.
 constexpr std::size_t kKeptReadBuffer = 4096;
 
-// Beast pings a connection idle for half of `idle` and closes it when the
-// other half passes without a frame (a pong included): a silent peer is
-// released after `idle`, whatever it last sent.
-websocket::stream_base::timeout serverTimeouts(std::chrono::milliseconds idle) {
+// Beast bounds the opening and closing handshakes; the idle bound is the
+// session's own (IdleWatch): a silent peer is pinged at half of it and
+// released at it, whatever it last sent.
+websocket::stream_base::timeout serverTimeouts() {
     websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
     timeouts.handshake_timeout = kHandshakeTimeout;
-    timeouts.idle_timeout = idle;
-    timeouts.keep_alive_pings = true;
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
     return timeouts;
 }
 
@@ -68,7 +69,8 @@ class WebSocketSession final : public Peer, public std::enable_shared_from_this<
 public:
     WebSocketSession(ServerContext& context, tcp::socket&& socket, std::unique_ptr<ConnectionLimits::Slot> slot)
         : context_(context), slot_(std::move(slot)), ws_(std::move(socket)), deadline_(ws_.get_executor()),
-          id_(context.nextPeer++), worker_(ws_.next_layer().context().get_executor()),
+          keepAlive_(ws_.get_executor()),
+          idle_(std::chrono::milliseconds(context.options.idleTimeoutMs), Clock::now()), id_(context.nextPeer++), worker_(ws_.next_layer().context().get_executor()),
           inbox_(DeliveryInbox::of(ws_.next_layer().context())) {}
 
     ~WebSocketSession() override {
@@ -80,8 +82,9 @@ public:
         context_.metrics.connectionsOpen++;
         context_.metrics.connectionsTotal++;
         beast::get_lowest_layer(ws_).expires_never();  // the WebSocket timeouts take over
-        ws_.set_option(serverTimeouts(std::chrono::milliseconds(context_.options.idleTimeoutMs)));
+        ws_.set_option(serverTimeouts());
         ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            idle_.heard(Clock::now());
             if (kind == websocket::frame_type::close) onCloseFrame();
         });
         ws_.set_option(websocket::stream_base::decorator(
@@ -134,7 +137,42 @@ private:
         LogLine(LogLevel::Info, "connected").kv("peer", id_).kv("remote", remote_);
         context_.sessions.add(id_, shared_from_this());
         awaitHello();
+        idle_.heard(Clock::now());
+        watchIdle(Clock::now());
         doRead();
+    }
+
+    void watchIdle(Clock::time_point wakeAt) {
+        keepAlive_.expires_at(wakeAt);
+        keepAlive_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            if (ec) return;
+            if (const auto self = weak.lock()) self->onIdleWake();
+        });
+    }
+
+    // The closing handshake has bounds of its own.
+    void onIdleWake() {
+        if (gone_ || closing_ || peerClosed_) return;
+        Clock::time_point wakeAt;
+        switch (idle_.next(Clock::now(), wakeAt)) {
+            case IdleWatch::Due::Nothing: break;
+            case IdleWatch::Due::Ping:
+                if (!pinging_) {
+                    pinging_ = true;
+                    ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
+                }
+                break;
+            case IdleWatch::Due::GiveUp: {
+                LogLine(LogLevel::Info, "idle_timeout")
+                    .kv("peer", id_)
+                    .kv("remote", remote_)
+                    .kv("after_ms", idle_.bound().count());
+                beast::error_code ignored;
+                beast::get_lowest_layer(ws_).socket().close(ignored);  // the pending read ends the session
+                return;
+            }
+        }
+        watchIdle(wakeAt);
     }
 
     // Keep-alive pings alone would hold a silent connection open for ever;
@@ -161,9 +199,11 @@ private:
             onGone(ec);
             return;
         }
+        const auto now = Clock::now();
+        idle_.heard(now);
         context_.metrics.framesIn++;
         context_.metrics.bytesIn += bytes;
-        if (!kicked_ && !peerClosed_) inspect(beast::buffers_to_string(buffer_.data()));
+        if (!kicked_ && !peerClosed_) inspect(std::string_view(static_cast<const char*>(buffer_.data().data()), buffer_.size()), now);
         buffer_.consume(buffer_.size());
         if (buffer_.capacity() > kKeptReadBuffer) buffer_.shrink_to_fit();
         countReadBuffer();
@@ -179,8 +219,7 @@ private:
 
     // Both bounds are checked before the frame is parsed: what a frame costs
     // the server grows with its bytes, and parsing is most of it.
-    void inspect(const std::string& frame) {
-        const auto now = Clock::now();
+    void inspect(std::string_view frame, Clock::time_point now) {
         if (now - windowStart_ >= std::chrono::seconds(1)) {
             windowStart_ = now;
             framesInWindow_ = 0;
@@ -216,7 +255,8 @@ private:
         dispatch(*message, now);
     }
 
-    void dispatch(const wire::ClientMessage& message, Clock::time_point now) {
+    // Takes what it can of `message` (a raise's payload) instead of copying it.
+    void dispatch(wire::ClientMessage& message, Clock::time_point now) {
         using Kind = JoinRequest::Kind;
         std::visit(Overloaded{
                        [&](const wire::Hello& m) { onHello(m); },
@@ -245,9 +285,11 @@ private:
                            onRooms([id = id_, m](RoomService& rooms) { rooms.setRoom(id, m); });
                        },
                        [&](const wire::SetPlayer& m) { onSetPlayer(m); },
-                       [&](const wire::Raise& m) {
+                       [&](wire::Raise& m) {
                            if (seatStrand_ < 0) return;  // as a room of one: nobody to hear it
-                           onRooms([id = id_, m](RoomService& rooms) { rooms.raise(id, m); });
+                           onRooms([id = id_, m = std::move(m)](RoomService& rooms) mutable {
+                               rooms.raise(id, std::move(m));
+                           });
                        },
                    },
                    message);
@@ -307,7 +349,7 @@ private:
     void onSetPlayer(const wire::SetPlayer& m) {
         if (seatStrand_ >= 0) return onRooms([id = id_, m](RoomService& rooms) { rooms.setPlayer(id, m); });
         if (m.nickName)
-            if (const auto problem = nickProblem(*m.nickName))
+            if (const auto problem = wire::nickProblem(*m.nickName))
                 return reply(wire::OpFailed{wire::FailedOp::SetPlayer, wire::kNickNameRefused, *problem});
         PropertyTable merged = withChanges(properties_, m.properties);
         if (merged.size() > wire::kMaxProperties)
@@ -318,7 +360,7 @@ private:
 
     void requestJoin(JoinRequest request, wire::FailedOp op, Clock::time_point now) {
         if (seatStrand_ >= 0) return refuseOp(op, wire::kOperationInvalid, "already in a room");
-        if (const auto problem = nickProblem(nickName_)) return reply(wire::OpFailed{op, wire::kNickNameRefused, *problem});
+        if (const auto problem = wire::nickProblem(nickName_)) return reply(wire::OpFailed{op, wire::kNickNameRefused, *problem});
         // Room names are short and random joins are searches: without a
         // budget a client could walk through every room, or keep the
         // matchmaker busy for everyone.
@@ -390,7 +432,7 @@ private:
     void dispatchHeld() {
         const auto now = Clock::now();
         while (awaiting_ == 0 && !held_.empty() && !closing_ && !peerClosed_) {
-            const wire::ClientMessage message = std::move(held_.front());
+            wire::ClientMessage message = std::move(held_.front());
             held_.pop_front();
             dispatch(message, now);
         }
@@ -400,7 +442,9 @@ private:
     // bounds that keep a dead connection from holding a seat for long.
     void honourKeepAlive(int keepAliveMs) {
         if (keepAliveMs <= 0) return;
-        ws_.set_option(serverTimeouts(std::clamp(std::chrono::milliseconds(keepAliveMs), kMinIdle, kMaxIdle)));
+        idle_.setBound(std::clamp(std::chrono::milliseconds(keepAliveMs), kMinIdle, kMaxIdle));
+        Clock::time_point wakeAt;
+        if (idle_.next(Clock::now(), wakeAt) == IdleWatch::Due::Nothing) watchIdle(wakeAt);
     }
 
     void reply(const wire::ServerMessage& message) { queue(OutboundFrame::of(message)); }
@@ -505,6 +549,7 @@ private:
         if (gone_) return;
         gone_ = true;
         deadline_.cancel();  // its handler holds this session, and with it the connection's slot
+        keepAlive_.cancel();
         held_.clear();
         const bool clean = ec == websocket::error::closed || (closing_ && ec == asio::error::operation_aborted);
         if (!closing_) context_.metrics.closed(closeKindOf(ec));
@@ -539,6 +584,9 @@ private:
     std::unique_ptr<ConnectionLimits::Slot> slot_;
     websocket::stream<FrameQueueStream> ws_;
     asio::steady_timer deadline_;  // the hello's, then the closing handshake's
+    asio::steady_timer keepAlive_;
+    IdleWatch idle_;
+    bool pinging_ = false;
     const PeerId id_;
     const Executor worker_;
     DeliveryInbox& inbox_;

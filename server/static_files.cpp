@@ -124,6 +124,7 @@ std::string_view contentType(const fs::path& file) {
         {".webmanifest", "application/manifest+json"},
         {".txt", "text/plain; charset=utf-8"},
         {".ico", "image/x-icon"},
+        {".woff2", "font/woff2"},
     };
     const std::string extension = lower(file.extension().string());
     for (const auto& [ending, type] : kTypes)

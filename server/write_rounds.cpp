@@ -2,6 +2,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
+
 namespace parvanta::server {
 
 asio::execution_context::id WriteRounds::id;
@@ -18,7 +20,15 @@ void WriteRounds::request(RoundWriter& writer, std::shared_ptr<void> keepAlive) 
 }
 
 bool WriteRounds::overdue() const {
-    return !waiting_.empty() && std::chrono::steady_clock::now() - since_ >= (saturated_ ? kLongRound : kShortRound);
+    return !waiting_.empty() && std::chrono::steady_clock::now() - since_ >= length_;
+}
+
+// Doubling and halving: a load that comes at once (a server started under
+// traffic) is met within a second, and a length between two that suit the
+// load is not looked for finely, since a round a little long only delays.
+void WriteRounds::adapt(double busyShare) {
+    if (busyShare >= kLengthenFrom) length_ = std::min(length_ * 2, kLongRound);
+    else if (busyShare < kShortenUnder) length_ = std::max(length_ / 2, kShortRound);
 }
 
 void WriteRounds::endRound() {

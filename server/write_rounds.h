@@ -1,11 +1,15 @@
 // When a worker thread's queued frames go out: at the end of a round, once
 // the worker has run every handler that was ready, or when the round has
-// run long. Every frame a connection is handed within one round leaves in
-// one gathered write. A worker with time to spare keeps its rounds short,
-// so frames wait at most a few milliseconds; a saturated one lets them run
-// long, and makes fewer, fuller writes instead of falling behind. The worker's run loop
-// (IoPool) ends the rounds; on a context run any other way, the first
-// request of a round posts its end instead.
+// run its length. Every frame a connection is handed within one round
+// leaves in one gathered write, and a write costs about as much as reading
+// a frame, so the length is what a busy worker trades: short rounds, frames
+// that wait little and many thin writes; long ones, fewer and fuller
+// writes. A worker with time to spare keeps its rounds at 2 ms; one that
+// is busy nearly all the time doubles the length, up to 200 ms, and halves
+// it again once it has time to spare, so its rounds stay as short as it
+// can keep up with. The worker's run loop (IoPool) ends the rounds and
+// reports how busy it is; on a context run any other way, the first request
+// of a round posts its end instead.
 //
 // One per io_context (an Asio service); used by that context's thread only.
 #pragma once
@@ -37,9 +41,12 @@ public:
     using key_type = WriteRounds;
     static asio::execution_context::id id;
 
-    // The longest round of a worker with time to spare, and of a saturated one.
+    // The length of a round of a worker with time to spare, and the longest.
     static constexpr std::chrono::milliseconds kShortRound{2};
     static constexpr std::chrono::milliseconds kLongRound{200};
+    // Busy at least this share of the time: longer rounds; under the other: shorter.
+    static constexpr double kLengthenFrom = 0.85;
+    static constexpr double kShortenUnder = 0.6;
 
     explicit WriteRounds(asio::execution_context& context);
 
@@ -52,9 +59,9 @@ public:
     void endedByLoop() { endedByLoop_ = true; }
     bool overdue() const;
     void endRound();
-    // The loop's measure of its worker: busy nearly all of the last while.
-    void setSaturated(bool saturated) { saturated_ = saturated; }
-    bool saturated() const { return saturated_; }
+    // The loop's measure of its worker: the share of the last while it was busy.
+    void adapt(double busyShare);
+    std::chrono::milliseconds length() const { return length_; }
 
 private:
     struct Request {
@@ -69,7 +76,7 @@ private:
     std::vector<Request> flushing_;
     std::chrono::steady_clock::time_point since_{};
     bool endedByLoop_ = false;
-    bool saturated_ = false;
+    std::chrono::milliseconds length_ = kShortRound;
 };
 
 }  // namespace parvanta::server

@@ -1,9 +1,11 @@
 #include "app/game_scene.h"
 #include "app/match_windows.h"
+#include "app/chat_window_builder.h"
 
 #include <string>
 
 #include "player/scene_names.h"
+#include "match/match_banner.h"
 #include "match/match_controller.h"
 #include "match/player_avatar_controller.h"
 #include "match/results_window_builder.h"
@@ -86,11 +88,14 @@ SlotParts buildSlot(Engine& engine, Element& canvas, Element& board, Element& ru
     const int finish = finishSquare(slot);
     parts.homeLock = &makeChild(engine, board, "HomeLock" + std::to_string(slot), ElementKind::Image,
                                 Vec2{squarePosition(finish).x, squarePosition(finish).y}, false);
+    // The bubble's edge at the panel's edge towards the board: above a
+    // bottom seat's panel, below a top seat's name (chat.css anchors it).
     parts.bubble = &makeChild(engine, canvas, "ChatBubble" + std::to_string(slot), ElementKind::Panel,
-                              Vec2{corner.x, corner.y + (slot == 0 || slot == 3 ? -150.0f : 150.0f)}, false);
+                              Vec2{corner.x, corner.y + (slot == 0 || slot == 3 ? -150.0f : 160.0f)}, false);
     parts.bubbleText = &makeChild(engine, *parts.bubble, "ChatBubbleText", ElementKind::Text);
     parts.bubbleEmoji = &makeChild(engine, *parts.bubble, "ChatBubbleEmoji", ElementKind::Image, {}, false);
     parts.bubbleMeme = &makeChild(engine, *parts.bubble, "ChatBubbleMeme", ElementKind::Image, {}, false);
+    makeChatBubble(*parts.bubble, *parts.bubbleText, *parts.bubbleEmoji, *parts.bubbleMeme);
     return parts;
 }
 
@@ -220,9 +225,10 @@ void buildGameScene(Engine& engine) {
     gui.statusLine->role = ElementRole::Status;
     gui.chatWindow = &makeChild(engine, canvas, "ChatWindow", ElementKind::Panel, {540, 1400}, false);
     gui.playerInfoWindow = &makeChild(engine, canvas, "PlayerInfoWindow", ElementKind::Panel, {540, 960}, false);
-    // Quick chat comes later: its button is there, but says so and takes no tap.
-    gui.chatButton = &makeButton(engine, canvas, "ChatButton", {920, 1850}, [&gui] { gui.toggleChatWindow(); }, "Chat (soon)");
-    gui.chatButton->interactable = false;
+    gui.chatButton = &makeButton(engine, canvas, "ChatButton", {920, 1850}, [&gui] { gui.toggleChatWindow(); }, "Chat");
+    // The banner slot, between the leave and chat buttons (sideways, ads.css
+    // stands it beside the board).
+    makeChild(engine, canvas, MatchBanner::kSlotName, ElementKind::Text, {505, 1850}).add<MatchBanner>();
     makeButton(engine, canvas, "GameInfoButton", {120, 120}, [&gui] { gui.gameInfoClicked(); }, "Rules");
     makeButton(engine, canvas, names::kLeaveButton, {140, 1850}, [&standings] { standings.leaveClicked(0); }, "Leave");
     makeButton(engine, leaveWindow, names::kLeaveConfirmButton, {-120, 100}, [&standings] { standings.leaveClicked(1); }, "Leave");
@@ -235,6 +241,7 @@ void buildGameScene(Engine& engine) {
     // The seats' panels (avatar, crown, place) would show through beside the
     // window's own buttons.
     for (const SlotParts& parts : slots) results.hiddenUnder.push_back(parts.panel);
+    buildChatWindow(engine, gui, me.record);
     fillMatchWindows(engine, gui);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/menu_builder.h"
+#include "app/player_info_window.h"
 
 namespace parvanta {
 namespace {
@@ -71,7 +72,7 @@ void fillMatchWindows(Engine& engine, MatchController& gui) {
         closeButton(engine, *tip);
     }
     if (Element* info = gui.playerInfoWindow) {
-        gui.playerInfoAvatar = &engine.create("PlayerInfoAvatar", ElementKind::Image, info);
+        gui.playerInfo = &buildPlayerInfoContent(engine, *info);
         closeButton(engine, *info);
     }
     if (Element* chat = gui.chatWindow) closeButton(engine, *chat);

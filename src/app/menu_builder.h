@@ -35,6 +35,8 @@ void backToMenuPage();
 // The parts of the scene, in drawing order (later ones above).
 void buildMainPage(Engine& engine, InitMenuScript& menu);
 void buildMenuWindows(Engine& engine, InitMenuScript& menu);
+// The profile window, over the player info that opens it.
+void buildProfileWindow(Engine& engine, InitMenuScript& menu);
 void buildStoreWindows(Engine& engine, InitMenuScript& menu);
 void buildMenuDialogs(Engine& engine, InitMenuScript& menu);
 // The fortune wheel's window (drawn with the store's windows) and, once the

@@ -51,6 +51,12 @@ void buildWindowButtons(Engine& engine, Element& page, InitMenuScript& c) {
     button(engine, page, menu::kQuitButton, "Quit", opens(&InitMenuScript::windowAppQuit, c));
 }
 
+// A rewarded video: coins for watching it to its end.
+void buildFreeCoinsButton(Engine& engine, Element& page, InitMenuScript& c) {
+    InitMenuScript* m = &c;
+    button(engine, page, menu::kFreeCoinsButton, "Free coins", [m] { m->showRewardedAd(); });
+}
+
 void buildComingButtons(Engine& engine, Element& page, InitMenuScript& c) {
     InitMenuScript* m = &c;
     soonButton(engine, page, menu::kStoreButton, "Store", [m] {
@@ -66,7 +72,6 @@ void buildComingButtons(Engine& engine, Element& page, InitMenuScript& c) {
     soonButton(engine, page, menu::kLeaderboardButton, "Leaderboard", [m] { m->showLeaderBrd(); });
     Element& friends = soonButton(engine, page, menu::kFriendsButton, "Friends", [m] { m->showFriends(); });
     engine.create(menu::kInviteRewardText, ElementKind::Text, &friends).add<InviteRewardTextScript>();
-    soonButton(engine, page, menu::kFreeCoinsButton, "Free coins", [m] { m->showRewardedAd(); });
 }
 
 }  // namespace
@@ -78,6 +83,7 @@ void buildMainPage(Engine& engine, InitMenuScript& c) {
     buildPlayButtons(engine, page, c);
     buildWindowButtons(engine, page, c);
     buildComingButtons(engine, page, c);
+    buildFreeCoinsButton(engine, page, c);
 }
 
 }  // namespace parvanta::menu_build

@@ -11,6 +11,7 @@
 #include "online/next_table.h"
 #include "player/local_player.h"
 #include "player/static_strings.h"
+#include "player/video_advert.h"
 #include "ui/init_menu_script.h"
 
 namespace parvanta {
@@ -162,6 +163,9 @@ Element& buildSharedDialogs(Engine& engine, JoinCodeDialog& joinDialog) {
 }  // namespace
 
 void buildMenuScene(Engine& engine) {
+    // Kept from the first menu on: it starts the video-ad service, and the
+    // match leaves through its video.
+    VideoAdvert::ensureOn(engine);
     // The controller reads its fields when it is created: its element is
     // activated once every widget it names exists.
     Element& holder = hidden(engine.create(names::menu::kController));

@@ -77,6 +77,23 @@ inline constexpr const char* kNoInternetPopUp = "noInternetPopUp";
 inline constexpr const char* kNoInternetOkButton = "NoInternetOkButton";
 }  // namespace names::dialogs
 
+namespace names::profile {
+// The window is names::menu::kWindowEditInfo (holds EditProfileController),
+// opened by names::menu::kEditProfileButton.
+inline constexpr const char* kNameCaption = "ProfileNameCaption";
+inline constexpr const char* kNameInput = "ProfileNameInput";
+inline constexpr const char* kNameHint = "ProfileNameHint";
+inline constexpr const char* kBasicCaption = "BasicAvatarsCaption";
+inline constexpr const char* kBasicAvatars = "BasicAvatars";  // BasicAvatar0.. inside
+inline constexpr const char* kProCaption = "ProAvatarsCaption";
+inline constexpr const char* kPackBuyButton = "PackBuyButton";
+inline constexpr const char* kPackPrice = "PackPriceText";
+inline constexpr const char* kProAvatars = "ProAvatars";  // ProAvatar0.. inside
+inline constexpr const char* kSaveButton = "ProfileSaveButton";
+inline std::string basicAvatar(int n) { return "BasicAvatar" + std::to_string(n); }
+inline std::string proAvatar(int n) { return "ProAvatar" + std::to_string(n); }
+}  // namespace names::profile
+
 namespace names::wheel {
 inline constexpr const char* kController = "FortuneWheelController";  // holds FortuneWheel
 inline constexpr const char* kCoinsCaption = "WheelCoinsCaption";
@@ -122,6 +139,7 @@ inline constexpr const char* kItemShopButton = "ItemShopButton";
 inline constexpr const char* kLeaderboardButton = "LeaderboardButton";
 inline constexpr const char* kFriendsButton = "FriendsButton";
 inline constexpr const char* kInviteRewardText = "InviteRewardText";
+// Plays a rewarded video.
 inline constexpr const char* kFreeCoinsButton = "FreeCoinsButton";
 
 // Online table size: 2 or 4 players, then the game setup screen.

@@ -1,9 +1,9 @@
 // The main menu's windows: table size for online play, the practice table
-// against the computer, settings, game-mode help, player info, rating and
-// the loading window.
+// against the computer, settings, game-mode help, player info with the
+// profile window it opens, rating and the loading window.
 #include "app/menu_builder.h"
 #include "app/menu_scene.h"
-#include "match/player_info_text.h"
+#include "app/player_info_window.h"
 #include "player/local_player.h"
 #include "ui/init_menu_script.h"
 #include "ui/settings_window_controller.h"
@@ -126,21 +126,16 @@ void buildGameModeHelp(Engine& engine, InitMenuScript& c) {
 void buildPlayerInfo(Engine& engine, InitMenuScript& c) {
     Element& w = window(engine, menu::kWindowPlayerInfo, "Player");
     c.WindowPlayerInfo = &w;
-    Element& details = text(engine, w, menu::kPlayerInfoText, "");
+    PlayerInfoController& info = buildPlayerInfoContent(engine, w);
     // Filled each time the window opens: the record changes between showings.
-    Element* detailsPtr = &details;
-    Element* windowPtr = &w;
+    PlayerInfoController* infoPtr = &info;
     if (Element* header = engine.find(menu::kPlayerInfoButton))
-        header->onClick = [detailsPtr, windowPtr] {
+        header->onClick = [infoPtr] {
             const LocalPlayer& me = LocalPlayer::current();
-            const MyPlayerData& record = me.record;
-            detailsPtr->text = playerInfoText(me.shownName, record);
-            windowPtr->setActive(true);
+            infoPtr->showOwnPlayerInfo(me.avatar, me.shownName, me.record);
         };
-    Element& edit = window(engine, menu::kWindowEditInfo, "Edit profile");
-    c.WindowEditInfo = &edit;
     InitMenuScript* m = &c;
-    soonButton(engine, w, menu::kEditProfileButton, "Edit profile", [m] {
+    info.editProfileButton = &button(engine, w, menu::kEditProfileButton, "Edit profile", [m] {
         m->changeUserName();
         if (m->WindowEditInfo) m->WindowEditInfo->setActive(true);
     });
@@ -162,6 +157,7 @@ void buildMenuWindows(Engine& engine, InitMenuScript& c) {
     buildSettings(engine, c);
     buildGameModeHelp(engine, c);
     buildPlayerInfo(engine, c);
+    buildProfileWindow(engine, c);
     buildRate(engine, c);
     c.WindowLoadingPlayers = &window(engine, menu::kWindowLoadingPlayers, "Finding players...", false);
 }

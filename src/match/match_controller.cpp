@@ -1,5 +1,5 @@
 #include "match/match_controller.h"
-#include "match/player_info_text.h"
+#include "match/player_info_controller.h"
 
 #include "match/ludo_game_controller.h"
 #include "match/player_avatar_controller.h"
@@ -128,6 +128,12 @@ void MatchController::onEvent(const RealtimeEvent& event) {
             takeFacts(facts);
             return;
         }
+        case code(RoomEventCode::SendChatMessage):
+        case code(RoomEventCode::SendChatEmojiMessage):
+        case code(RoomEventCode::SendChatMemeMessage):
+            chat_.attach(statusLine);
+            chat_.receive(event, playerObjects_, engine().now());
+            return;
         case code(RoomEventCode::boardSet): {
             if (const auto* payload = std::get_if<std::string>(&event.payload)) applyBoardSet(*payload);
             return;
@@ -153,12 +159,10 @@ void MatchController::avatarClicked(const std::string& id) {
     if (playerObjects_.empty()) return;
     const PlayerObject& seat = *playerObjects_[static_cast<std::size_t>(s)];
     const auto* panel = seat.avatarObject ? seat.avatarObject->get<PlayerAvatarController>() : nullptr;
-    if (!panel || !panel->Active || !playerInfoWindow) return;
+    if (!panel || !panel->Active || !playerInfo) return;
     // This player's own figures are the record's; other seats carry theirs.
     const bool mine = s == myIndex_;
-    playerInfoWindow->text = playerInfoText(mine ? "You" : seat.name, mine && record_ ? *record_ : seat.data);
-    if (playerInfoAvatar) playerInfoAvatar->image = seat.avatar;
-    playerInfoWindow->setActive(true);
+    playerInfo->showPlayerInfo(seat.avatar, mine ? "You" : seat.name, mine && record_ ? *record_ : seat.data);
 }
 
 void MatchController::gameInfoClicked() {

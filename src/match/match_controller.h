@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "match/chat_receiver.h"
 #include "match/match_link.h"
 #include "match/match_presenter.h"
 #include "match/match_room.h"
@@ -37,6 +38,7 @@ class GameDiceController;
 class LudoGameController;
 class LudoPawnController;
 class MyPlayerData;
+class PlayerInfoController;
 class PlayerObject;
 class Wallet;
 
@@ -66,8 +68,8 @@ public:
     Element* gameInfoQuick = nullptr;
     Element* gameInfoMaster = nullptr;
     Element* pauseMenu = nullptr;
-    Element* statusLine = nullptr;  // what a listener hears of the match
-    Element* playerInfoAvatar = nullptr;
+    Element* statusLine = nullptr;  // what a listener hears of the match and its table talk
+    PlayerInfoController* playerInfo = nullptr;  // fills and opens playerInfoWindow
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
     Element* chatButton = nullptr;
@@ -90,6 +92,8 @@ public:
     const std::vector<std::shared_ptr<PlayerObject>>& seats() const { return playerObjects_; }
     int myIndex() const { return myIndex_; }
     const std::string& myId() const { return myId_; }
+    // No message leaves this device (a match against the computer).
+    bool offline() const { return setup_.offline; }
     int seatOf(const std::string& id) const;
     // The quarter turns of this device's board (10 until the master says).
     int boardRotation() const { return boardRotation_; }
@@ -174,6 +178,7 @@ private:
     MatchPresenter presenter_;
     TurnTimers timers_;
     MatchStandings standings_;
+    ChatReceiver chat_;
 
     std::vector<std::shared_ptr<PlayerObject>> playerObjects_;
     int myIndex_ = 0;

@@ -15,6 +15,7 @@
 #include "platform/realtime.h"
 #include "player/bounded_sum.h"
 #include "player/static_strings.h"
+#include "player/video_advert.h"
 #include "player/wallet.h"
 #include "wire/match_codes.h"
 #include "wire/number_text.h"
@@ -194,7 +195,8 @@ void MatchStandings::leaveMatch(bool fromResults) {
         showResults();
         return;
     }
-    engine_->media().record(engine_->now(), MediaKind::Animation, "VideoAd", "AdOverlay");
+    // On the kept object: the video plays over the menu this loads.
+    if (VideoAdvert* advert = VideoAdvert::shared()) advert->show(0);
     Prefs& prefs = Device::current().prefs();
     prefs.setInt("GamesPlayed", prefs.getInt("GamesPlayed", 1) + 1);
     MatchRoom* room = room_;  // the scene this object belongs to may be gone once the menu loads

@@ -42,6 +42,9 @@ public:
     OnlineSession(NextTable& table, LocalPlayer& me);
 
     std::string matchNickName() const override { return guest.playerName; }
+    // The player chose another name: it is his nick name on the service from
+    // now on, and his seat id in the next match.
+    void wearPlayerName(const std::string& name);
     void leftMatchRoom() override { matchmaker_.matchRoomLeft(); }
 
     static constexpr double kMenuWaitStep = 0.1;

@@ -32,13 +32,17 @@ void OnlineSession::cancelRoomRequests() {
 
 bool OnlineSession::retriedRefusal(short code) const { return requests_.retriedRefusal(code); }
 
+void OnlineSession::wearPlayerName(const std::string& name) {
+    guest.playerName = name;
+    if (RealtimeClient* c = client()) c->setNickName(name);
+}
+
 std::string OnlineSession::takeNewGuestName() {
-    guest.playerName = newGuestName(Device::current().random());
+    wearPlayerName(newGuestName(Device::current().random()));
     me_.shownName = guest.playerName;
     StringDictionary update;
     update.set(MyPlayerData::PlayerName, guest.playerName);
     me_.record.updateUserData(update);
-    if (RealtimeClient* c = client()) c->setNickName(guest.playerName);
     return guest.playerName;
 }
 

@@ -1,5 +1,6 @@
 #include "player/player_name.h"
 
+#include "wire/nick_rules.h"
 #include "wire/utf8.h"
 
 namespace parvanta {
@@ -14,6 +15,20 @@ std::string boundedPlayerName(std::string_view name) {
         end += step;
     }
     return std::string(name.substr(0, end));
+}
+
+std::string typedPlayerName(std::string_view typed) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!typed.empty() && blank(typed.front())) typed.remove_prefix(1);
+    while (!typed.empty() && blank(typed.back())) typed.remove_suffix(1);
+    return boundedPlayerName(typed);
+}
+
+std::string playerNameProblem(std::string_view name) {
+    if (name.empty()) return "Type a name first.";
+    if (wire::looksLikeBotNick(name)) return "That name is kept for computer players.";
+    if (wire::unsafeNameCharacter(name)) return "That name holds a character that cannot be shown.";
+    return {};
 }
 
 }  // namespace parvanta

@@ -19,4 +19,15 @@ inline constexpr std::size_t kMaxPlayerNameBytes = wire::kMaxNameLength;
 // character.
 std::string boundedPlayerName(std::string_view name);
 
+// A name the player typed, as he will wear it: without the blanks around
+// it, cut to the bound.
+std::string typedPlayerName(std::string_view typed);
+
+// Why `name` (as typedPlayerName gives it) cannot be worn, in words for the
+// player, or "" when it can. An empty name would be no seat id at all, and a
+// name the service refuses (one that reads as a computer seat's, or holds a
+// control character) would leave the player with one name here and another
+// on the service.
+std::string playerNameProblem(std::string_view name);
+
 }  // namespace parvanta

@@ -12,10 +12,18 @@ namespace parvanta {
 #ifndef PARVANTA_CHAT_APP_ID
 #define PARVANTA_CHAT_APP_ID "00000000-0000-0000-0000-000000000000"
 #endif
+#ifndef PARVANTA_VIDEO_ADS_GAME_ID
+#define PARVANTA_VIDEO_ADS_GAME_ID "1000000"
+#endif
+#ifndef PARVANTA_VIDEO_ADS_TEST_MODE
+#define PARVANTA_VIDEO_ADS_TEST_MODE 1
+#endif
 
 const std::string_view StaticStrings::AndroidPackageName = PARVANTA_ANDROID_PACKAGE_NAME;
 const std::string_view StaticStrings::ITunesAppID = PARVANTA_ITUNES_APP_ID;
 const std::string_view StaticStrings::ChatAppId = PARVANTA_CHAT_APP_ID;
+const std::string_view StaticStrings::VideoAdsGameId = PARVANTA_VIDEO_ADS_GAME_ID;
+const bool StaticStrings::videoAdsTestMode = PARVANTA_VIDEO_ADS_TEST_MODE != 0;
 
 std::optional<int> preferenceIntDefault(std::string_view key) {
     for (const PreferenceKeyInfo& info : kPreferenceKeys) {

@@ -144,6 +144,9 @@ struct StaticStrings {
     static const std::string_view AndroidPackageName;  // reverse-domain
     static const std::string_view ITunesAppID;  // 10 digits
     static const std::string_view ChatAppId;  // 36-character GUID
+    static const std::string_view VideoAdsGameId;  // 7 digits
+    // The video-ad service is started in its test mode (its ads say so).
+    static const bool videoAdsTestMode;
 
     // Preference keys the settings and profile use by name.
     static constexpr std::string_view SoundsKey = PreferenceKeys::EnableSounds;

@@ -19,6 +19,7 @@
 #include "player/scene_names.h"
 #include "player/static_strings.h"
 #include "ui/init_menu_script.h"
+#include "ui/rewarded_video.h"
 
 namespace parvanta {
 namespace {
@@ -183,6 +184,12 @@ void InitMenuScript::takeScreenshot() { engine().media().record(engine().now(), 
 
 void InitMenuScript::changeUserName() { logInfo("Change Nickname"); }
 
-void InitMenuScript::showRewardedAd() { logInfo("Menu: no rewarded video can be shown on this device"); }
+void InitMenuScript::showRewardedAd() {
+    if (rewardedVideo_) rewardedVideo_->offer();
+}
+
+void InitMenuScript::handleShowResult(AdResult result) {
+    if (rewardedVideo_) rewardedVideo_->handleShowResult(result);
+}
 
 }  // namespace parvanta

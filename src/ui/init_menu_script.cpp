@@ -13,6 +13,7 @@
 #include "player/local_player.h"
 #include "player/static_strings.h"
 #include "ui/audio_volume.h"
+#include "ui/rewarded_video.h"
 
 namespace parvanta {
 namespace {
@@ -52,6 +53,9 @@ void InitMenuScript::awake() {
     showPlayer();
     LocalPlayer& me = me_;
     walletWatch_ = me.wallet.observe([this](int coins, int diamonds) { showBalances(coins, diamonds); });
+    rewardedVideo_ = std::make_shared<RewardedVideo>(me.wallet);
+    rewardedVideo_->rewardDialog = dialogCoinsReward;
+    rewardedVideo_->rewardCountText = coinsRewardCountText;
     me.setAvatarProperty(me.record.getAvatarIndex());
     logInfo("Load ad menu");
     askForRatingWhenDue();
@@ -99,6 +103,7 @@ void InitMenuScript::onDestroy() {
     if (MenuLink::current().menu == this) MenuLink::current().menu = nullptr;
     if (walletWatch_) me_.wallet.forget(walletWatch_);
     walletWatch_ = 0;
+    if (rewardedVideo_) rewardedVideo_->detachScreen();
 }
 
 // --- every frame
@@ -120,13 +125,14 @@ void InitMenuScript::handleBackKey() {
         return;
     }
     // A fixed priority, not the order the windows were opened in: first the
-    // dialogs drawn above every screen and window. The fortune wheel is not
-    // closed by the back key.
+    // dialogs drawn above every screen and window, then the purchase dialogs
+    // (they open over the profile window). The fortune wheel is not closed
+    // by the back key.
     const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
     Element* lostDialog = watchdog ? watchdog->canvas : nullptr;
-    for (Element* window : {lostDialog, noInternetPopUp, dialogNoCoins, WindowJoinByCode, windowAppQuit,
-                            WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo,
-                            WindowSettings, rateWindow, WindowStore}) {
+    for (Element* window : {lostDialog, noInternetPopUp, dialogNoCoins, dialogNoDiam, dialogPurchaseSuccess,
+                            WindowJoinByCode, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
+                            WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");
         window->setActive(false);

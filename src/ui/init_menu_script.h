@@ -15,17 +15,20 @@
 // activated: creation reads them at once.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/device.h"
 #include "platform/element.h"
+#include "platform/video_ads.h"
 
 namespace parvanta {
 
 class NextTable;
 class LocalPlayer;
+class RewardedVideo;
 
 class InitMenuScript : public Behaviour {
 public:
@@ -60,6 +63,8 @@ public:
     void takeScreenshot();
     void changeUserName();
     void showRewardedAd();
+    // The rewarded video's result (rewarded_video.h pays it, once).
+    void handleShowResult(AdResult result);
     void showAdStore() {}
     void showChangeDialog() {}
     void showFriends() {}
@@ -155,6 +160,7 @@ private:
     static constexpr double kSwitchWaitStep = 0.1;
 
     int walletWatch_ = 0;  // the wallet's id of the balance labels' observer
+    std::shared_ptr<RewardedVideo> rewardedVideo_;
     bool backHeld_ = false;  // one press, one window: a held key acts once
 };
 

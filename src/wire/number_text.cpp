@@ -110,6 +110,16 @@ std::optional<int> parseInt(std::string_view text) {
     return static_cast<int>(*value);
 }
 
+std::optional<int> parseDigits(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 std::optional<double> parseDecimal(std::string_view text) {
     text = trimBlanks(text);
     if (!isDecimalSyntax(text)) return std::nullopt;

@@ -15,6 +15,9 @@ namespace parvanta {
 // "+" or "-", then one or more ASCII digits and nothing else. Out of range
 // (or anything else) gives nullopt.
 std::optional<int> parseInt(std::string_view text);
+// Strictly 1 to 9 ASCII digits and nothing else (no sign, no blanks), as a
+// count or index inside a text field: "007" is 7, "-1" and " 1" are nothing.
+std::optional<int> parseDigits(std::string_view text);
 std::optional<long long> parseInt64(std::string_view text);
 
 // A decimal number with "." as the decimal separator: optional surrounding

@@ -59,12 +59,11 @@ async function identitySecret(page) {
   for (let tries = 0; tries < 100; ++tries) {
     const secret = await page.evaluate(() => {
       for (let i = 0; i < localStorage.length; ++i) {
-        let text = "";
-        try {
-          text = atob(localStorage.getItem(localStorage.key(i)) ?? "");
-        } catch {
-          continue; // not the preferences (the reminders' schedule, say)
-        }
+        // Only the data folder's files are base64; other keys (the reminders'
+        // schedule) hold JSON.
+        const key = localStorage.key(i);
+        if (!key.startsWith("parvanta:file:")) continue;
+        const text = atob(localStorage.getItem(key) ?? "");
         const found = /identity_secret\t([0-9a-f]+)/.exec(text);
         if (found) return found[1];
       }

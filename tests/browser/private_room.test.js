@@ -7,21 +7,10 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
 import { PHONE, DESKTOP } from "./support/browser.js";
-import { MATCH_SPEED, coins, named, playToResults, results, startFromSetup, tap, textOf, waitShown } from "./support/player.js";
+import { MATCH_SPEED, coins, named, playToResults, results, roomCode, startFromSetup, tap, textOf, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("private-room");
-
-// Six digits, once the lobby no longer says "Fetching...".
-async function roomCode(page) {
-  await waitShown(page, "RoomIDText");
-  await page.waitForFunction(
-    () => /^\d{6}$/.test(document.querySelector('[data-name="RoomIDText"]').textContent.trim()),
-    null,
-    { timeout: 20_000 },
-  );
-  return textOf(page, "RoomIDText");
-}
 
 // The finishing order with "You" replaced by the player's own name.
 function order(rows, myName) {

@@ -13,7 +13,11 @@
 #include "network/support/server_process.h"
 #include "online_devices.h"
 #include "online_table.h"
+#include "match/chat_bubble.h"
+#include "match/chat_receiver.h"
 #include "match/match_controller.h"
+#include "ui/chat_window_controller.h"
+#include "wire/match_codes.h"
 #include "online/next_table.h"
 
 namespace parvanta {
@@ -303,6 +307,96 @@ TEST_F(NetworkMatch, ServerStoppingMidMatchSendsEveryDeviceToTheMenuWhichTellsOf
             EXPECT_TRUE(element->activeInHierarchy()) << member->name() << " " << shown;
         }
     }
+}
+
+// What one device shows of the table talk in the bubble of the seat `id`.
+struct BubbleView {
+    bool showing = false;
+    std::string text, emoji, meme;  // the shown content: phrase, or picture
+};
+
+BubbleView bubbleOn(OnlineMember& viewer, const std::string& id) {
+    const Element* element = viewer.sim().engine().find(names::kMatchController);
+    const MatchController* match = element ? element->get<MatchController>() : nullptr;
+    const int seat = match ? match->seatOf(id) : -1;
+    const ChatBubble* bubble = seat >= 0 ? chatBubbleOf(*match->seats()[static_cast<std::size_t>(seat)]) : nullptr;
+    if (!bubble || !bubble->showing()) return {};
+    const Element* shown = bubble->shownContent();
+    BubbleView view{true, {}, {}, {}};
+    if (shown == bubble->text) view.text = shown->text;
+    if (shown == bubble->emoji) view.emoji = shown->image;
+    if (shown == bubble->meme) view.meme = shown->image;
+    return view;
+}
+
+TEST_F(NetworkMatch, TableTalkShowsInTheSendersSeatOnTheOtherDeviceAndHostileTalkShowsNothing) {
+    OnlineMember& a = addDevice("a");
+    OnlineMember& b = addDevice("b");
+    loginAll();
+    startTable({&a, &b}, MyGameType::FourPlayer);
+    ASSERT_TRUE(devices_.runUntil([&] { return a.tally().started() && b.tally().started(); }, 120));
+    const std::string aId = on(a, [&] { return a.sim().engine().find(names::kMatchController)->get<MatchController>()->myId(); });
+    const std::string bId = on(b, [&] { return b.sim().engine().find(names::kMatchController)->get<MatchController>()->myId(); });
+    auto press = [&](OnlineMember& member, const std::vector<std::string>& buttons) {
+        for (const std::string& name : buttons)
+            ASSERT_TRUE(on(member, [&] { return member.sim().engine().find(name)->click(); })) << name;
+    };
+    // Only the sender's seat talks, on the other device.
+    auto onlyFromA = [&](const BubbleView& expected) {
+        const BubbleView seen = bubbleOn(b, aId);
+        if (!seen.showing || seen.text != expected.text || seen.emoji != expected.emoji || seen.meme != expected.meme) return false;
+        for (const SeatInfo& seat : b.tally().start().seats)
+            if (seat.id != aId && bubbleOn(b, seat.id).showing) return false;
+        return true;
+    };
+
+    const struct {
+        std::vector<std::string> buttons;
+        BubbleView shown;
+    } messages[] = {
+        {{"ChatButton", "ChatPhrasesTab", "ChatPhrase4"}, {true, "Well played", "", ""}},
+        {{"ChatButton", "ChatEmojisTab", "ChatEmoji5"}, {true, "", "emoji/5", ""}},
+        {{"ChatButton", "ChatMemesTab", "ChatMeme3"}, {true, "", "", "meme/3"}},
+    };
+    for (const auto& message : messages) {
+        SCOPED_TRACE(message.buttons.back());
+        ASSERT_TRUE(devices_.runUntil([&] { return !on(a, [&] { return a.sim().engine().find("ChatWindow")->get<ChatWindowController>()->heldBack(); }); }, 10));
+        ASSERT_NO_FATAL_FAILURE(press(a, message.buttons));
+        const BubbleView own = bubbleOn(a, aId);  // at once, before any network
+        EXPECT_TRUE(own.showing);
+        EXPECT_EQ(message.shown.text, own.text);
+        EXPECT_EQ(message.shown.emoji, own.emoji);
+        EXPECT_EQ(message.shown.meme, own.meme);
+        EXPECT_TRUE(devices_.runUntil([&] { return onlyFromA(message.shown); }, 5));
+    }
+
+    // The same member, now hostile, writing its own frames: past the gap,
+    // while the meme still shows, nothing of this replaces it.
+    devices_.runFor(ChatReceiver::kMinGapSeconds + 0.2);
+    const std::uint8_t phrase = code(RoomEventCode::SendChatMessage);
+    const std::uint8_t emoji = code(RoomEventCode::SendChatEmojiMessage);
+    const std::uint8_t meme = code(RoomEventCode::SendChatMemeMessage);
+    const struct {
+        std::uint8_t code;
+        EventPayload payload;
+    } hostile[] = {
+        {emoji, "-1;" + aId},
+        {emoji, "72;" + aId},
+        {meme, "100000;" + aId},
+        {meme, "x;" + aId},
+        {phrase, std::string(60, 'x') + ";" + aId},
+        {phrase, "Hi;" + bId},  // speaking for the other player
+        {emoji, std::int32_t{3}},
+    };
+    for (const auto& h : hostile) ASSERT_TRUE(on(a, [&] { return a.client()->raiseEvent(h.code, h.payload, false); }));
+    devices_.runFor(0.8);
+    EXPECT_TRUE(onlyFromA({true, "", "", "meme/3"}));
+    EXPECT_FALSE(bubbleOn(b, bId).showing);
+    // A flood: the first is shown, the rest come within its gap.
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(on(a, [&] { return a.client()->raiseEvent(phrase, "Flood" + std::to_string(i) + ";" + aId, false); }));
+    EXPECT_TRUE(devices_.runUntil([&] { return onlyFromA({true, "Flood0", "", ""}); }, 5));
+    devices_.runFor(ChatReceiver::kMinGapSeconds);
+    EXPECT_TRUE(onlyFromA({true, "Flood0", "", ""}));
 }
 
 }  // namespace

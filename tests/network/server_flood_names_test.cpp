@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../../tools/load/flood_frames.h"
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 
-namespace parvanta::server {
+namespace parvanta::wire {
 namespace {
 
 TEST(FloodNames, EveryHostileNameIsRefusedAsANick) {
@@ -13,4 +13,4 @@ TEST(FloodNames, EveryHostileNameIsRefusedAsANick) {
 }
 
 }  // namespace
-}  // namespace parvanta::server
+}  // namespace parvanta::wire

@@ -59,5 +59,22 @@ TEST(ServerLeaving, ASilentMemberIsReleasedAtTheIdleBound) {
     EXPECT_GE(after, bound - 100ms) << "released before the bound";
 }
 
+// Both members send nothing but read, so each answers the server's pings
+// (the client's stream pongs as it reads): that is a connection alive, and
+// neither seat is released however long the silence lasts.
+TEST(ServerLeaving, AMemberThatOnlyAnswersPingsKeepsItsSeat) {
+    constexpr auto bound = 2000ms;
+    ServerProcess server({"--idle-timeout-ms", std::to_string(bound.count())});
+    RoomOfTwo room(server.port(), helloOf("u-bo", "Bo"));
+    const auto until = Clock::now() + 2 * bound;
+    while (Clock::now() < until) {
+        for (WsClient* c : {room.ana.get(), room.bo.get()}) {
+            const std::optional<ServerMessage> m = c->next(100ms);
+            ASSERT_FALSE(m && std::holds_alternative<PlayerLeft>(*m)) << "a member answering pings lost its seat";
+        }
+    }
+    EXPECT_TRUE(metricHoldsWithin(server.port(), "parvanta_connections", [](long long open) { return open == 2; }, 1s));
+}
+
 }  // namespace
 }  // namespace parvanta::testing

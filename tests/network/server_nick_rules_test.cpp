@@ -2,9 +2,9 @@
 // it, and characters that would act on a terminal or turn text around.
 #include <gtest/gtest.h>
 
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 
-namespace parvanta::server {
+namespace parvanta::wire {
 namespace {
 
 struct Spelling {
@@ -72,5 +72,12 @@ TEST(NickRules, ControlAndDirectionCharactersAreRefused) {
     EXPECT_EQ(unsafeNameCharacter("\x1B[31m"), "the control character U+001B is not allowed");
 }
 
+TEST(NickRules, ASemicolonWouldSplitTheMatchMessagesThatEndWithTheNick) {
+    const Name nicks[] = {
+        {"Guest123456", true}, {"Zo\xC3\xAB", true}, {";D", false}, {"Ann;", false}, {"a;b", false}, {";", false},
+    };
+    for (const Name& n : nicks) EXPECT_EQ(!nickProblem(n.text).has_value(), n.safe) << n.text;
+}
+
 }  // namespace
-}  // namespace parvanta::server
+}  // namespace parvanta::wire

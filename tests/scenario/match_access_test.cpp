@@ -123,7 +123,12 @@ TEST(MatchAccess, EverySeatsAvatarOpensItsPlayerInfo) {
         EXPECT_EQ(avatar.label, "Player info: " + std::string(mine ? "You" : player.name));
         ASSERT_TRUE(avatar.click());
         EXPECT_TRUE(info.activeSelf());
-        EXPECT_TRUE(info.text.starts_with(mine ? "You\nTotal earnings: " : player.name + "\nTotal earnings: ")) << info.text;
+        EXPECT_EQ(element(f, "PlayerInfoName").text, mine ? "You" : player.name);
+        EXPECT_EQ(element(f, "PlayerInfoAvatar").image, player.avatar);
+        const MyPlayerData& shown = mine ? LocalPlayer::current().record : player.data;
+        EXPECT_EQ(element(f, "GamesPlayedValue").text, std::to_string(shown.getPlayedGamesCount()));
+        EXPECT_EQ(element(f, "CurrentMoneyValue").text, std::to_string(shown.getCoins()));
+        EXPECT_EQ(f.device().engine().find("EditProfileButton"), nullptr) << "a match edits no profile";
         ASSERT_TRUE(element(f, "PlayerInfoWindowCloseButton").click());
         EXPECT_FALSE(info.activeSelf());
     }

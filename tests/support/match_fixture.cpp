@@ -4,6 +4,7 @@
 
 #include "app/game_scene.h"
 #include "player/scene_names.h"
+#include "player/static_game_variables.h"
 #include "unit/scripted_realtime.h"
 
 namespace parvanta::test {
@@ -52,6 +53,9 @@ MatchFixture::MatchFixture(const FixtureTable& setup) {
     LocalPlayer::current().record.localData()->set("TotalEarnings", "0");
     LocalPlayer::current().record.localData()->set("TwoPlayerWins", "0");
     LocalPlayer::current().record.localData()->set("FourPlayerWins", "0");
+    LocalPlayer::current().record.localData()->set("Chats", setup.chats);
+    LocalPlayer::current().record.localData()->set("Emoji", setup.emoji);
+    LocalPlayer::current().record.localData()->set("Meme", setup.meme);
     for (int i = 0; i < setup.computerSeats; ++i) {
         state.opponentsIDs[i] = "_BOT" + std::to_string(i);
         state.opponentsNames[i] = "Guest10000" + std::to_string(i);
@@ -64,6 +68,10 @@ MatchFixture::MatchFixture(const FixtureTable& setup) {
     state.botDelays = std::vector<float>(setup.botDice.size(), 2.0f);
 
     Engine& engine = device_->engine();
+    // The picture shelf the login scene leaves for every later scene.
+    Element& shelf = engine.create(StaticGameVariablesController::kObjectName);
+    shelf.add<StaticGameVariablesController>();
+    engine.dontDestroyOnLoad(shelf);
     engine.registerScene(names::kGameScene, buildGameScene);
     engine.loadScene(names::kGameScene);
     engine.tick(0);  // builds the scene

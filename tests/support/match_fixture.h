@@ -30,6 +30,8 @@ struct FixtureTable {
     std::vector<int> botDice = std::vector<int>(100, 3);
     // Other devices' players, in the opponent slots after the computer seats.
     std::vector<std::string> humans;
+    // The record's bought items: its "Chats", "Emoji" and "Meme" entries.
+    std::string chats, emoji, meme;
 };
 
 class MatchFixture {

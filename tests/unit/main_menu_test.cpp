@@ -365,8 +365,8 @@ TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
     for (const char* name : {menu::kStoreButton, menu::kItemShopButton,
-                             menu::kLeaderboardButton, menu::kFriendsButton, menu::kFreeCoinsButton,
-                             menu::kAdsFreeButton, menu::kEditProfileButton}) {
+                             menu::kLeaderboardButton, menu::kFriendsButton,
+                             menu::kAdsFreeButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);
         ASSERT_NE(button, nullptr);

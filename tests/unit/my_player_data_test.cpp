@@ -269,6 +269,9 @@ TEST_F(MyPlayerDataTest, AvatarIndexSelectsAPicture) {
     const std::pair<const char*, const char*> cases[] = {
         {"bs0", "b0"}, {"bs12", "b12"}, {"7", "p7"},   {"0", "p0"},   {"fb", "b0"},  {"bs 3", "b3"},
         {"bs13", "b0"}, {"8", "b0"},    {"-1", "b0"},  {"", "b0"},    {"abc", "b0"}, {"xbs1", "b0"},
+        // Huge, fractional or signed numbers name no picture either.
+        {"99999999999", "b0"}, {"bs99999999999", "b0"}, {"2147483648", "b0"}, {"bs-1", "b0"}, {"1.5", "b0"},
+        {"0x1", "b0"}, {"bs", "b0"},
     };
     for (const auto& [index, picture] : cases) EXPECT_EQ(any.getAvatarSprite(index), picture) << index;
     EXPECT_TRUE(logged("Avatar index \"bs13\" selects no picture"));

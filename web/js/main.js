@@ -93,6 +93,7 @@ async function boot() {
   core.start(files, url);
 
   const speed = clockSpeed();
+  platform.houseAds.speed = speed;
   let last = performance.now();
   const frame = (now) => {
     const dt = Math.min((now - last) / 1000, MAX_FRAME_SECONDS) * speed;

@@ -2,9 +2,10 @@
 // the data folder (localStorage for small files, IndexedDB for the player's
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
-// the online state, the background keep-alive and the reminders
-// (reminders.js).
+// the online state, the background keep-alive, the reminders (reminders.js)
+// and the house ads' video (house_ads.js).
 
+import { HouseAds } from "./house_ads.js";
 import { Reminders } from "./reminders.js";
 
 const DB_NAME = "parvanta";
@@ -72,6 +73,7 @@ export class Platform {
     this.writer = false;
     this.pending = new Map(); // name -> write sequence not yet in IndexedDB
     this.sequence = 0;
+    this.houseAds = new HouseAds((showing, result) => this.module.adEnded(showing, result));
     this.reminders = new Reminders();
   }
 
@@ -167,6 +169,10 @@ export class Platform {
 
   online() {
     return navigator.onLine;
+  }
+
+  adPlay(showing, placement, rewarded, seconds, testMode) {
+    this.houseAds.play({ showing, placement, rewarded, seconds, testMode });
   }
 
   keepAliveStart(intervalMs) {

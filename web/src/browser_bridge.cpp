@@ -27,6 +27,9 @@ EM_JS(int, parvanta_store_writable, (), {
 EM_JS(int, parvanta_online, (), {
     return Module.platform.online() ? 1 : 0;
 });
+EM_JS(void, parvanta_ad_play, (int showing, const char* placement, int rewarded, double seconds, int testMode), {
+    Module.platform.adPlay(showing, UTF8ToString(placement), rewarded !== 0, seconds, testMode !== 0);
+});
 EM_JS(void, parvanta_keepalive_start, (int intervalMs), {
     Module.platform.keepAliveStart(intervalMs);
 });
@@ -66,6 +69,9 @@ bool storeWrite(const std::string& name, const std::uint8_t* data, std::size_t s
 bool storeRemove(const std::string& name) { return parvanta_store_remove(name.c_str()) != 0; }
 bool storeWritable() { return parvanta_store_writable() != 0; }
 bool online() { return parvanta_online() != 0; }
+void adPlay(int showing, const std::string& placement, bool rewarded, double seconds, bool testMode) {
+    parvanta_ad_play(showing, placement.c_str(), rewarded ? 1 : 0, seconds, testMode ? 1 : 0);
+}
 void reminderSchedule(const std::string& json) { parvanta_reminder_schedule(json.c_str()); }
 void reminderCancel(int id) { parvanta_reminder_cancel(id); }
 void reminderCancelAll() { parvanta_reminder_cancel_all(); }

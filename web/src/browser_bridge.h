@@ -21,6 +21,9 @@ bool storeRemove(const std::string& name);
 bool storeWritable();
 
 bool online();
+// The house ads' video over the page (web/js/house_ads.js); the page calls
+// adEnded with the showing and how it ended.
+void adPlay(int showing, const std::string& placement, bool rewarded, double seconds, bool testMode);
 // The page's reminders (web/js/reminders.js); a reminder travels as JSON.
 void reminderSchedule(const std::string& json);
 void reminderCancel(int id);

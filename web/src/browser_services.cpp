@@ -15,6 +15,7 @@ std::unordered_map<int, BrowserTransport*>& transports() {
 }
 int g_nextHandle = 0;
 std::function<void()> g_keepAliveTick;
+BrowserHouseAds* g_houseAds = nullptr;
 
 }  // namespace
 
@@ -168,6 +169,27 @@ void BrowserKeepAlive::stop() {
 
 void BrowserKeepAlive::fire() {
     if (g_keepAliveTick) g_keepAliveTick();
+}
+
+BrowserHouseAds::BrowserHouseAds(Device& device) : device_(device) { g_houseAds = this; }
+
+BrowserHouseAds::~BrowserHouseAds() {
+    if (g_houseAds == this) g_houseAds = nullptr;
+}
+
+void BrowserHouseAds::play(const HouseVideo& video) {
+    adPlay(video.showing, video.placement, video.rewarded, video.seconds, video.testMode);
+}
+
+void BrowserHouseAds::videoEnded(int showing, const std::string& result) {
+    if (!g_houseAds) return;
+    Device::Scope scope(g_houseAds->device_);
+    if (const std::optional<AdResult> known = adResultFromName(result)) {
+        g_houseAds->ended(showing, *known);
+        return;
+    }
+    logWarning("Video ads: the page reported \"" + result + "\" for showing " + std::to_string(showing) +
+               ", which is no result; it is dropped");
 }
 
 }  // namespace parvanta::browser

@@ -1,7 +1,8 @@
 // The browser's implementations of the platform's service interfaces: the
-// data folder, the realtime transport, reachability and the background
-// keep-alive. Each is a thin layer over browser_bridge; the page's
-// JavaScript calls back into them through the exports of web_main.cpp.
+// data folder, the realtime transport, reachability, the background
+// keep-alive, the local notifications and the house ads. Each is a thin
+// layer over browser_bridge; the page's JavaScript calls back into them
+// through the exports of web_main.cpp.
 #pragma once
 
 #include <map>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "online/network_realtime_client.h"
+#include "platform/device.h"
+#include "platform/house_ads.h"
 #include "platform/local_notifications.h"
 #include "platform/reachability.h"
 #include "platform/realtime_transport.h"
@@ -90,6 +93,21 @@ public:
     void start(std::chrono::milliseconds interval, std::function<void()> tick) override;
     void stop() override;
     static void fire();
+};
+
+// The house ads, their video played by the page over the game.
+class BrowserHouseAds final : public HouseAds {
+public:
+    explicit BrowserHouseAds(Device& device);
+    ~BrowserHouseAds() override;
+    // From the page: "finished", "skipped" or "failed".
+    static void videoEnded(int showing, const std::string& result);
+
+protected:
+    void play(const HouseVideo& video) override;
+
+private:
+    Device& device_;
 };
 
 }  // namespace parvanta::browser

@@ -62,6 +62,7 @@ void start(emscripten::val files, std::string serverUrl) {
             std::make_shared<BrowserTransport>(), serverUrl, std::make_shared<BrowserKeepAlive>()));
         device.install<Reachability>(std::make_shared<BrowserReachability>());
     }
+    device.install<VideoAds>(std::make_shared<BrowserHouseAds>(device));
     device.install<LocalNotifications>(std::make_shared<BrowserNotifications>());
     installApp(device);
 }
@@ -121,6 +122,8 @@ void socketClosed(int handle, std::string reason) {
 }
 
 
+void adEnded(int showing, std::string result) { BrowserHouseAds::videoEnded(showing, result); }
+
 void keepAliveTick() {
     if (!page().device) return;
     Device::Scope scope(*page().device);
@@ -142,4 +145,5 @@ EMSCRIPTEN_BINDINGS(parvanta) {
     emscripten::function("socketMessage", &socketMessage);
     emscripten::function("socketClosed", &socketClosed);
     emscripten::function("keepAliveTick", &keepAliveTick);
+    emscripten::function("adEnded", &adEnded);
 }

@@ -38,6 +38,18 @@ export async function textOf(page, name) {
   return (await named(page, name).first().innerText()).trim();
 }
 
+// A private room's code off the lobby screen: six digits, once the lobby no
+// longer says "Fetching...".
+export async function roomCode(page) {
+  await waitShown(page, "RoomIDText");
+  await page.waitForFunction(
+    () => /^\d{6}$/.test(document.querySelector('[data-name="RoomIDText"]').textContent.trim()),
+    null,
+    { timeout: 20_000 },
+  );
+  return textOf(page, "RoomIDText");
+}
+
 // The menu's balance, as digits.
 export async function coins(page) {
   return Number((await textOf(page, "coinsText")).replace(/\D/g, ""));

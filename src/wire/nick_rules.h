@@ -1,14 +1,16 @@
 // What a client may call a room or itself. Names are echoed to every member
 // and shown on other players' screens, so they hold no control characters
 // and no direction overrides, and a nick may not pass for a computer seat
-// by spelling "_BOT" with other letters that look the same.
+// by spelling "_BOT" with other letters that look the same. The service
+// refuses such names, and the game checks a name the player chose with the
+// same rules before it wears it.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace parvanta::server {
+namespace parvanta::wire {
 
 // The text as a reader sees it, for comparing: fullwidth ASCII folded to
 // ASCII, invisible and format characters and combining marks dropped,
@@ -23,8 +25,8 @@ bool looksLikeBotNick(std::string_view nick);
 // character, a direction override or isolate), or nothing when it can.
 std::optional<std::string> unsafeNameCharacter(std::string_view utf8);
 
-// Why a nick cannot be worn anywhere (an unsafe character, or it passes for
-// a computer seat), as a message for the client, or nothing.
+// Why a nick cannot be worn anywhere (an unsafe character, a ";", or it
+// passes for a computer seat), as a message for the client, or nothing.
 std::optional<std::string> nickProblem(std::string_view nick);
 
-}  // namespace parvanta::server
+}  // namespace parvanta::wire

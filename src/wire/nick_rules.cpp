@@ -1,10 +1,10 @@
-#include "nick_rules.h"
+#include "wire/nick_rules.h"
 
 #include <cstdio>
 
 #include "wire/utf8.h"
 
-namespace parvanta::server {
+namespace parvanta::wire {
 
 namespace {
 
@@ -83,9 +83,12 @@ std::optional<std::string> unsafeNameCharacter(std::string_view utf8) {
 
 std::optional<std::string> nickProblem(std::string_view nick) {
     if (const auto unsafe = unsafeNameCharacter(nick)) return "nick name refused: " + *unsafe;
+    // Match messages end with the sender's nick after a ";" (a chat phrase
+    // may hold ";" itself): a nick with one would be read as part phrase.
+    if (nick.find(';') != std::string_view::npos) return "nick name refused: \";\" separates the fields of match messages";
     // A seat named like a computer seat would let a person pass for one.
     if (looksLikeBotNick(nick)) return "nick name \"" + std::string(nick) + "\" is reserved for computer players";
     return std::nullopt;
 }
 
-}  // namespace parvanta::server
+}  // namespace parvanta::wire

@@ -37,7 +37,7 @@ const player = await import(new URL("player.js", support));
 const MATCHES = Number(matchesArg || 10);
 const START_RUNS = 5;
 const CPU_SLOWDOWN = 4;
-const MATCH_TIMEOUT_MS = 420_000;
+const MATCH_TIMEOUT_MS = 900_000; // a match at the real pace lasts 2 to 10 minutes
 const LONG_TASK_MS = 50;
 const MEMORY_MATCH_SPEED = 20;
 

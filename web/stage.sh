@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Builds the browser client's dist folder afresh from the page, scripts,
 # styles, art and manifest and the compiled parvanta.js/.wasm:
-#   - every script, style and the wasm gets its content's hash in its name
+#   - the style sheets the page links go into the page itself (comments
+#     dropped): a sheet of its own would be one more request that holds back
+#     the first paint;
+#   - every module the page's script imports, however deep, is named in a
+#     modulepreload link, so that all are asked for at once rather than one
+#     level of imports after another;
+#   - every script and the wasm gets its content's hash in its name
 #     (parvanta.3f9c0a1b2c4d.wasm), and every file that names it is
 #     rewritten to say so, so that the server can let browsers keep them for
 #     good: a changed file is a new name;
 #   - the service worker is stamped with a hash of everything it caches, so
 #     a new build replaces the old one on the next start;
 #   - a .gz copy of every file that gzip makes smaller, for the server to
-#     send where the browser accepts it.
+#     send where the browser accepts it: made by zopfli where it is
+#     installed (scripts/setup.sh), whose deflate streams are some 5 % smaller
+#     than gzip -9's and read by every gzip reader, else by gzip -9.
 #
 #   stage.sh <web source folder> <dist folder> <folder of parvanta.js/.wasm>
 set -euo pipefail
@@ -21,11 +29,53 @@ core=$(realpath "$3")
 work="$dist.staging"
 rm -rf "$work"
 mkdir -p "$work"
-for item in index.html manifest.webmanifest js css art; do
+for item in index.html manifest.webmanifest store-catalogue.json js css art; do
   [ -e "$src/$item" ] && cp -R "$src/$item" "$work/"
 done
 cp "$core/parvanta.js" "$core/parvanta.wasm" "$work/"
 cd "$work"
+
+# <link rel="stylesheet" href="css/NAME.css"> -> <style>NAME.css's rules</style>.
+# The rules name pictures relative to css/; the page is one folder up.
+inline_styles() {
+  local page=$1 out line sheet
+  out=$(mktemp)
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line =~ ^\<link\ rel=\"stylesheet\"\ href=\"(css/[^\"]+\.css)\"\>$ ]]; then
+      sheet=${BASH_REMATCH[1]}
+      [ -f "$sheet" ] || { echo "stage: the page links $sheet, which is not there" >&2; exit 1; }
+      printf '<style>%s</style>\n' "$(perl -0pe 's{/\*.*?\*/}{}gs; s{url\((["\x27]?)\.\./}{url($1}g; s{^\s+}{}mg; s{\n+}{\n}g' "$sheet")"
+    else
+      printf '%s\n' "$line"
+    fi
+  done < "$page" > "$out"
+  cat "$out" > "$page"
+  rm -f "$out"
+}
+inline_styles index.html
+grep -q 'rel="stylesheet"' index.html && { echo "stage: index.html links a style sheet not in css/" >&2; exit 1; }
+rm -rf css
+
+# The modules main.js imports, directly or through others (static imports
+# only: a module loaded on demand stays on demand).
+imported_by() {
+  sed -n 's/^import .* from "\.\/\([^"]*\.js\)";$/\1/p' "js/$1"
+}
+preloads=()
+queue=(main.js)
+while [ ${#queue[@]} -gt 0 ]; do
+  module=${queue[0]}
+  queue=("${queue[@]:1}")
+  for next in $(imported_by "$module"); do
+    [[ " ${preloads[*]-} " == *" $next "* ]] && continue
+    preloads+=("$next")
+    queue+=("$next")
+  done
+done
+links=""
+for module in "${preloads[@]+"${preloads[@]}"}"; do links+="<link rel=\"modulepreload\" href=\"js/$module\">\n"; done
+# Right before the page's module: the browser finds them as early.
+sed -i "s|^<script type=\"module\" src=\"js/main.js\"></script>\$|${links}&|" index.html
 
 hash_of() { sha256sum "$1" | cut -c1-12; }
 
@@ -52,7 +102,6 @@ stamp() {
 # The wasm first: the loader names it.
 stamp parvanta.wasm "" parvanta.js index.html
 stamp parvanta.js "" index.html
-for style in css/*.css; do stamp "$style" "css/" index.html; done
 # A module is stamped once every module it imports is: its text then holds
 # their final names.
 pending=(js/*.js)
@@ -82,8 +131,11 @@ list=$(printf '%s\n' $files | sed 's/.*/  "&",/')
   cat "$src/sw.js"
 } > sw.js
 
+compress() {
+  if command -v zopfli >/dev/null 2>&1; then zopfli --i15 "$1"; else gzip -9 -n -k -f "$1"; fi
+}
 find . -type f ! -name '*.gz' ! -name '*.png' | while read -r f; do
-  gzip -9 -n -k -f "$f"
+  compress "$f"
   if [ "$(stat -c %s "$f.gz")" -ge "$(stat -c %s "$f")" ]; then rm -f "$f.gz"; fi
 done
 cd /

@@ -1,5 +1,7 @@
 #include "app/login_splash_scene.h"
 
+#include "app/store_object.h"
+
 #include "player/scene_names.h"
 #include "online/connection_lost_controller.h"
 #include "online/next_table.h"
@@ -46,6 +48,7 @@ void buildLoginSplashScene(Engine& engine) {
         window.setActive(false);
         holder.add<ReconnectWindowController>().window = &window;
     }
+    keepStoreObject(engine);
     if (!engine.find(StaticGameVariablesController::kObjectName)) {
         Element& container = engine.create(StaticGameVariablesController::kObjectName);
         container.add<StaticGameVariablesController>();

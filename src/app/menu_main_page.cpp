@@ -59,7 +59,7 @@ void buildFreeCoinsButton(Engine& engine, Element& page, InitMenuScript& c) {
 
 void buildComingButtons(Engine& engine, Element& page, InitMenuScript& c) {
     InitMenuScript* m = &c;
-    soonButton(engine, page, menu::kStoreButton, "Store", [m] {
+    button(engine, page, menu::kStoreButton, "Store", [m] {
         m->storePageClick();
         if (m->WindowStore) m->WindowStore->setActive(true);
     });

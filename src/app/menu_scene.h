@@ -178,7 +178,13 @@ inline constexpr const char* kWindowStore = "WindowStore";
 inline constexpr const char* kCoinsTextShop = "coinsTextShop";
 inline constexpr const char* kDiamondsTextShop = "diamondsTextShop";
 inline constexpr const char* kStoreTab = "StoreTab";  // + 0, 1, 2
-inline constexpr const char* kAdsFreeButton = "AdsFreeBtn";
+inline constexpr const char* kAdsFreeButton = "AdsFreeBtn";  // the remove-ads product's button
+// The store's pages, one per tab (Coins, Diamonds, Offers), and the product
+// buttons on them: each button's label says what it gives and holds the
+// price label.
+inline std::string storePage(int tab) { return "StorePage" + std::to_string(tab); }
+inline std::string buyItemButton(int index) { return index == 0 ? kAdsFreeButton : "BuyItem" + std::to_string(index); }
+inline std::string buyItemPrice(int index) { return "BuyItemPrice" + std::to_string(index); }
 inline constexpr const char* kWindowFortuneWheel = "WindowFortuneWheel";
 inline constexpr const char* kWindowAppQuit = "windowAppQuit";
 inline constexpr const char* kQuitConfirmButton = "QuitConfirmButton";  // exitApplicationFn(1)

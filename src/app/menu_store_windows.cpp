@@ -1,9 +1,15 @@
 // The windows of the store and the fortune wheel (menu_wheel_window.cpp),
-// and the purchase and reward dialogs that the shop, the store and the wheel
-// share. The store's screens come later; until then its window holds its
-// balances and tabs, and its buttons say they are coming.
+// and the purchase and reward dialogs that the shop, the store and the
+// wheel share. The store sells through the device's store object
+// (StorePurchases): one button per product, on the page of its tab.
+#include <algorithm>
+#include <vector>
+
 #include "app/menu_builder.h"
 #include "app/menu_scene.h"
+#include "player/amount_format.h"
+#include "player/store_products.h"
+#include "ui/buy_item_control.h"
 #include "ui/change_store_tabs_color.h"
 #include "ui/init_menu_script.h"
 
@@ -13,6 +19,40 @@ namespace {
 namespace menu = names::menu;
 namespace dialogs = names::dialogs;
 
+// What a product gives, as its button says it.
+std::string productTitle(const StoreProduct& product) {
+    if (!product.consumable) return "Remove ads";
+    std::string title;
+    if (product.coins) title = formatGrouped(static_cast<int>(product.coins)) + " coins";
+    if (product.diamonds) title += (title.empty() ? "" : " + ") + formatGrouped(static_cast<int>(product.diamonds)) + " diamonds";
+    if (product.adsFree) title += " + no ads";
+    return title;
+}
+
+// The price the store gives replaces this once it is known.
+constexpr const char* kDesignPrice = "Not on sale yet";
+
+void buildProductButton(Engine& engine, Element& page, const StoreProduct& product) {
+    Element& b = button(engine, page, menu::buyItemButton(product.index), productTitle(product), {});
+    Element& price = text(engine, b, menu::buyItemPrice(product.index), kDesignPrice);
+    b.interactable = false;
+    auto& control = b.add<BuyItemControl>();
+    control.index = product.index;
+    control.priceText = &price;
+    BuyItemControl* buy = &control;
+    b.onClick = [buy] { buy->buyItem(); };
+}
+
+// Coins, diamonds, then the offers: the bundles and the removal of ads.
+std::vector<int> productsOfTab(int tab) {
+    std::vector<int> indexes;
+    for (const StoreProduct& product : kStoreProducts) {
+        if (product.tab() == tab) indexes.push_back(product.index);
+    }
+    if (tab == 2) std::rotate(indexes.begin(), indexes.begin() + 1, indexes.end());  // remove ads last
+    return indexes;
+}
+
 void buildStore(Engine& engine, InitMenuScript& c) {
     Element& w = window(engine, menu::kWindowStore, "Store");
     c.WindowStore = &w;
@@ -20,14 +60,29 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     c.diamondsTextShop = &text(engine, w, menu::kDiamondsTextShop, "0");
     auto& tabs = w.add<ChangeStoreTabsColor>();
     const char* const labels[] = {"Coins", "Diamonds", "Offers"};
+    // A tab's value says which is selected, for the page's styles.
     for (int i = 0; i < 3; ++i) {
         Element& tab = button(engine, w, menu::kStoreTab + std::to_string(i), labels[i], {});
-        ChangeStoreTabsColor* highlight = &tabs;
-        tab.onClick = [highlight, i] { highlight->setSelectedTab(i); };
+        tab.value = i == ChangeStoreTabsColor::kFirstSelected ? 1 : 0;
         tabs.tabs.push_back(&tab);
     }
-    InitMenuScript* m = &c;
-    c.AdsFreeBtn = &soonButton(engine, w, menu::kAdsFreeButton, "Remove ads", [m] { m->showAdStore(); });
+    std::vector<Element*> pages;
+    for (int i = 0; i < 3; ++i) {
+        Element& page = engine.create(menu::storePage(i), ElementKind::Panel, &w);
+        page.setActive(i == ChangeStoreTabsColor::kFirstSelected);
+        for (int index : productsOfTab(i)) buildProductButton(engine, page, kStoreProducts[static_cast<std::size_t>(index)]);
+        pages.push_back(&page);
+    }
+    ChangeStoreTabsColor* highlight = &tabs;
+    for (int i = 0; i < 3; ++i)
+        tabs.tabs[static_cast<std::size_t>(i)]->onClick = [highlight, pages, i] {
+            highlight->setSelectedTab(i);
+            for (int p = 0; p < 3; ++p) {
+                pages[static_cast<std::size_t>(p)]->setActive(p == i);
+                highlight->tabs[static_cast<std::size_t>(p)]->value = p == i ? 1 : 0;
+            }
+        };
+    c.AdsFreeBtn = w.find(menu::kAdsFreeButton);
 }
 
 void buildPurchaseDialogs(Engine& engine, InitMenuScript& c) {

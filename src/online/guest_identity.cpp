@@ -1,19 +1,16 @@
 #include "online/guest_identity.h"
 
-#include <cstdio>
+#include <unistd.h>
 
 #include "platform/log.h"
 
 namespace parvanta {
 namespace {
 
-bool readSystemRandom(std::array<std::uint8_t, 16>& bytes) {
-    std::FILE* source = std::fopen("/dev/urandom", "rb");
-    if (!source) return false;
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), source);
-    std::fclose(source);
-    return got == bytes.size();
-}
+// The system's own call, not a read of /dev/urandom: a browser has no such
+// file (its random source is the page's crypto), and the client carries no
+// file system.
+bool readSystemRandom(std::array<std::uint8_t, 16>& bytes) { return ::getentropy(bytes.data(), bytes.size()) == 0; }
 
 bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 

@@ -35,6 +35,7 @@ void OnlineSession::awake() {
     const std::string disconnectKey(PreferenceKeys::GameSceneDisconnect);
     const bool lostMatch = device.prefs().getInt(disconnectKey) == 1;
     if (lostMatch) device.prefs().setInt(disconnectKey, 0);
+    tellsOfLostMatch_ = lostMatch;
     if (tipDisconnect) tipDisconnect->setActive(lostMatch);
 }
 

@@ -2,8 +2,8 @@
 // start-up scene and kept across every scene change, it
 //   - logs the local player in as a guest (identity and player record),
 //   - connects the realtime service, or puts it in offline mode when the
-//     device has no network, and brings the player to the menu once the
-//     service's lobby is reached (at once in offline mode),
+//     device has no network, and brings the player to the menu at once
+//     (the lobby is reached meanwhile),
 //   - keeps or restores the connection: reconnects in the menu, and when it
 //     is lost in an online match abandons the match for the menu, which
 //     reconnects (a match against the computer needs no service: it plays in
@@ -161,6 +161,9 @@ private:
     double nextReconnectAt_ = -1;
     ReconnectBackoff reconnectBackoff_{systemEntropySeed()};
     bool reachableAtLastLook_ = true;
+    // This start-up shows the notice of a match lost to a disconnection: it
+    // waits for the lobby before the menu replaces it.
+    bool tellsOfLostMatch_ = false;
 };
 
 }  // namespace parvanta

@@ -3,8 +3,8 @@
 // reconnection, and the way back from a match that lost the service.
 //
 // Connection states as this object sees them: not logged in -> logged in
-// (identity known) -> connecting, or offline mode -> at master (isInMaster)
-// -> in lobby (isInLobby; the menu is loaded) -> in a room -> back in the
+// (identity known; the menu is loaded) -> connecting, or offline mode -> at
+// master (isInMaster) -> in lobby (isInLobby) -> in a room -> back in the
 // lobby. A disconnection in the menu goes back to connecting (MainReconnect,
 // attempts spaced by reconnect_backoff.h); one during an online match
 // abandons the match and does the same from the menu. A match against the
@@ -72,13 +72,17 @@ void OnlineSession::loadSceneMenu() {
     invoke("loadSceneMenu", kMenuWaitStep, [this] { menuWaitStep(); });
 }
 
+// The menu comes at once: the service answers while the player looks at
+// it, and a room asked for before the lobby is reached waits for it
+// (Matchmaker, RoomRequests). Only a start-up that tells of a lost match
+// stays on its screen until the lobby, so that the notice is read.
 void OnlineSession::menuWaitStep() {
     if (!deviceIsReachable()) {
         // Without network only offline mode leads on; otherwise stay put.
         if (offline()) engine().loadScene(names::kMenuScene);
         return;
     }
-    if (isInMaster && isInLobby)
+    if (!tellsOfLostMatch_ || (isInMaster && isInLobby))
         engine().loadScene(names::kMenuScene);
     else
         loadSceneMenu();
@@ -103,7 +107,10 @@ void OnlineSession::onLeftLobby() {
 }
 
 void OnlineSession::onDisconnected(DisconnectCause cause) {
-    if (inScene(names::kMenuScene)) {
+    // A first connection that fails before the menu has come is the menu's
+    // to retry: the menu is on its way.
+    const bool menuNext = inScene(names::kLoginSplash) && !tellsOfLostMatch_;
+    if (inScene(names::kMenuScene) || menuNext) {
         // Dropped on purpose (the local room given up for the service), the
         // connection is simply made again; lost, the player sees why the
         // online buttons do nothing for a while.

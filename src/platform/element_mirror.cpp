@@ -1,5 +1,6 @@
 #include "platform/element_mirror.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -92,16 +93,14 @@ void ElementMirror::collect(Engine& engine, std::string& out) {
     std::vector<std::uint64_t> roots{engine.sceneRoot().id(), engine.persistentRoot().id()};
     visit(engine.sceneRoot(), out);
     visit(engine.persistentRoot(), out);
+    noteLeft(stage_, roots);
     sendChildOrder(0, roots, stage_, out);
-
-    for (auto it = seen_.begin(); it != seen_.end();) {
-        if (it->second.pass == pass_) {
-            ++it;
-            continue;
-        }
-        Record(out, 'D') << it->first;
-        it = seen_.erase(it);
-    }
+    // An element that left its parent's list and was not met elsewhere in
+    // this pass (a kept object moves to the other root) is gone, with what
+    // was sent of its subtree.
+    std::vector<std::uint64_t> left;
+    left.swap(left_);
+    for (std::uint64_t id : left) forget(id, out);
     sendMedia(engine.media(), out);
 }
 
@@ -112,6 +111,11 @@ void ElementMirror::visit(Element& element, std::string& out) {
     seen.element = &element;
     if (fresh) Record(out, 'N') << element.id() << kindName(element.kind()) << element.name();
     sendFields(element, seen, fresh, out);
+    // A hidden element's subtree is not drawn: it is compared (and its new
+    // elements made) in the frame it is shown again, in the same change list
+    // as its 'A 1'. Most of a screen is hidden windows, so most of the tree
+    // costs nothing per frame.
+    if (!element.activeSelf()) return;
 
     const auto& children = element.children();
     for (const auto& child : children) visit(*child, out);
@@ -124,7 +128,24 @@ void ElementMirror::visit(Element& element, std::string& out) {
     std::vector<std::uint64_t> ids;
     ids.reserve(children.size());
     for (const auto& child : children) ids.push_back(child->id());
+    noteLeft(seen.children, ids);
     sendChildOrder(element.id(), std::move(ids), seen.children, out);
+}
+
+void ElementMirror::noteLeft(const std::vector<std::uint64_t>& before, const std::vector<std::uint64_t>& now) {
+    for (std::uint64_t id : before)
+        if (std::find(now.begin(), now.end(), id) == now.end()) left_.push_back(id);
+}
+
+void ElementMirror::forget(std::uint64_t id, std::string& out) {
+    const auto it = seen_.find(id);
+    if (it == seen_.end() || it->second.pass == pass_) return;
+    // By the ids last sent: the elements of a subtree that went while hidden
+    // are not there to ask.
+    const std::vector<std::uint64_t> children = std::move(it->second.children);
+    seen_.erase(it);
+    Record(out, 'D') << id;
+    for (std::uint64_t child : children) forget(child, out);
 }
 
 void ElementMirror::sendFields(const Element& e, Seen& seen, bool fresh, std::string& out) {
@@ -210,7 +231,9 @@ void ElementMirror::sendMedia(Media& media, std::string& out) {
 
 Element* ElementMirror::element(std::uint64_t id) const {
     const auto it = seen_.find(id);
-    return it == seen_.end() ? nullptr : it->second.element;
+    // Only what the last pass met is known to be alive: an element inside a
+    // hidden subtree may have gone since (and cannot be tapped anyway).
+    return it == seen_.end() || it->second.pass != pass_ ? nullptr : it->second.element;
 }
 
 void ElementMirror::acknowledgeText(std::uint64_t id, const std::string& text) {

@@ -1,7 +1,12 @@
 // Mirrors a device's element tree into a renderer that keeps one node per
-// element (the browser's DOM). After each frame, collect() compares the tree
-// with what it sent last time and writes only the differences, so the
-// renderer touches only the elements that changed in that frame.
+// element (the browser's DOM). After each frame, collect() compares the
+// shown part of the tree with what it sent last time and writes only the
+// differences, so the renderer touches only the elements that changed in
+// that frame. A hidden element is sent itself, but not its subtree: what
+// changed inside is compared (and its new elements made) in the frame it is
+// shown, in the same change list, so the renderer never draws a stale
+// subtree. What left a hidden subtree meanwhile is found then too, by the
+// child lists last sent.
 //
 // The change list is text: records separated by '\x1e', fields by '\x1f',
 // the first field naming the record:
@@ -35,7 +40,8 @@ class ElementMirror {
 public:
     // Appends the changes since the last call (everything on the first).
     void collect(Engine& engine, std::string& out);
-    // A live element by id, as of the last collect; null when gone.
+    // A live element by id, as of the last collect; null when gone or inside
+    // a hidden subtree.
     Element* element(std::uint64_t id) const;
     // The renderer changed an element's text itself (an input field): record
     // it as sent so it is not echoed back.
@@ -45,7 +51,7 @@ public:
 private:
     struct Seen {
         Element* element = nullptr;
-        std::uint64_t pass = 0;
+        std::uint64_t pass = 0;  // the last collect that met it
         bool active = true;
         bool interactable = true;
         std::string text;
@@ -66,10 +72,16 @@ private:
     void sendChildOrder(std::uint64_t parent, std::vector<std::uint64_t> ids, std::vector<std::uint64_t>& sent,
                         std::string& out);
     void sendMedia(Media& media, std::string& out);
+    void noteLeft(const std::vector<std::uint64_t>& before, const std::vector<std::uint64_t>& now);
+    // Sends 'D' for an element not met in this pass and for what was sent of
+    // its subtree, and drops them.
+    void forget(std::uint64_t id, std::string& out);
 
     std::unordered_map<std::uint64_t, Seen> seen_;
     std::vector<std::uint64_t> stage_;
     std::uint64_t pass_ = 0;
+    // Elements missing from a child list this pass: gone, unless met elsewhere.
+    std::vector<std::uint64_t> left_;
     float volume_ = 1;
 };
 

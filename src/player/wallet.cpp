@@ -12,7 +12,7 @@ int Wallet::change(Currency currency, long long count, const StringDictionary& a
     const int updated = boundedSum(balance(currency), count, key);
     StringDictionary write = alsoSet;
     write.set(key, std::to_string(updated));
-    record_->updateUserData(write);
+    lastChangeSaved_ = record_->updateUserData(write);
     tell();
     return updated;
 }

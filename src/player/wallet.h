@@ -30,6 +30,9 @@ public:
     // balance. The change holds in memory even when the save fails (the
     // record logs that; the next change writes again).
     int change(Currency currency, long long count, const StringDictionary& alsoSet = {});
+    // Whether the last change reached the save file (a grant that must not
+    // be repeated waits for it before telling the store it is done).
+    bool lastChangeSaved() const { return lastChangeSaved_; }
 
     // The one payment every screen that charges goes through: takes `price`
     // (with `alsoSet` in the same write) when the balance covers it, and
@@ -58,6 +61,7 @@ private:
     };
     std::vector<Watch> watches_;
     int nextId_ = 1;
+    bool lastChangeSaved_ = false;
 };
 
 }  // namespace parvanta

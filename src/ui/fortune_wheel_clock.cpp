@@ -38,6 +38,10 @@ void FreeSpinClock::store(std::int64_t utcTicks, StringDictionary alsoSet) {
 
 std::int64_t FreeSpinClock::lastFreeUtc() {
     const std::int64_t now = nowUtcTicks();
+    // No player is logged in (a switch of user waits for its new login):
+    // there is nothing to count from and nothing may be written, or the
+    // login would find these keys as a record and keep it.
+    if (!record_.localData()) return now;
     std::optional<long long> last = recorded(record_, UtcRecordKey);
     if (!last) {
         const std::optional<long long> local = recorded(record_, MyPlayerData::FortuneWheelLastFreeKey);

@@ -32,7 +32,8 @@ public:
         : record_(record), prefs_(prefs), interval_(intervalTicks) {}
 
     // The last free spin in ticks of UTC, mended as above (may save). A
-    // record without one counts from now and keeps it.
+    // record without one counts from now and keeps it; with no record at
+    // all (no one logged in) it is now, and nothing is written.
     std::int64_t lastFreeUtc();
     // Ticks until the free spin is ready; 0 when it is.
     std::int64_t remainingTicks();

@@ -141,9 +141,12 @@ void InitMenuScript::switchUser() {
     NextTable& nextTable = table_;
     if (OnlineLinks::current().session) OnlineLinks::current().session->destroy();
     if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
-    // Nothing of the old player stays in memory for the login to find.
+    // Nothing of the old player stays in memory for the login to find, and
+    // until the login brings the new record there is none: a screen still
+    // up while the old connection closes (the wheel's countdown) cannot
+    // write keys that the login would then take for a player's save.
     LocalPlayer& me = me_;
-    me.record = MyPlayerData();
+    me.record = MyPlayerData(nullptr);
     me.wallet.recordReplaced();
     me.shownName.clear();
     me.avatar.clear();

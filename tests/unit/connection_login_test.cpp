@@ -243,25 +243,34 @@ TEST(ConnectionLogin, AnUnreadableRecordIsReplacedOnlyOnceItIsKeptAside) {
     }
 }
 
-// Without network the menu follows the 0.1 s wait in offline mode; with a
-// network but no way to the service the start-up screen stays.
-TEST(ConnectionLogin, StartUpWithoutAServiceReachesTheMenuOnlyOffline) {
+// The menu follows the 0.1 s wait whether or not the service answers: in
+// offline mode without network; with a network but no way to the service it
+// comes all the same, says the service is lost and keeps asking for it.
+TEST(ConnectionLogin, StartUpReachesTheMenuAtOnceWithOrWithoutTheService) {
     for (const bool reachable : {false, true}) {
         SCOPED_TRACE(reachable);
         AppDevice phone(deviceOptions(), reachable);
         ASSERT_TRUE(phone.runUntil([&] { return phone.links().session && !phone.connection().guest.playerName.empty(); }, 1));
         const double loggedInAt = phone.engine().now();
-        const bool reached = phone.runUntil([&] { return phone.scene() == names::kMenuScene; }, 2);
-        EXPECT_EQ(reached, !reachable);
+        ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kMenuScene; }, 2));
+        const double waited = phone.engine().now() - loggedInAt;
+        EXPECT_GE(waited, OnlineSession::kMenuWaitStep - 1e-9);
+        EXPECT_LE(waited, OnlineSession::kMenuWaitStep + 2 * appdev::kFrame);
         EXPECT_EQ(phone.realtime->offlineMode(), !reachable);
-        if (reached) {
-            const double waited = phone.engine().now() - loggedInAt;
-            EXPECT_GE(waited, OnlineSession::kMenuWaitStep - 1e-9);
-            EXPECT_LE(waited, OnlineSession::kMenuWaitStep + 2 * appdev::kFrame);
-        } else {
-            EXPECT_EQ(phone.scene(), names::kLoginSplash);
-        }
+        phone.run(1);
+        EXPECT_EQ(phone.connection().serviceLost(), reachable);
+        EXPECT_EQ(phone.shown(names::kReconnectingWindow), reachable);
     }
+}
+
+// The notice of a lost match stays on the start-up screen until the lobby
+// is reached; without a service it stays there.
+TEST(ConnectionLogin, TheNoticeOfALostMatchWaitsForTheLobby) {
+    AppDevice phone(deviceOptions(), true);
+    phone.device.prefs().setInt("GameSceneDisconnect", 1);
+    phone.run(2);
+    EXPECT_EQ(phone.scene(), names::kLoginSplash);
+    EXPECT_TRUE(phone.shown(names::kTipDisconnect));
 }
 
 TEST(ConnectionLogin, DisconnectHintShowsOnceAfterALostMatch) {

@@ -23,7 +23,7 @@ TEST(ConnectionWatchdog, WithoutNetworkAtStartItLogsInOfflineOnce) {
         ASSERT_NE(phone.links().connectionLost, nullptr);
         EXPECT_EQ(phone.links().connectionLost->isConnected(), reachable);
         EXPECT_EQ(linesWith(phone.device.log(), "no network at start-up"), reachable ? 0 : 1);
-        EXPECT_EQ(phone.scene(), reachable ? names::kLoginSplash : names::kMenuScene) << "no service to reach";
+        EXPECT_EQ(phone.scene(), names::kMenuScene) << "the menu comes whether or not the service answers";
         EXPECT_EQ(phone.realtime->offlineMode(), !reachable);
         phone.reachability->setReachable(!reachable);
         EXPECT_EQ(phone.links().connectionLost->isConnected(), !reachable) << "asked at the moment, not remembered";

@@ -1,9 +1,12 @@
 // The element tree's mirror: a renderer that applies the change records
-// must end up with the tree itself, whatever happened in between, and a
-// frame in which nothing changed must cost it nothing.
+// must end up drawing the tree itself (every shown element as it is, a hidden
+// one as hidden), whatever happened in between, and a frame in which nothing
+// changed must cost it nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "platform/device.h"
@@ -48,19 +51,21 @@ struct Replica {
             else if (kind == "T") nodes.at(f.at(1)).text = f.size() > 2 ? f[2] : "";
             else if (kind == "I") nodes.at(f.at(1)).image = f.size() > 2 ? f[2] : "";
             else if (kind == "E") nodes.at(f.at(1)).interactable = f.at(2) == "1";
-            else if (kind == "P") nodes.at(f.at(1)).position = f.at(2) + "," + f.at(3);
+            else if (kind == "P") nodes.at(f.at(1)).position = f.at(2) == "0" && f.at(3) == "0" ? "" : f.at(2) + "," + f.at(3);
             else if (kind == "L") nodes.at(f.at(1)).label = f.size() > 2 ? f[2] : "";
             else if (kind == "W") nodes.at(f.at(1)).role = f.size() > 2 ? f[2] : "";
             else if (kind == "M") media.push_back(f.at(1) + ":" + f.at(2));
         }
     }
 
-    // The subtree under `id`, written the same way as describe(Element).
+    // What is drawn of the subtree under `id` (a hidden node, not what is
+    // inside it), written the same way as describe(Element).
     std::string describe(const std::string& id) const {
         const Node& n = nodes.at(id);
         std::string out = n.name + "/" + n.kind + "[" + n.text + "|" + n.image + "|" + n.position + "|" + n.label +
                           "|" + n.role + "|" + (n.shown ? "on" : "off") + (n.interactable ? "" : "|locked") + "](";
-        for (const auto& child : n.children) out += describe(child) + " ";
+        if (n.shown)
+            for (const auto& child : n.children) out += describe(child) + " ";
         return out + ")";
     }
 };
@@ -95,7 +100,8 @@ const char* roleOf(ElementRole role) {
 std::string describe(const Element& e) {
     std::string out = e.name() + "/" + kindOf(e.kind()) + "[" + e.text + "|" + e.image + "|" + position(e) + "|" +
                       e.label + "|" + roleOf(e.role) + "|" + (e.activeSelf() ? "on" : "off") + (e.interactable ? "" : "|locked") + "](";
-    for (const auto& child : e.children()) out += describe(*child) + " ";
+    if (e.activeSelf())
+        for (const auto& child : e.children()) out += describe(*child) + " ";
     return out + ")";
 }
 
@@ -192,6 +198,153 @@ TEST_F(ElementMirrorTest, MediaRequestsAreSentOnceAndNotKept) {
     EXPECT_TRUE(engine().media().events().empty());
     frame();
     EXPECT_EQ(replica.media.size(), 2u);
+}
+
+// Whatever happens inside a hidden window, the frame that shows it again
+// draws it as it is now: each case changes the hidden subtree one way.
+TEST_F(ElementMirrorTest, AHiddenSubtreeIsDrawnAsItIsWhenShownAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(Engine&, Element& window)> change;
+    };
+    const Case cases[] = {
+        {"a text", [](Engine&, Element& w) { w.child("Ok")->text = "Fine"; }},
+        {"a label and role", [](Engine&, Element& w) { w.child("Ok")->label = "Accept"; w.role = ElementRole::None; }},
+        {"a grandchild shown", [](Engine&, Element& w) { w.child("Body")->child("Hint")->setActive(true); }},
+        {"a grandchild hidden", [](Engine&, Element& w) { w.child("Body")->child("Line")->setActive(false); }},
+        {"a text under a hidden grandchild",
+         [](Engine&, Element& w) {
+             Element& hint = *w.child("Body")->child("Hint");
+             hint.text = "now";
+             hint.setActive(true);
+         }},
+        {"a new child with children",
+         [](Engine& e, Element& w) {
+             Element& fresh = e.create("Fresh", ElementKind::Panel, &w);
+             e.create("Inner", ElementKind::Text, &fresh).text = "inside";
+         }},
+        {"a child destroyed", [](Engine& e, Element& w) { e.destroy(*w.child("Body")); }},
+        {"a child made and destroyed", [](Engine& e, Element& w) { e.destroy(e.create("Brief", ElementKind::Text, &w)); }},
+        {"a child moved last", [](Engine&, Element& w) { w.child("Ok")->setAsLastSibling(); }},
+        {"a child locked and moved",
+         [](Engine&, Element& w) {
+             w.child("Ok")->interactable = false;
+             w.child("Ok")->position = Vec2{10, 20};
+         }},
+        {"the window's own text", [](Engine&, Element& w) { w.text = "Title"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Element& window = engine().create("Window", ElementKind::Panel);
+        window.role = ElementRole::Dialog;
+        engine().create("Ok", ElementKind::Button, &window).text = "OK";
+        Element& body = engine().create("Body", ElementKind::Panel, &window);
+        engine().create("Line", ElementKind::Text, &body).text = "line";
+        engine().create("Hint", ElementKind::Text, &body).setActive(false);
+        frame();
+        window.setActive(false);
+        frame();
+        c.change(engine(), window);
+        frame();
+        expectSameTree();
+        window.setActive(true);
+        frame();
+        expectSameTree();
+        EXPECT_EQ(frame(), "") << "and nothing is sent twice";
+        engine().destroy(window);
+        frame();
+        EXPECT_EQ(replica.nodes.size(), mirror.size());
+    }
+}
+
+// A window that has never been shown costs one element: its subtree is
+// sent the frame it shows. What leaves it while hidden is told then (or
+// with the window), and cannot be tapped meanwhile.
+TEST_F(ElementMirrorTest, AHiddenWindowIsSentWithoutItsSubtree) {
+    Element& window = engine().create("Window", ElementKind::Panel);
+    window.setActive(false);
+    for (int i = 0; i < 20; ++i) engine().create("Row" + std::to_string(i), ElementKind::Text, &window).text = "row";
+    frame();
+    EXPECT_EQ(replica.nodes.size(), 3u) << "both roots and the window";
+    engine().destroy(*window.child("Row0"));
+    EXPECT_EQ(frame(), "");
+    window.setActive(true);
+    frame();
+    EXPECT_EQ(replica.nodes.size(), 3u + 19u);
+    expectSameTree();
+
+    const std::uint64_t row = window.child("Row1")->id();
+    EXPECT_NE(mirror.element(row), nullptr);
+    window.setActive(false);
+    frame();
+    EXPECT_EQ(mirror.element(row), nullptr) << "hidden: not to be tapped";
+    engine().destroy(*window.child("Row1"));
+    frame();
+    EXPECT_TRUE(replica.nodes.count(std::to_string(row))) << "not drawn: it can wait";
+    window.setActive(true);
+    frame();
+    EXPECT_FALSE(replica.nodes.count(std::to_string(row)));
+    expectSameTree();
+    EXPECT_EQ(replica.nodes.size(), mirror.size());
+
+    window.setActive(false);
+    frame();
+    engine().destroy(*window.child("Row2"));
+    engine().destroy(window);
+    frame();
+    EXPECT_EQ(replica.nodes.size(), 2u) << "the window and all that was sent of it are gone";
+    EXPECT_EQ(mirror.size(), 2u);
+}
+
+// Random changes of every kind, frame after frame, on a tree with hidden
+// windows inside hidden windows: after each frame the renderer draws the
+// tree. A missed change is a wrong screen, so this walks many of them.
+TEST_F(ElementMirrorTest, TheReplicaNeverMissesAChangeUnderRandomEdits) {
+    std::mt19937 random(1234);
+    std::vector<Element*> live;
+    auto pick = [&]() -> Element& { return *live[random() % live.size()]; };
+    auto grow = [&](Element* parent) {
+        static const ElementKind kinds[] = {ElementKind::Panel, ElementKind::Text, ElementKind::Button};
+        Element& e = engine().create("E" + std::to_string(random() % 50), kinds[random() % 3], parent);
+        live.push_back(&e);
+    };
+    for (int i = 0; i < 40; ++i) grow(live.empty() || random() % 4 == 0 ? nullptr : &pick());
+    for (int step = 0; step < 400; ++step) {
+        for (int edits = 1 + random() % 4; edits > 0 && !live.empty(); --edits) {
+            Element& e = pick();
+            switch (random() % 9) {
+                case 0: e.text = "t" + std::to_string(random() % 5); break;
+                case 1:
+                case 2: e.setActive(!e.activeSelf()); break;
+                case 3: e.label = random() % 2 ? "" : "l" + std::to_string(random() % 3); break;
+                case 4: e.interactable = !e.interactable; break;
+                case 5: e.position = Vec2{static_cast<float>(random() % 7), 0}; break;
+                case 6: e.setAsLastSibling(); break;
+                case 7: grow(random() % 5 == 0 ? nullptr : &e); break;
+                case 8:
+                    if (live.size() > 10) engine().destroy(e);
+                    break;
+            }
+        }
+        frame();
+        // The engine has removed what was destroyed, with its subtree.
+        std::vector<Element*> kept;
+        std::function<void(Element&)> collectLive = [&](Element& e) {
+            for (const auto& child : e.children()) {
+                kept.push_back(child.get());
+                collectLive(*child);
+            }
+        };
+        collectLive(engine().sceneRoot());
+        live.swap(kept);
+        ASSERT_NO_FATAL_FAILURE(expectSameTree()) << "step " << step;
+        if (HasFailure()) break;
+    }
+    for (Element* e : live) e->setActive(true);
+    frame();
+    expectSameTree();
+    EXPECT_EQ(mirror.size(), live.size() + 2) << "everything shown: nothing gone is kept";
+    EXPECT_EQ(replica.nodes.size(), mirror.size());
 }
 
 }  // namespace

@@ -110,6 +110,20 @@ TEST(FreeSpinClock, AllThreePlacesHoldTheFreeSpinAndAnOlderRecordIsReadInThePres
     }
 }
 
+// While a switch of user waits for the new login there is no record: the
+// menu's countdown, still ticking, must not write the keys that the login
+// would then find and keep as a player's save (the new player started with
+// no coins).
+TEST(FreeSpinClock, WithNoRecordNothingIsCountedOrWritten) {
+    ClockedDevice phone;
+    LocalPlayer::current().record = MyPlayerData(nullptr);
+    EXPECT_EQ(phone.clock().remainingTicks(), kInterval);
+    EXPECT_FALSE(phone.clock().ready());
+    EXPECT_EQ(LocalPlayer::current().record.localData(), nullptr);
+    EXPECT_FALSE(phone.device.storage().exists(MyPlayerData::SaveFileName));
+    EXPECT_EQ(phone.device.prefs().getString(std::string(PreferenceKeys::LastFreeTurnTimeTicks)), "");
+}
+
 TEST(FreeSpinClock, TheCountdownShowsHoursMinutesAndSecondsOnly) {
     struct Case {
         std::int64_t remaining;

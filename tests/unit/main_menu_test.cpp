@@ -364,9 +364,7 @@ TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
 TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    for (const char* name : {menu::kStoreButton, menu::kItemShopButton,
-                             menu::kLeaderboardButton, menu::kFriendsButton,
-                             menu::kAdsFreeButton}) {
+    for (const char* name : {menu::kItemShopButton, menu::kLeaderboardButton, menu::kFriendsButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);
         ASSERT_NE(button, nullptr);

@@ -1,8 +1,6 @@
 // Runs under node from the WebAssembly build: the core links and the parts
 // of the runtime the core leans on behave as they do natively.
 #include <cstdio>
-#include <stdexcept>
-#include <string>
 
 #if __has_include("platform/random.h")
 #include "platform/random.h"
@@ -20,22 +18,9 @@ void check(bool ok, const char* what) {
     }
 }
 
-// The build turns exceptions on for WebAssembly (they abort by default in
-// emscripten); a catch that never runs would turn every reported error of
-// the core into a crash in the browser.
-bool exceptionsAreCaught() {
-    try {
-        throw std::runtime_error("expected");
-    } catch (const std::exception& e) {
-        return std::string(e.what()) == "expected";
-    }
-    return false;
-}
-
 }  // namespace
 
 int main() {
-    check(exceptionsAreCaught(), "exceptions are caught");
 
 #ifdef PARVANTA_SMOKE_HAS_RANDOM
     // A replay recorded natively must reproduce in the browser: one seed,
@@ -50,6 +35,10 @@ int main() {
         inRange = inRange && face >= 1 && face <= 6;
     }
     check(inRange, "dice faces stay in 1..6");
+    // The WebAssembly build runs without caught exceptions (a throw aborts):
+    // the system's entropy, whose failure is the one thing the core would
+    // catch, must come without one, and differ from call to call.
+    check(parvanta::systemEntropySeed() != parvanta::systemEntropySeed(), "system entropy without exceptions");
 #endif
 
     // Next: play one headless offline match here (four computer seats,

@@ -16,6 +16,7 @@ function clockSpeed() {
 }
 
 const PROBE_MS = 2000;
+const WORKER_WAIT_MS = 3000;
 
 // The realtime service of the server that served the page, or "" to play
 // offline only: with ?offline, or when that server does not answer. A page
@@ -82,11 +83,16 @@ async function boot() {
   const stage = document.getElementById("stage");
   fitStage(stage);
   const platform = new Platform();
-  const [files, url] = await Promise.all([platform.loadFiles(), serverUrl()]);
-  if (!platform.writer) document.body.classList.add("read-only");
-  // The core's log lines go to stderr; they are the game's diagnostics, not
+  // The core is compiled while the stored files load and the server is
+  // asked whether it is there: none of the three waits for another. The
+  // core's log lines go to stderr; they are the game's diagnostics, not
   // page warnings.
-  const core = await window.createParvanta({ platform, printErr: (line) => console.log(line) });
+  const [files, url, core] = await Promise.all([
+    platform.loadFiles(),
+    serverUrl(),
+    window.createParvanta({ platform, printErr: (line) => console.log(line) }),
+  ]);
+  if (!platform.writer) document.body.classList.add("read-only");
   platform.module = core;
   const renderer = new Renderer(stage, media);
   attachInput(stage, core);
@@ -112,7 +118,14 @@ async function boot() {
   window.parvanta = { core, renderer, platform };
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
-    navigator.serviceWorker.register("sw.js").catch((error) => console.warn("offline cache unavailable", error));
+    // The worker fetches the whole client for offline play: once the page
+    // has loaded and the main thread is idle, not while the first screen
+    // is being made.
+    const register = () =>
+      navigator.serviceWorker.register("sw.js").catch((error) => console.warn("offline cache unavailable", error));
+    const whenIdle = () => (window.requestIdleCallback ? requestIdleCallback(register, { timeout: WORKER_WAIT_MS }) : setTimeout(register, 0));
+    if (document.readyState === "complete") whenIdle();
+    else window.addEventListener("load", whenIdle, { once: true });
   }
 }
 

@@ -2,8 +2,23 @@
 // vibration, links, the share sheet, a picture of the board, quitting,
 // notices.
 
+// The sounds module comes with the player's first touch, click or key: no
+// sound can play before one, and the first load stays smaller. The volume
+// asked for meanwhile is kept for it.
 let sounds = null;
-import("./sounds.js").then((module) => (sounds = module)).catch(() => console.warn("media: no sounds module"));
+let volume = null;
+const GESTURES = ["pointerdown", "touchstart", "keydown"];
+function loadSounds() {
+  for (const type of GESTURES) window.removeEventListener(type, loadSounds, { capture: true });
+  import("./sounds.js")
+    .then((module) => {
+      sounds = module;
+      if (volume !== null) module.setVolume(volume);
+      module.unlock(); // the page has had its gesture
+    })
+    .catch(() => console.warn("media: no sounds module"));
+}
+for (const type of GESTURES) window.addEventListener(type, loadSounds, { capture: true, passive: true });
 
 function toast(text) {
   const note = document.createElement("div");
@@ -121,7 +136,8 @@ export function media(kind, subject) {
       sounds?.stopSound(subject);
       break;
     case "volume":
-      sounds?.setVolume(Number(subject));
+      volume = Number(subject);
+      sounds?.setVolume(volume);
       break;
     case "vibrate":
       navigator.vibrate?.(60);

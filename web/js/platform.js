@@ -2,11 +2,13 @@
 // the data folder (localStorage for small files, IndexedDB for the player's
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
-// the online state, the background keep-alive, the reminders (reminders.js)
-// and the house ads' video (house_ads.js).
+// the online state, the background keep-alive, the reminders (reminders.js),
+// the house ads' video (house_ads.js) and the purchase service (the test
+// store, test_store.js).
 
 import { HouseAds } from "./house_ads.js";
 import { Reminders } from "./reminders.js";
+import { TestStore } from "./test_store.js";
 
 const DB_NAME = "parvanta";
 const STORE = "files";
@@ -75,6 +77,7 @@ export class Platform {
     this.sequence = 0;
     this.houseAds = new HouseAds((showing, result) => this.module.adEnded(showing, result));
     this.reminders = new Reminders();
+    this.store = new TestStore(() => this.module);
   }
 
   // The data folder as it stands, journal applied; decides who may write.
@@ -169,6 +172,18 @@ export class Platform {
 
   online() {
     return navigator.onLine;
+  }
+
+  purchaseInitialise(catalogue) {
+    this.store.initialise(catalogue);
+  }
+
+  purchaseStart(productId) {
+    this.store.purchase(productId);
+  }
+
+  purchaseFinish(transactionId) {
+    this.store.finish(transactionId);
   }
 
   adPlay(showing, placement, rewarded, seconds, testMode) {

@@ -154,7 +154,8 @@ export function scheduleSound(ac, destination, name, when = ac.currentTime) {
   return recipe ? recipe(ac, destination, when) : null;
 }
 
-function unlock() {
+// Makes (or resumes) the audio context; needs a gesture the page has had.
+export function unlock() {
   if (!context) {
     const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
     if (!Context) return;

@@ -94,18 +94,25 @@ export class Windows {
   focusUnlessBehind(node) {
     const top = this.top();
     if (top && !top.node.contains(node)) return;
-    if (this.focusable(node)) node.focus();
+    // focus() lays the page out first: not for the element that has it.
+    if (document.activeElement !== node && this.focusable(node)) node.focus();
   }
 
+  // Only what changes is written: each change of `inert` restyles its whole
+  // subtree, and this runs whenever anything on the stage was shown or hidden.
   makeInertBehind(top) {
-    for (const node of this.inert) node.inert = false;
+    const behind = new Set();
+    for (let n = top && top.node; n && n !== this.stage && n.parentElement; n = n.parentElement) {
+      for (const sibling of n.parentElement.children) if (sibling !== n) behind.add(sibling);
+    }
+    for (const node of this.inert) if (!behind.has(node)) node.inert = false;
+    const kept = new Set(this.inert);
     this.inert = [];
-    if (!top) return;
-    for (let n = top.node; n && n !== this.stage && n.parentElement; n = n.parentElement) {
-      for (const sibling of n.parentElement.children) {
-        if (sibling === n || sibling.inert) continue;
-        sibling.inert = true;
-        this.inert.push(sibling);
+    for (const node of behind) {
+      if (kept.has(node)) this.inert.push(node);
+      else if (!node.inert) {
+        node.inert = true;
+        this.inert.push(node);
       }
     }
   }

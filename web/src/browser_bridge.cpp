@@ -27,6 +27,15 @@ EM_JS(int, parvanta_store_writable, (), {
 EM_JS(int, parvanta_online, (), {
     return Module.platform.online() ? 1 : 0;
 });
+EM_JS(void, parvanta_purchase_initialise, (const char* catalogue), {
+    Module.platform.purchaseInitialise(UTF8ToString(catalogue));
+});
+EM_JS(void, parvanta_purchase_start, (const char* productId), {
+    Module.platform.purchaseStart(UTF8ToString(productId));
+});
+EM_JS(void, parvanta_purchase_finish, (const char* transactionId), {
+    Module.platform.purchaseFinish(UTF8ToString(transactionId));
+});
 EM_JS(void, parvanta_ad_play, (int showing, const char* placement, int rewarded, double seconds, int testMode), {
     Module.platform.adPlay(showing, UTF8ToString(placement), rewarded !== 0, seconds, testMode !== 0);
 });
@@ -69,6 +78,9 @@ bool storeWrite(const std::string& name, const std::uint8_t* data, std::size_t s
 bool storeRemove(const std::string& name) { return parvanta_store_remove(name.c_str()) != 0; }
 bool storeWritable() { return parvanta_store_writable() != 0; }
 bool online() { return parvanta_online() != 0; }
+void purchaseInitialise(const std::string& catalogue) { parvanta_purchase_initialise(catalogue.c_str()); }
+void purchaseStart(const std::string& productId) { parvanta_purchase_start(productId.c_str()); }
+void purchaseFinish(const std::string& transactionId) { parvanta_purchase_finish(transactionId.c_str()); }
 void adPlay(int showing, const std::string& placement, bool rewarded, double seconds, bool testMode) {
     parvanta_ad_play(showing, placement.c_str(), rewarded ? 1 : 0, seconds, testMode ? 1 : 0);
 }

@@ -21,6 +21,10 @@ bool storeRemove(const std::string& name);
 bool storeWritable();
 
 bool online();
+// The test store: the catalogue as "id<TAB>consumable|non-consumable" lines.
+void purchaseInitialise(const std::string& catalogue);
+void purchaseStart(const std::string& productId);
+void purchaseFinish(const std::string& transactionId);
 // The house ads' video over the page (web/js/house_ads.js); the page calls
 // adEnded with the showing and how it ended.
 void adPlay(int showing, const std::string& placement, bool rewarded, double seconds, bool testMode);

@@ -1,5 +1,6 @@
 #include "browser_services.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "browser_bridge.h"
@@ -15,6 +16,7 @@ std::unordered_map<int, BrowserTransport*>& transports() {
 }
 int g_nextHandle = 0;
 std::function<void()> g_keepAliveTick;
+BrowserPurchaseService* g_purchases = nullptr;
 BrowserHouseAds* g_houseAds = nullptr;
 
 }  // namespace
@@ -169,6 +171,70 @@ void BrowserKeepAlive::stop() {
 
 void BrowserKeepAlive::fire() {
     if (g_keepAliveTick) g_keepAliveTick();
+}
+
+BrowserPurchaseService::BrowserPurchaseService() { g_purchases = this; }
+
+BrowserPurchaseService::~BrowserPurchaseService() {
+    if (g_purchases == this) g_purchases = nullptr;
+}
+
+void BrowserPurchaseService::initialise(const std::vector<ProductDefinition>& catalogue) {
+    std::string lines;
+    for (const ProductDefinition& product : catalogue)
+        lines += product.id + "\t" + (product.kind == ProductKind::Consumable ? "consumable" : "non-consumable") + "\n";
+    purchaseInitialise(lines);
+}
+
+void BrowserPurchaseService::purchase(const std::string& productId) { purchaseStart(productId); }
+
+void BrowserPurchaseService::finish(const std::string& transactionId) { purchaseFinish(transactionId); }
+
+std::vector<PurchaseEvent> BrowserPurchaseService::poll() {
+    std::vector<PurchaseEvent> out;
+    out.swap(events_);
+    return out;
+}
+
+void BrowserPurchaseService::deliver(PurchaseEvent event) {
+    if (g_purchases) g_purchases->events_.push_back(std::move(event));
+}
+
+void BrowserPurchaseService::initialised(const std::string& offers) {
+    std::vector<ProductOffer> parsed;
+    std::size_t start = 0;
+    while (start < offers.size()) {
+        const std::size_t end = std::min(offers.find('\n', start), offers.size());
+        const std::string line = offers.substr(start, end - start);
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            logWarning("test store: the offer line \"" + line + "\" has no price; skipped");
+        else
+            parsed.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        start = end + 1;
+    }
+    deliver(PurchaseEvent::initialised(std::move(parsed)));
+}
+
+void BrowserPurchaseService::initialisationFailed(const std::string& reason) {
+    deliver(PurchaseEvent::initialisationFailed(reason));
+}
+
+void BrowserPurchaseService::completed(const std::string& productId, const std::string& transactionId,
+                                       const std::string& origin) {
+    const PurchaseOrigin from = origin == "pending"    ? PurchaseOrigin::Pending
+                                : origin == "restored" ? PurchaseOrigin::Restored
+                                                       : PurchaseOrigin::Bought;
+    deliver(PurchaseEvent::completed({productId, transactionId, from}));
+}
+
+void BrowserPurchaseService::failed(const std::string& productId, const std::string& failure,
+                                    const std::string& reason) {
+    const PurchaseFailure why = failure == "cancelled"     ? PurchaseFailure::Cancelled
+                                : failure == "declined"    ? PurchaseFailure::Declined
+                                : failure == "unavailable" ? PurchaseFailure::Unavailable
+                                                           : PurchaseFailure::Other;
+    deliver(PurchaseEvent::failed(productId, why, reason));
 }
 
 BrowserHouseAds::BrowserHouseAds(Device& device) : device_(device) { g_houseAds = this; }

@@ -1,8 +1,9 @@
 // The browser's implementations of the platform's service interfaces: the
 // data folder, the realtime transport, reachability, the background
-// keep-alive, the local notifications and the house ads. Each is a thin
-// layer over browser_bridge; the page's JavaScript calls back into them
-// through the exports of web_main.cpp.
+// keep-alive, the local notifications, the house ads and the purchase
+// service (the page's test store). Each is a thin layer over
+// browser_bridge; the page's JavaScript calls back into them through the
+// exports of web_main.cpp.
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@
 #include "platform/device.h"
 #include "platform/house_ads.h"
 #include "platform/local_notifications.h"
+#include "platform/purchase_service.h"
 #include "platform/reachability.h"
 #include "platform/realtime_transport.h"
 #include "platform/storage.h"
@@ -93,6 +95,32 @@ public:
     void start(std::chrono::milliseconds interval, std::function<void()> tick) override;
     void stop() override;
     static void fire();
+};
+
+// The page's test store (web/js/test_store.js): purchases are asked of it,
+// and its answers arrive from JavaScript between frames, handed over in
+// order by poll().
+class BrowserPurchaseService final : public PurchaseService {
+public:
+    BrowserPurchaseService();
+    ~BrowserPurchaseService() override;
+
+    void initialise(const std::vector<ProductDefinition>& catalogue) override;
+    void purchase(const std::string& productId) override;
+    void finish(const std::string& transactionId) override;
+    std::vector<PurchaseEvent> poll() override;
+
+    // From the page. `offers`: one "id<TAB>price" line per product on sale.
+    static void initialised(const std::string& offers);
+    static void initialisationFailed(const std::string& reason);
+    // origin: "bought", "pending" or "restored".
+    static void completed(const std::string& productId, const std::string& transactionId, const std::string& origin);
+    // failure: "cancelled", "declined", "unavailable" or anything else.
+    static void failed(const std::string& productId, const std::string& failure, const std::string& reason);
+
+private:
+    static void deliver(PurchaseEvent event);
+    std::vector<PurchaseEvent> events_;
 };
 
 // The house ads, their video played by the page over the game.

@@ -62,6 +62,7 @@ void start(emscripten::val files, std::string serverUrl) {
             std::make_shared<BrowserTransport>(), serverUrl, std::make_shared<BrowserKeepAlive>()));
         device.install<Reachability>(std::make_shared<BrowserReachability>());
     }
+    device.install<PurchaseService>(std::make_shared<BrowserPurchaseService>());
     device.install<VideoAds>(std::make_shared<BrowserHouseAds>(device));
     device.install<LocalNotifications>(std::make_shared<BrowserNotifications>());
     installApp(device);
@@ -122,6 +123,14 @@ void socketClosed(int handle, std::string reason) {
 }
 
 
+void purchaseInitialised(std::string offers) { BrowserPurchaseService::initialised(offers); }
+void purchaseInitialisationFailed(std::string reason) { BrowserPurchaseService::initialisationFailed(reason); }
+void purchaseCompleted(std::string productId, std::string transactionId, std::string origin) {
+    BrowserPurchaseService::completed(productId, transactionId, origin);
+}
+void purchaseFailed(std::string productId, std::string failure, std::string reason) {
+    BrowserPurchaseService::failed(productId, failure, reason);
+}
 void adEnded(int showing, std::string result) { BrowserHouseAds::videoEnded(showing, result); }
 
 void keepAliveTick() {
@@ -145,5 +154,9 @@ EMSCRIPTEN_BINDINGS(parvanta) {
     emscripten::function("socketMessage", &socketMessage);
     emscripten::function("socketClosed", &socketClosed);
     emscripten::function("keepAliveTick", &keepAliveTick);
+    emscripten::function("purchaseInitialised", &purchaseInitialised);
+    emscripten::function("purchaseInitialisationFailed", &purchaseInitialisationFailed);
+    emscripten::function("purchaseCompleted", &purchaseCompleted);
+    emscripten::function("purchaseFailed", &purchaseFailed);
     emscripten::function("adEnded", &adEnded);
 }

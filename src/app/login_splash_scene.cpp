@@ -30,7 +30,9 @@ void buildLoginSplashScene(Engine& engine) {
     if (!engine.find(names::kConnectionWatchdog)) {
         Element& watchdog = engine.create(names::kConnectionWatchdog);
         Element& canvas = engine.create(names::kConnectionLostCanvas, ElementKind::Panel, &watchdog);
-        canvas.text = "The connection was lost. Please try again.";
+        canvas.text = ConnectionLostController::kRoomLostText;
+        canvas.role = ElementRole::Dialog;
+        canvas.label = "Connection lost";
         canvas.setActive(false);
         ConnectionLostController& controller = watchdog.add<ConnectionLostController>();
         controller.canvas = &canvas;

@@ -175,6 +175,7 @@ void buildMenuScene(Engine& engine) {
     buildMenuWindows(engine, menu);
     GameSetupController& setupScreen = buildSetupScreen(engine);
     menu.GameConfigurationScreen = &setupScreen.element();
+    menu.SetupCloseButton = engine.find(setup::kCloseButton);
     buildJoinByCodeDialog(engine, setupScreen);
     menu.WindowJoinByCode = engine.find(joinCode::kDialog);
     buildLobbyScreen(engine);

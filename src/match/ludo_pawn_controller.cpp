@@ -18,6 +18,8 @@ void LudoPawnController::awake() {
     initPosition = rect->position;
 }
 
+void LudoPawnController::start() { describe(); }
+
 void LudoPawnController::showHighlight(bool active) {
     const PlayerObject* current = ludoController && ludoController->matchController ? ludoController->matchController->shownPlayer() : nullptr;
     if (active && current && !current->isBot) {
@@ -35,7 +37,10 @@ void LudoPawnController::describe() {
     std::string place = "in the yard";
     if (finished()) place = "home";
     else if (currentPosition >= 0) place = "square " + std::to_string(currentPosition + 1);
-    rect->label = colourName + " pawn " + std::to_string(index + 1) + ", " + place + (rect->interactable ? ", can move" : "");
+    // Until the seats' colours are known (online, once the board is set) a
+    // pawn is named by its number alone: never an unnamed button.
+    const std::string who = colourName.empty() ? "Pawn " : colourName + " pawn ";
+    rect->label = who + std::to_string(index + 1) + ", " + place + (rect->interactable ? ", can move" : "");
 }
 
 bool LudoPawnController::checkIfCanMove(int steps) {

@@ -46,6 +46,7 @@ public:
     int currentAudioSource = 0;
 
     void awake() override;
+    void start() override;
 
     void showHighlight(bool active);
     // The pawn's accessible name from its colour, number, place and whether

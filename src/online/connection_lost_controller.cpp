@@ -48,11 +48,13 @@ void ConnectionLostController::destroy() {
 
 void ConnectionLostController::closeApp() { engine().loadScene(engine().activeScene()); }
 
-void ConnectionLostController::showLostDialog() {
-    if (canvas)
-        canvas->setActive(true);
-    else
+void ConnectionLostController::showLostDialog(const char* message) {
+    if (!canvas) {
         logError("Connection watchdog: it has no dialog to show");
+        return;
+    }
+    canvas->text = message;
+    canvas->setActive(true);
 }
 
 void ConnectionLostController::closeLostDialog() {

@@ -34,9 +34,13 @@ public:
     void destroy();
     // Loads the active scene again.
     void closeApp();
-    // The connection-lost dialog: shown when this device cannot play on in
-    // its room as the other devices do, closed by its OK button.
-    void showLostDialog();
+    // The connection-lost dialog, saying `message`: shown when this device
+    // cannot play on in its room as the other devices do, or its match was
+    // lost with the service; closed by its OK button.
+    static constexpr const char* kRoomLostText = "The connection was lost. Please try again.";
+    static constexpr const char* kMatchLostText =
+        "The connection to the game server was lost and the match was abandoned.";
+    void showLostDialog(const char* message = kRoomLostText);
     void closeLostDialog();
 
     Element* canvas = nullptr;

@@ -15,8 +15,8 @@
 // match; every device fills its own slots and counts its own arrivals. The
 // timed steps are named ("StartGameWithBots", "AddBots", "startGameScene")
 // and test the state they find, so a late one is harmless. Against the
-// computer (offLineActive) the bot timer and the pauses between computer
-// players are zero; without network the room exists on this device alone.
+// computer (offLineActive) the room exists on this device alone (offline
+// mode) and the bot timer and the pauses between computer players are zero.
 #include "online/matchmaker.h"
 
 #include <algorithm>
@@ -77,7 +77,18 @@ void Matchmaker::joinRoomAndStartGame() {
     cancelSearch();
     links_.requests.cancelAskingAgain();
     const NextTable& table = links_.table;
+    if (table.offLineActive) playInLocalRoom();
     tryToJoinRandomRoom(PropertyTable{{"m", tableSignature(table.mode, table.type, table.payoutCoins)}});
+}
+
+// A match against the computer needs nobody else, so it is played in the
+// room on this device: the service, lost or going meanwhile, touches nothing
+// of it. The connection closes for its length; the menu makes it again.
+void Matchmaker::playInLocalRoom() {
+    RealtimeClient* c = client();
+    if (!c || c->offlineMode()) return;
+    logInfo("Against the computer: the match plays in the local room; the service connection waits for the menu");
+    c->setOfflineMode(true);
 }
 
 void Matchmaker::cancelSearch() {

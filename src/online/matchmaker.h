@@ -99,6 +99,8 @@ private:
     RealtimeClient* client() const;
     bool offline() const;
     bool inMenu() const;
+    // Puts the client in offline mode for a match against the computer.
+    void playInLocalRoom();
     void closeRoom();
     void tryToJoinRandomRoom(const PropertyTable& expected);
     void tryToCreateRoom(const RoomOptions& options);

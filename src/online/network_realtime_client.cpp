@@ -175,13 +175,14 @@ bool NetworkRealtimeClient::joinOrCreateRoom(const std::string& name, const Room
 
 bool NetworkRealtimeClient::leaveRoom(bool becomeInactive) {
     if (offlineMode()) return offline_.leaveRoom(becomeInactive);
-    if (state_ != State::Ready || !room_ || leaving_) return false;
-    leaving_ = true;
-    // A room left for good is not one to come back to.
+    // A room left for good is not one to come back to, one the connection
+    // lost meanwhile included.
     if (!becomeInactive) {
         lastRoom_.clear();
         lastSeatToken_.clear();
     }
+    if (state_ != State::Ready || !room_ || leaving_) return false;
+    leaving_ = true;
     send(wire::LeaveRoom{becomeInactive});
     return true;
 }

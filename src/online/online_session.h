@@ -4,8 +4,10 @@
 //   - connects the realtime service, or puts it in offline mode when the
 //     device has no network, and brings the player to the menu at once
 //     (the lobby is reached meanwhile),
-//   - keeps or restores the connection: reconnects in the menu, abandons the
-//     match and starts over from the start-up scene when it is lost in one,
+//   - keeps or restores the connection: reconnects in the menu, and when it
+//     is lost in an online match abandons the match for the menu, which
+//     reconnects (a match against the computer needs no service: it plays in
+//     the local room),
 //   - owns the room's parts and passes the room's callbacks on to them
 //     (session_rooms.cpp): random-table matchmaking with computer fill
 //     (Matchmaker), private rooms (session_private_tables.cpp) and the
@@ -72,7 +74,6 @@ public:
     // The kept "Reconnecting..." window, shown while the menu reconnects.
     void showReconnecting(bool shown);
     void disconnectFromService();
-    void switchUser();
     // Destroys the connection object at once: it stops hearing the service now,
     // its element goes at the end of the frame.
     void destroy();
@@ -138,6 +139,9 @@ private:
     // is left, and the connection-lost dialog shown.
     void leaveUnplayableRoom();
     void menuWaitStep();
+    // The service was lost in an online match: back to the menu, which
+    // tells the player and reconnects.
+    void abandonLostMatch();
     void reconnectWhenClosed();
     // The kept window's words while the menu waits for its next attempt.
     void showNextAttempt();

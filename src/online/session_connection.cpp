@@ -1,13 +1,15 @@
 // The service connection as the session runs it: the guest login
 // (guest_login.h) and then the connection, the wait for the menu,
-// reconnection and the user switch.
+// reconnection, and the way back from a match that lost the service.
 //
 // Connection states as this object sees them: not logged in -> logged in
 // (identity known; the menu is loaded) -> connecting, or offline mode -> at
 // master (isInMaster) -> in lobby (isInLobby) -> in a room -> back in the
 // lobby. A disconnection in the menu goes back to connecting (MainReconnect,
-// attempts spaced by reconnect_backoff.h); one during a match ends this object (switchUser) and the start-up scene
-// starts over with the disconnect hint.
+// attempts spaced by reconnect_backoff.h); one during an online match
+// abandons the match and does the same from the menu. A match against the
+// computer plays in the local room (offline mode), so the service going
+// meanwhile touches nothing of it; the menu connects again afterwards.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -16,18 +18,12 @@
 #include "online/guest_login.h"
 #include "online/online_links.h"
 #include "online/online_session.h"
-#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/reachability.h"
-#include "online/next_table.h"
-#include "player/local_player.h"
 #include "player/scene_names.h"
-#include "player/static_strings.h"
 
 namespace parvanta {
 namespace {
-
-std::string prefKey(std::string_view key) { return std::string(key); }
 
 constexpr const char* kReconnectingText = "Reconnecting...";
 constexpr const char* kUnreachableText = "The game server cannot be reached: online play is unavailable.";
@@ -97,6 +93,7 @@ void OnlineSession::onConnectedToMaster() {
     serviceLost_ = false;
     reconnectBackoff_.reset();
     nextReconnectAt_ = -1;
+    cancelInvoke("MainReconnect");
     showReconnecting(false);
     if (deviceIsReachable())
         if (RealtimeClient* c = client()) c->joinLobby(customLobby);
@@ -109,18 +106,41 @@ void OnlineSession::onLeftLobby() {
     isInLobby = false;
 }
 
-void OnlineSession::onDisconnected(DisconnectCause) {
+void OnlineSession::onDisconnected(DisconnectCause cause) {
     // A first connection that fails before the menu has come is the menu's
     // to retry: the menu is on its way.
     const bool menuNext = inScene(names::kLoginSplash) && !tellsOfLostMatch_;
     if (inScene(names::kMenuScene) || menuNext) {
-        // The player sees why the online buttons do nothing for a while.
-        serviceLost_ = true;
-        showReconnecting(true);
+        // Dropped on purpose (the local room given up for the service), the
+        // connection is simply made again; lost, the player sees why the
+        // online buttons do nothing for a while.
+        if (cause != DisconnectCause::ClientDisconnect) {
+            serviceLost_ = true;
+            showReconnecting(true);
+        }
         mainReconnect();
     } else if (inScene(names::kGameScene)) {
-        switchUser();
+        abandonLostMatch();
     }
+}
+
+// The match's room went with the service, and the other devices play on
+// without this one: there is no match to come back to. The player is taken
+// to the menu, which says so and that the service cannot be reached, and
+// which reconnects with its growing waits.
+void OnlineSession::abandonLostMatch() {
+    logWarning("Connection: the service was lost during the match; the match is abandoned");
+    // Not a room to rejoin once the service is back.
+    if (RealtimeClient* c = client()) c->leaveRoom(false);
+    inbox_.close();
+    matchmaker_.matchRoomLeft();
+    table_.matchLeft();
+    serviceLost_ = true;
+    engine().loadScene(names::kMenuScene);
+    showReconnecting(true);
+    if (ConnectionLostController* watchdog = OnlineLinks::current().connectionLost)
+        watchdog->showLostDialog(ConnectionLostController::kMatchLostText);
+    mainReconnect();
 }
 
 void OnlineSession::mainReconnect() {
@@ -156,7 +176,7 @@ void OnlineSession::reconnectWhenClosed() {
     if (reconnectBackoff_.attempts() > 1)
         logInfo("Connection: service attempt " + std::to_string(reconnectBackoff_.attempts()) + "; the next in about " +
                 std::to_string(static_cast<int>(nextReconnectAt_ - engine().now() + 0.5)) + " s");
-    showReconnecting(true);
+    if (serviceLost_) showReconnecting(true);
     if (!c->reconnectAndRejoin()) c->reconnect();
 }
 
@@ -182,20 +202,6 @@ void OnlineSession::showReconnecting(bool shown) {
 
 void OnlineSession::disconnectFromService() {
     if (RealtimeClient* c = client()) c->disconnect();
-}
-
-void OnlineSession::switchUser() {
-    Device& device = Device::current();
-    Engine& eng = engine();
-    // Taken before destroy(): the table and the player outlive this session.
-    NextTable& nextTable = table_;
-    LocalPlayer& me = me_;
-    device.prefs().setInt(prefKey(PreferenceKeys::GameSceneDisconnect), 1);
-    destroy();
-    if (OnlineLinks::current().connectionLost) OnlineLinks::current().connectionLost->destroy();
-    me.avatar.clear();
-    nextTable.resetAllData();
-    eng.loadScene(names::kLoginSplash);
 }
 
 }  // namespace parvanta

@@ -26,6 +26,10 @@ void setShown(Element* element, bool show) {
 
 std::string prefKey(std::string_view key) { return std::string(key); }
 
+// The client's offline mode is the menu's to give up, except while a match
+// against the computer forms in its local room.
+bool offlineToDrop(const RealtimeClient* client) { return client && client->offlineMode() && !client->inRoom(); }
+
 Color shade(int level) {
     const float v = static_cast<float>(level) / 255.0f;
     return Color{v, v, v, v};
@@ -120,17 +124,24 @@ void InitMenuScript::handleBackKey() {
         WindowGameModeInfo->setActive(false);
         return;
     }
-    // A fixed priority, not the order the windows were opened in; the
-    // fortune wheel is not closed by the back key.
-    // The purchase dialogs first: they open over the profile window.
-    for (Element* window : {dialogNoDiam, dialogPurchaseSuccess, WindowJoinByCode, windowAppQuit, WindowSwitchUser,
-                            WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo, WindowSettings,
-                            rateWindow, WindowStore}) {
+    // A fixed priority, not the order the windows were opened in: first the
+    // dialogs drawn above every screen and window, then the purchase dialogs
+    // (they open over the profile window). The fortune wheel is not closed
+    // by the back key.
+    const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
+    Element* lostDialog = watchdog ? watchdog->canvas : nullptr;
+    for (Element* window : {lostDialog, noInternetPopUp, dialogNoCoins, dialogNoDiam, dialogPurchaseSuccess,
+                            WindowJoinByCode, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
+                            WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");
         window->setActive(false);
         return;
     }
+    // The setup screen is a page of the menu, not a window: the key leaves
+    // it as its Close button does (not from the lobby drawn over it).
+    if (shown(GameConfigurationScreen) && !shown(MatchPlayersCanvas) && SetupCloseButton && SetupCloseButton->click())
+        return;
     logInfo("df2");
     setShown(windowAppQuit, true);
 }
@@ -147,10 +158,11 @@ void InitMenuScript::lateUpdate() {
 void InitMenuScript::showConnectivity() {
     const bool connected = isConnected();
     if (connected) {
-        // The service was put in offline mode for want of a network; once
-        // disconnected, the connection object connects it for real.
+        // The service was put in offline mode for want of a network, or for
+        // a match against the computer; once disconnected, the connection
+        // object connects it for real.
         RealtimeClient* client = Device::current().find<RealtimeClient>();
-        if (client && client->offlineMode()) client->disconnect();
+        if (offlineToDrop(client)) client->disconnect();
     }
     noInternet->setActive(!connected);
     // The sign and the dialog name the reason the online buttons are greyed.
@@ -168,9 +180,8 @@ double InitMenuScript::nextWakeIn() const {
     if (engine().backKeyDown) return 0;
     if (!noInternet) return kNever;
     const bool connected = isConnected();
-    const RealtimeClient* client = Device::current().find<RealtimeClient>();
-    const bool offlineToDrop = connected && client && client->offlineMode();
-    return noInternet->activeSelf() == connected || offlineToDrop ? 0 : kNever;
+    const bool dropOffline = connected && offlineToDrop(Device::current().find<RealtimeClient>());
+    return noInternet->activeSelf() == connected || dropOffline ? 0 : kNever;
 }
 
 }  // namespace parvanta

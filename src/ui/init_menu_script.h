@@ -132,6 +132,7 @@ public:
     Element* purchaseConfirmButton = nullptr;
     // --- set-up and store buttons
     Element* GameConfigurationScreen = nullptr;
+    Element* SetupCloseButton = nullptr;  // the back key leaves the setup screen through it
     Element* FourPlayerMenuButton = nullptr;
     Element* AdsFreeBtn = nullptr;
     // --- connectivity

@@ -4,12 +4,14 @@
 // private room, the match, a seat's player info and the results window. On each, no two visible buttons or texts overlap, none is
 // off screen, every button and every pawn is a target of at least 44 CSS px
 // each way, and the board uses the screen: the full width upright, most of
-// the height sideways and on a desktop, with the seats beside it.
-// Screenshots of every screen are kept as artifacts.
+// the height sideways and on a desktop, with the seats beside it; and
+// axe-core finds nothing on any of them. Screenshots of every screen are
+// kept as artifacts.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { test } from "node:test";
 import { artifactName, artifactsDir } from "./support/artifacts.js";
+import { axeAudit } from "./support/axe.js";
 import { DESKTOP, PHONE, PHONE_LANDSCAPE } from "./support/browser.js";
 import { layoutFaults } from "./support/layout.js";
 import { MATCH_SPEED, playToResults, startFromSetup, startOfflineMatch, tap, waitShown } from "./support/player.js";
@@ -31,12 +33,14 @@ for (const [device, options, boardShare] of [
   test(`every screen of a player's journey is laid out on the ${device}`, async () => {
     const page = await game.open(await game.context(options), { speed: MATCH_SPEED });
     const faults = [];
+    const axe = axeAudit(page);
     const check = async (screen) => {
       await page.waitForTimeout(600); // window animations end
       await page.screenshot({ path: path.join(artifactsDir(), `${artifactName(`layout ${device} ${screen}`)}.png`) });
       const found = await layoutFaults(page, { minTarget: MIN_TOUCH_TARGET_PX });
       assert.ok(found.seen > 0, `${screen}: nothing to see`);
       faults.push(...found.faults.map((fault) => `${screen}: ${fault}`));
+      await axe(screen);
     };
 
     await check("menu");
@@ -76,5 +80,6 @@ for (const [device, options, boardShare] of [
     await playToResults(page);
     await check("results");
     assert.deepEqual(faults, []);
+    assert.deepEqual(axe.found, []);
   });
 }

@@ -1,26 +1,49 @@
 // A new player's first match: against the computer, from the menu through
 // the whole match to the results window and back to a menu that shows the
-// balance the match left.
+// balance the match left. And a four-seat board as a player and axe-core
+// meet it. axe-core checks every screen on the way.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { PHONE } from "./support/browser.js";
+import { axeAudit } from "./support/axe.js";
+import { DESKTOP, PHONE } from "./support/browser.js";
 import { MATCH_SPEED, coins, named, playToResults, results, startOfflineMatch, tap, textOf, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("offline-match");
 
+// Each results row's name against the colour its row is drawn in (axe-core
+// cannot tell: the row's picture lies under the text): the contrast ratios.
+function rowContrasts(page) {
+  return page.evaluate(() => {
+    const luminance = (css) => {
+      const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((v) => Number(v) / 255)
+        .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const rows = [...document.querySelectorAll('[data-name^="Row"]')].filter((row) => row.checkVisibility());
+    return rows.map((row) => {
+      const back = luminance(row.querySelector('[data-name="Background"]').style.getPropertyValue("--c"));
+      const text = luminance(getComputedStyle(row.querySelector('[data-name="Name"]')).color);
+      return { name: row.textContent.trim(), ratio: (Math.max(back, text) + 0.05) / (Math.min(back, text) + 0.05) };
+    });
+  });
+}
+
 test("a new player taps through a match against the computer to the results and back to the menu", async () => {
   const page = await game.open(await game.context(PHONE), { speed: MATCH_SPEED });
+  const axe = axeAudit(page);
   const before = await coins(page);
   assert.ok(before > 0, "a new player starts with coins");
 
-  const fee = await startOfflineMatch(page);
+  const fee = await startOfflineMatch(page, { axe });
   assert.equal(await textOf(page, "FirstPrizeText"), String(2 * fee), "two seats: the winner takes both fees");
   await waitShown(page, "Pawn0_0");
   assert.equal(await named(page, "LeaveButton").count(), 1);
 
   const taps = await playToResults(page);
   assert.ok(taps > 0, "the match needed our taps");
+  await axe("results");
+  for (const { name, ratio } of await rowContrasts(page)) assert.ok(ratio >= 4.5, `the row of ${name} reads at ${ratio.toFixed(2)}:1`);
   const { won, names } = await results(page);
   assert.equal(names.length, 2, `both seats are listed: ${names}`);
   assert.equal(names.filter((n) => n === "You").length, 1, `this player's row says "You": ${names}`);
@@ -28,5 +51,28 @@ test("a new player taps through a match against the computer to the results and 
 
   await tap(page, "FinishLeaveButton");
   await waitShown(page, "PlayOfflineButton");
+  await axe("menu after the match");
   assert.equal(await coins(page), before - fee + (won ? 2 * fee : 0), "the fee is charged and the prize paid");
+  assert.deepEqual(axe.found, []);
+});
+
+test("a four-seat board against the computer: sixteen named pawns, the die, and nothing axe-core finds", async () => {
+  const page = await game.open(await game.context(DESKTOP), { speed: MATCH_SPEED });
+  const axe = axeAudit(page);
+  await startOfflineMatch(page, { seats: 4, axe });
+  const pawns = page.getByRole("button", { name: /^\w+ pawn [1-4]\b/ });
+  assert.equal(await pawns.count(), 16, "four seats of four pawns");
+  const die = page.getByRole("button", { name: "Roll the dice", exact: true });
+  await die.waitFor({ timeout: 30_000 });
+  await die.click();
+  // After a roll: the die says what it shows, pawns that may move say so.
+  await die.waitFor({ state: "hidden" });
+  await axe("board of 4 after a roll");
+  await page.getByRole("button", { name: "Leave", exact: true }).click();
+  const leave = page.getByRole("dialog", { name: "Leave the match?" });
+  await leave.waitFor();
+  await axe("leave the four-seat match");
+  await leave.getByRole("button", { name: "Leave", exact: true }).click();
+  await waitShown(page, "PlayOfflineButton");
+  assert.deepEqual(axe.found, []);
 });

@@ -4,7 +4,7 @@
 // on any of them. And no window is a dead end: Switch user asks and then
 // starts a new player, Rate now opens the store page in a new tab, Quit
 // leaves a page that says so, a wrong room code is told over the setup
-// screen.
+// screen, and Escape leaves that screen for the menu.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
@@ -116,5 +116,9 @@ test("join by code: a labelled number field, Join at six digits, a wrong code to
   await button(page, "Join by code").waitFor();
   const waiting = await page.getByText("Waiting for other players").evaluateAll((nodes) => nodes.some((n) => n.checkVisibility()));
   assert.equal(waiting, false, "no lobby is left waiting");
+  // Escape with no window open leaves the setup screen, as its Close does.
+  await page.keyboard.press("Escape");
+  await button(page, "Play Offline").waitFor();
+  assert.equal(await page.getByRole("dialog").count(), 0, "no quit window over the menu");
   assert.deepEqual(axe.found, []);
 });

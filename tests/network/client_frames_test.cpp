@@ -355,6 +355,30 @@ TEST_F(FrameTest, ReconnectAndRejoinAsksForTheLastRoomAfterTheWelcome) {
     EXPECT_TRUE(client.isMasterClient());
 }
 
+// A room the connection lost and the game then gave up (a match abandoned)
+// is not asked for again; one left only for now still is.
+TEST_F(FrameTest, ARoomLeftForGoodAfterTheConnectionWentIsNotRejoined) {
+    for (const bool forGood : {true, false}) {
+        SCOPED_TRACE(forGood ? "left for good" : "left for now");
+        inRoom();
+        pipe->closed("lost");
+        service();
+        EXPECT_FALSE(client.leaveRoom(/*becomeInactive=*/!forGood)) << "nothing to send on a closed connection";
+        EXPECT_EQ(client.reconnectAndRejoin(), !forGood);
+        if (forGood) {
+            ASSERT_TRUE(client.reconnect());
+        }
+        pipe->opened();
+        pipe->says(wire::Welcome{});
+        service();
+        EXPECT_EQ(pipe->countSent<wire::Rejoin>(), forGood ? 0 : 1);
+        client.disconnect();
+        pipe->closed("done");
+        service();
+        pipe->sent.clear();
+    }
+}
+
 TEST_F(FrameTest, IdentityChangesTravelOnceTheConnectionIsOpen) {
     client.setNickName("Early");
     EXPECT_TRUE(pipe->sent.empty());

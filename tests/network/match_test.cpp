@@ -287,7 +287,9 @@ TEST_F(NetworkMatch, PlayerLeavingInHisOwnTurnHandsTheTurnToTheNextSeatOnTheOthe
     stayer.device().state<MatchJournal>().removeListener(&stayerTurns);
 }
 
-TEST_F(NetworkMatch, ServerStoppingMidMatchSendsEveryDeviceBackToTheStartWithTheDisconnectHint) {
+// The match is abandoned for the menu, which says so and that the server
+// cannot be reached (and reconnects from there: tests/unit/menu_reconnect_test.cpp).
+TEST_F(NetworkMatch, ServerStoppingMidMatchSendsEveryDeviceToTheMenuWhichTellsOfTheLostMatch) {
     OnlineMember& a = addDevice("a");
     OnlineMember& b = addDevice("b");
     loginAll();
@@ -295,11 +297,15 @@ TEST_F(NetworkMatch, ServerStoppingMidMatchSendsEveryDeviceBackToTheStartWithThe
     ASSERT_TRUE(devices_.runUntil([&] { return a.tally().rolls() >= 6 && b.tally().rolls() >= 6; }, 300));
     ASSERT_EQ(a.room(), b.room());
     server_.stop();
-    ASSERT_TRUE(devices_.runUntil([&] { return a.inScene(names::kLoginSplash) && b.inScene(names::kLoginSplash); }, 120));
+    ASSERT_TRUE(devices_.runUntil([&] { return a.inScene(names::kMenuScene) && b.inScene(names::kMenuScene); }, 120));
+    devices_.runFor(2);
     for (OnlineMember* member : {&a, &b}) {
-        const Element* hint = member->sim().engine().find(names::kTipDisconnect);
-        ASSERT_NE(nullptr, hint) << member->name();
-        EXPECT_TRUE(hint->activeInHierarchy()) << member->name();
+        Engine& engine = member->sim().engine();
+        for (const char* shown : {names::kConnectionLostCanvas, names::kReconnectingWindow}) {
+            const Element* element = engine.find(shown);
+            ASSERT_NE(nullptr, element) << member->name() << " " << shown;
+            EXPECT_TRUE(element->activeInHierarchy()) << member->name() << " " << shown;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "match/player_object.h"
 #include "player/scene_names.h"
 #include "support/match_fixture.h"
+#include "unit/connection_fixture.h"
 
 using namespace parvanta;
 using parvanta::test::FixtureTable;
@@ -67,6 +68,22 @@ TEST(MatchAccess, TheDieAndThePawnsSayWhatTheyDoAndShow) {
     ASSERT_TRUE(pawn.click());
     f.run(3);
     EXPECT_EQ(pawn.label, colour + " pawn 2, square 1");
+}
+
+// Before the match is set up (online, until every seat is ready and the
+// board is set) the seats have no colours yet: no pawn is an unnamed button
+// meanwhile.
+TEST(MatchAccess, EveryPawnIsNamedBeforeTheColoursAreKnown) {
+    appdev::AppDevice phone;
+    phone.engine().loadScene(names::kGameScene);
+    phone.frame();
+    phone.frame();
+    for (int slot = 0; slot < 4; ++slot)
+        for (int i = 0; i < 4; ++i) {
+            const Element* pawn = phone.find(names::pawn(slot, i));
+            ASSERT_NE(pawn, nullptr) << names::pawn(slot, i);
+            EXPECT_EQ(pawn->label, "Pawn " + std::to_string(i + 1) + ", in the yard") << names::pawn(slot, i);
+        }
 }
 
 TEST(MatchAccess, TheBackKeyClosesTheTopWindowBeforeItPauses) {

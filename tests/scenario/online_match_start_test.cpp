@@ -1,16 +1,13 @@
-// From the menu to the match scene online, and from a match lost to a
-// disconnection back to the start-up screen.
-#include "app/login_splash_scene.h"
+// From the menu to the match scene online (a match that loses the service:
+// match_service_lost_test.cpp).
 #include "app/match_start.h"
 #include "app/menu_scene.h"
-#include "online/connection_lost_controller.h"
 #include "wire/match_codes.h"
 #include "unit/scripted_realtime.h"
 
 namespace parvanta {
 namespace {
 
-using appdev::AppDevice;
 using appdev::OnlineAppDevice;
 using appdev::ScriptedRealtimeClient;
 
@@ -73,36 +70,6 @@ TEST(OnlineMatchStart, AGuestOfAPrivateRoomSendsNoGreeting) {
     EXPECT_FALSE(phone.nextTable().roomOwner);
     EXPECT_EQ(raisedCount(*phone.service, kRoomCreatorHello), 0);
     EXPECT_EQ(phone.nextTable().payoutCoins, 300);
-}
-
-// The service drops the connection in the middle of a match: the match is
-// abandoned, the start-up screen comes back with the disconnect hint, with a
-// new connection object and watchdog, and the login runs again.
-TEST(OnlineMatchStart, ADisconnectionInTheMatchGoesBackToTheStartWithTheHint) {
-    AppDevice phone;
-    ASSERT_TRUE(phone.reachMenu());
-    ASSERT_TRUE(startOfflineMatch(MyGameMode::Classic, 2, 300));
-    ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kGameScene; }, 15));
-    phone.run(1);
-    NextTable& nextTable = phone.nextTable();
-    const std::uint64_t watchdogId = phone.find(names::kConnectionWatchdog)->id();
-    const std::uint64_t windowId = phone.find(names::kReconnectingWindow)->id();
-    const std::uint64_t connectionId = phone.find(names::kOnlineSession)->id();
-
-    phone.realtime->disconnect();
-    ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kLoginSplash; }, 1));
-    phone.frame();
-    EXPECT_TRUE(phone.shown(names::kTipDisconnect));
-    EXPECT_EQ(phone.device.prefs().getInt("GameSceneDisconnect"), 0) << "the hint shows once";
-    EXPECT_FALSE(nextTable.gameSceneStarted);
-    for (const auto& id : nextTable.opponentsIDs) EXPECT_TRUE(id.empty());
-    ASSERT_NE(phone.links().connectionLost, nullptr);
-    EXPECT_NE(phone.find(names::kConnectionWatchdog)->id(), watchdogId) << "a new watchdog";
-    EXPECT_NE(phone.find(names::kOnlineSession)->id(), connectionId) << "a new connection object";
-    EXPECT_EQ(phone.find(names::kReconnectingWindow)->id(), windowId) << "the window is kept";
-    EXPECT_EQ(phone.links().reconnectingWindow, phone.find(names::kReconnectingWindow));
-    ASSERT_TRUE(phone.reachMenu()) << "the login runs again, offline";
-    EXPECT_TRUE(phone.realtime->offlineMode());
 }
 
 }  // namespace

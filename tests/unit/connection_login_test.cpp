@@ -299,13 +299,11 @@ TEST(ConnectionLogin, DisconnectionMattersOnlyInTheMenuAndTheMatch) {
     phone.frame();
     phone.nextTable().gameSceneStarted = true;
     first->onDisconnected(DisconnectCause::Timeout);
-    EXPECT_EQ(phone.links().session, nullptr);
     EXPECT_FALSE(phone.nextTable().gameSceneStarted);
     phone.frame();
-    EXPECT_EQ(phone.scene(), names::kLoginSplash);
-    ASSERT_NE(phone.links().session, nullptr);
-    EXPECT_TRUE(phone.shown(names::kTipDisconnect));
-    ASSERT_TRUE(phone.reachMenu()) << "the login runs again";
+    EXPECT_EQ(phone.scene(), names::kMenuScene) << "the match is abandoned for the menu";
+    EXPECT_EQ(phone.links().session, first) << "the same connection object reconnects";
+    EXPECT_TRUE(phone.shown(names::kConnectionLostCanvas));
 }
 
 // The menu reconnects without limit; the kept window says so until the

@@ -4,6 +4,7 @@
 // roads from its buttons to a table.
 #include <set>
 
+#include "app/login_splash_scene.h"
 #include "app/menu_scene.h"
 #include "player/analytics_log.h"
 #include "player/serializer.h"
@@ -20,6 +21,7 @@ using appdev::AppDevice;
 using appdev::OnlineAppDevice;
 namespace menu = names::menu;
 namespace joinCode = names::joinCode;
+namespace setup = names::setup;
 
 std::string key(std::string_view name) { return std::string(name); }
 
@@ -130,7 +132,8 @@ protected:
         menu::kRateWindow,          menu::kWindowPlayerNum,     menu::kWindowSettings,    menu::kWindowPlayerInfo,
         menu::kWindowEditInfo,      menu::kWindowGameSelect,    menu::kWindowGameModeInfo, menu::kWindowClassicInfo,
         menu::kWindowQuickInfo,     menu::kWindowMasterInfo,    menu::kWindowLoadingPlayers, menu::kWindowStore,
-        menu::kWindowFortuneWheel,  menu::kWindowAppQuit,       joinCode::kDialog,
+        menu::kWindowFortuneWheel,  menu::kWindowAppQuit,       joinCode::kDialog,        setup::kScreen,
+        names::kConnectionLostCanvas, names::dialogs::kNoInternetPopUp, names::dialogs::kNoCoins,
     };
     AppDevice phone;
 };
@@ -154,6 +157,12 @@ TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
         {"the join-by-code window, over the setup screen, before all",
          {joinCode::kDialog, menu::kWindowSettings},
          {menu::kWindowSettings}},
+        {"the setup screen with no window over it closes", {setup::kScreen}, {}},
+        {"the dialogs drawn above all first",
+         {names::kConnectionLostCanvas, names::dialogs::kNoInternetPopUp, menu::kWindowAppQuit},
+         {names::dialogs::kNoInternetPopUp, menu::kWindowAppQuit}},
+        {"the no-coins dialog over the setup screen", {names::dialogs::kNoCoins, setup::kScreen}, {setup::kScreen}},
+        {"a window over the setup screen before it", {setup::kScreen, menu::kWindowPlayerNum}, {setup::kScreen}},
         {"the rating window", {menu::kRateWindow}, {}},
         {"nothing while players load",
          {menu::kWindowLoadingPlayers, menu::kWindowSettings},
@@ -169,6 +178,26 @@ TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
         backFrame();
         EXPECT_EQ(openWindows(), c.openAfter);
     }
+}
+
+// The key leaves the setup screen through its Close button, which also
+// brings the menu page back and ends the practice choice; from the lobby
+// drawn over the screen it does not.
+TEST_F(BackKeyTest, TheSetupScreenIsLeftAsItsCloseButtonLeavesIt) {
+    InitMenuScript& menuScript = *MenuLink::current().menu;
+    menuScript.playOffline();  // hides the menu page, as the table buttons do
+    open(setup::kScreen);
+    ASSERT_FALSE(phone.shown(menu::kMenuCanvas));
+    backFrame();
+    EXPECT_FALSE(phone.shown(setup::kScreen));
+    EXPECT_TRUE(phone.shown(menu::kMenuCanvas));
+    EXPECT_FALSE(phone.nextTable().offlineMode);
+    EXPECT_FALSE(phone.shown(menu::kWindowAppQuit)) << "no quit window over the menu";
+
+    open(setup::kScreen);
+    open(names::lobby::kCanvas);
+    backFrame();
+    EXPECT_TRUE(phone.shown(setup::kScreen)) << "not closed under the lobby";
 }
 
 TEST_F(BackKeyTest, AHeldKeyClosesOneWindowAndEachPressTheNext) {

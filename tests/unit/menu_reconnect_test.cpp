@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(phone.reachMenu());
         phone.frame();
         phone.service->down = true;
-        phone.service->disconnect();
+        phone.service->drops();
     }
     // The engine times of the attempts made over `seconds`.
     std::vector<double> attemptsOver(double seconds) {

@@ -63,14 +63,26 @@ public:
         RealtimeEvent event{code, std::move(payload), senderActor, "sender"};
         post([event](RealtimeCallbacks& t) { t.onEvent(event); });
     }
+    // The server goes away: an open connection drops (one already closed,
+    // for the local room of offline mode, hears nothing). Connections stay
+    // refused while `down`.
+    void drops() {
+        if (!connected_) return;
+        connected_ = false;
+        room_.reset();
+        post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ServerDisconnect); });
+    }
     bool raisedCode(std::uint8_t code) const {
         return std::any_of(raised.begin(), raised.end(), [code](const Raised& r) { return r.code == code; });
     }
 
     // --- connection
     bool offlineMode() const override { return offline_; }
+    // Offline, the connection is closed and rooms are made on the device,
+    // unseen by the service.
     void setOfflineMode(bool offline) override {
         offline_ = offline;
+        if (offline) connected_ = false;
         if (offline) post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
     }
     bool isConnected() const override { return connected_ || offline_; }
@@ -114,6 +126,12 @@ public:
     }
     bool joinRandomRoom(const PropertyTable& expected, int) override {
         if (!ready()) return false;
+        if (offline_) {
+            RoomOptions local;
+            local.customProperties = expected;
+            create("OfflineRoom", local);
+            return true;
+        }
         record("joinRandom").expected = expected;
         if (refuse([](RealtimeCallbacks& t, short c) { t.onJoinRandomFailed(c, "refused"); })) return true;
         for (auto& [name, room] : serviceRooms)
@@ -123,6 +141,10 @@ public:
     }
     bool createRoom(const std::string& name, const RoomOptions& options) override {
         if (!ready()) return false;
+        if (offline_) {
+            create(name.empty() ? "OfflineRoom" : name, options);
+            return true;
+        }
         record("create", name).options = options;
         if (refuse([](RealtimeCallbacks& t, short c) { t.onCreateRoomFailed(c, "refused"); })) return true;
         if (!name.empty() && serviceRooms.count(name)) {

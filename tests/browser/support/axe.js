@@ -6,8 +6,21 @@ import { createRequire } from "node:module";
 const require = createRequire(import.meta.url);
 const AXE_SOURCE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
+// The screen as it settles: the animations that end (a window opening, a
+// pawn walking) have ended, so that colours are read at their last value;
+// the ones that never end (a waiting ring) are left running.
+const SETTLE_TIMEOUT_MS = 2000;
+function settled(page) {
+  return page.evaluate((timeout) => {
+    const ending = document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity);
+    return Promise.race([Promise.all(ending.map((a) => a.finished.catch(() => {}))),
+      new Promise((resolve) => setTimeout(resolve, timeout))]);
+  }, SETTLE_TIMEOUT_MS);
+}
+
 // The violations on the page as it stands, one line each ("rule: target").
 export async function axeViolations(page) {
+  await settled(page);
   if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ content: AXE_SOURCE });
   const violations = await page.evaluate(async () => {
     const result = await window.axe.run(document, { resultTypes: ["violations"] });

@@ -57,8 +57,10 @@ export async function coins(page) {
 
 // From the setup screen (already shown) to the board: picks the rule mode,
 // keeps the lowest fee and starts. Returns the fee as the screen showed it.
-export async function startFromSetup(page, { mode = "Quick" } = {}) {
+// `axe` (support/axe.js's axeAudit), when given, checks each screen passed.
+export async function startFromSetup(page, { mode = "Quick", axe = null } = {}) {
   await waitShown(page, "GameConfigurationScreen");
+  await axe?.("setup screen");
   await tapText(page, mode);
   const fee = Number(await textOf(page, "BidText"));
   await tap(page, "SetupStartButton");
@@ -67,11 +69,16 @@ export async function startFromSetup(page, { mode = "Quick" } = {}) {
 
 // From the menu to a match against the computer, in the Quick mode by
 // default (a seat is placed when its first pawn is home: short matches).
-export async function startOfflineMatch(page, { seats = 2, mode = "Quick" } = {}) {
+// `axe`, when given, checks the menu and each screen passed, the board too.
+export async function startOfflineMatch(page, { seats = 2, mode = "Quick", axe = null } = {}) {
+  await axe?.("menu");
   await tap(page, "PlayOfflineButton");
+  await waitShown(page, "WindowGameSelect");
+  await axe?.("table size window");
   await tap(page, seats === 4 ? "FourPlayerComputerButton" : "TwoPlayerComputerButton");
-  const fee = await startFromSetup(page, { mode });
+  const fee = await startFromSetup(page, { mode, axe });
   await waitShown(page, "Board", 30_000);
+  await axe?.(`board of ${seats}`);
   return fee;
 }
 

@@ -11,7 +11,7 @@ import { test } from "node:test";
 import { artifactsDir } from "./support/artifacts.js";
 import { axeAudit } from "./support/axe.js";
 import { DESKTOP, PHONE } from "./support/browser.js";
-import { named, startFromSetup, tap, waitShown } from "./support/player.js";
+import { joinPrivateRoom, named, tap, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("chat");
@@ -82,23 +82,8 @@ async function fontsOf(page, selector) {
   return fonts.map((f) => f.familyName);
 }
 
-async function roomCode(page) {
-  await waitShown(page, "RoomIDText");
-  await page.waitForFunction(() => /^\d{6}$/.test(document.querySelector('[data-name="RoomIDText"]').textContent.trim()), null, {
-    timeout: 20_000,
-  });
-  return (await named(page, "RoomIDText").innerText()).trim();
-}
-
 async function meetPrivately(host, guest) {
-  await tap(host, "privateBtnImg");
-  await waitShown(host, "SetupTitlePrivate");
-  await startFromSetup(host);
-  const code = await roomCode(host);
-  await tap(guest, "privateBtnImg");
-  await tap(guest, "JoinByCodeButton");
-  await named(guest, "PrivateCodeInput").fill(code);
-  await tap(guest, "PrivateCodeJoinButton");
+  await joinPrivateRoom(host, guest);
   await host.locator('[data-name="StartButtonPrivate"]:not([disabled])').waitFor({ timeout: 20_000 });
   await tap(host, "StartButtonPrivate");
   await Promise.all([waitShown(host, "Board", 30_000), waitShown(guest, "Board", 30_000)]);

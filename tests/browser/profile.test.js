@@ -11,7 +11,7 @@ import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
 import { DESKTOP, PHONE, PHONE_LANDSCAPE } from "./support/browser.js";
 import { layoutFaults } from "./support/layout.js";
-import { MATCH_SPEED, named, roomCode, startFromSetup, tap, textOf, waitShown } from "./support/player.js";
+import { joinPrivateRoom, MATCH_SPEED, named, tap, textOf, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("profile");
@@ -81,13 +81,7 @@ test("a name and avatar changed are what the opponent sees in the next online ma
   const guestAxe = axeAudit(guest);
   await changeProfile(host, hostAxe);
 
-  await tap(host, "privateBtnImg");
-  await startFromSetup(host);
-  const code = await roomCode(host);
-  await tap(guest, "privateBtnImg");
-  await tap(guest, "JoinByCodeButton");
-  await named(guest, "PrivateCodeInput").fill(code);
-  await tap(guest, "PrivateCodeJoinButton");
+  await joinPrivateRoom(host, guest);
   await waitShown(guest, "OppoAvatarImage0");
   assert.equal(await named(guest, "OppoAvatarImage0").getAttribute("data-img"), CHOSEN_PICTURE, "the lobby shows the new avatar");
 

@@ -11,7 +11,8 @@ import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
 import { DESKTOP, PHONE } from "./support/browser.js";
 import {
-  MATCH_SPEED, named, playToResults, startFromSetup, startOfflineMatch, tap, textOf, waitGone, waitShown,
+  closeLeavingVideo, MATCH_SPEED, named, playToResults, startFromSetup, startOfflineMatch, tap, textOf, waitGone,
+  waitShown,
 } from "./support/player.js";
 import { Server } from "./support/server.js";
 import { useGame } from "./support/suite.js";
@@ -99,6 +100,7 @@ test("a match against the computer plays on to its end with the server gone, and
   assert.equal(await page.getByRole("dialog", { name: "Connection lost" }).count(), 0, "nothing was lost");
   await axe("results, the server gone");
   await tap(page, "FinishLeaveButton");
+  await closeLeavingVideo(page);
   await waitShown(page, "PlayOfflineButton");
   await waitShown(page, "noInternet");
   assert.equal(await textOf(page, "noInternet"), "Game server unreachable");

@@ -130,3 +130,27 @@ export async function results(page) {
   for (const row of await rows.locator("visible=true").all()) names.push((await row.innerText()).trim());
   return { won, names };
 }
+
+// Leaving a match plays the house video over the menu (for a player who has
+// not removed ads); the player closes it.
+export async function closeLeavingVideo(page) {
+  const video = page.getByRole("dialog", { name: /^Advertisement/ });
+  await video.waitFor({ timeout: 10_000 });
+  await video.getByRole("button", { name: /^(Skip ad|Close)$/ }).click();
+  await video.waitFor({ state: "hidden" });
+}
+
+// A private room between two pages: the host opens one and the guest joins
+// it by its code. Returns the code; the host's lobby then waits for its
+// start.
+export async function joinPrivateRoom(host, guest) {
+  await tap(host, "privateBtnImg");
+  await waitShown(host, "SetupTitlePrivate");
+  await startFromSetup(host);
+  const code = await roomCode(host);
+  await tap(guest, "privateBtnImg");
+  await tap(guest, "JoinByCodeButton");
+  await named(guest, "PrivateCodeInput").fill(code);
+  await tap(guest, "PrivateCodeJoinButton");
+  return code;
+}

@@ -64,6 +64,7 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     for (int i = 0; i < 3; ++i) {
         Element& tab = button(engine, w, menu::kStoreTab + std::to_string(i), labels[i], {});
         tab.value = i == ChangeStoreTabsColor::kFirstSelected ? 1 : 0;
+        tab.role = ElementRole::Pressed;
         tabs.tabs.push_back(&tab);
     }
     std::vector<Element*> pages;

@@ -39,8 +39,10 @@ enum class ElementKind : std::uint8_t { Node, Panel, Text, Image, Button, Toggle
 
 // What an element is to assistive technology beyond its kind: a modal window
 // (the rest of the screen waits behind it), the one status line whose
-// changes are read out, or an input field for digits (a number keyboard).
-enum class ElementRole : std::uint8_t { None, Dialog, Status, DigitsField };
+// changes are read out, an input field for digits (a number keyboard), or
+// a button that stays pressed while its `value` is not 0 (one of a row of
+// page buttons, such as the store's tabs: a listener hears which is chosen).
+enum class ElementRole : std::uint8_t { None, Dialog, Status, DigitsField, Pressed };
 
 class Element {
 public:

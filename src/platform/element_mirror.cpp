@@ -64,6 +64,7 @@ const char* roleName(ElementRole role) {
         case ElementRole::Dialog: return "dialog";
         case ElementRole::Status: return "status";
         case ElementRole::DigitsField: return "digits";
+        case ElementRole::Pressed: return "pressed";
     }
     return "";
 }

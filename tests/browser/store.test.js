@@ -105,6 +105,10 @@ test("the store window and its sheet work by keyboard and give the focus back, a
   await page.waitForFunction(() => document.activeElement?.dataset.name === "StoreButton");
 
   await openStore(page, "diamonds");
+  // A listener hears which page of the store is chosen.
+  const tabs = store.getByRole("button", { pressed: true });
+  await page.waitForFunction(() => document.querySelector('[data-name="StoreTab1"]')?.getAttribute("aria-pressed") === "true");
+  assert.deepEqual(await tabs.allInnerTexts(), ["Diamonds"], "only the chosen tab is pressed");
   const diamonds = await shopBalance(page, "diamondsTextShop");
   await priceOf(page, 12);
   const product = named(page, buyButton(12)).first();

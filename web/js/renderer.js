@@ -178,6 +178,7 @@ export class Renderer {
     const node = this.node(id);
     if (!node) return;
     if (node.getAttribute("role") === "switch") node.setAttribute("aria-checked", value !== "0" ? "true" : "false");
+    else if (node.hasAttribute("aria-pressed")) node.setAttribute("aria-pressed", value !== "0" ? "true" : "false");
     else if ("value" in node && node.tagName !== "BUTTON") node.value = value;
     node.dataset.value = value;
   }

@@ -34,6 +34,7 @@ export class Windows {
     this.dialogs.delete(node);
     node.removeAttribute("aria-modal");
     node.removeAttribute("aria-live");
+    node.removeAttribute("aria-pressed");
     if (role === "dialog") {
       node.setAttribute("role", "dialog");
       node.setAttribute("aria-modal", "true");
@@ -42,6 +43,8 @@ export class Windows {
     } else if (role === "digits") {
       node.inputMode = "numeric";
       node.autocomplete = "one-time-code";
+    } else if (role === "pressed") {
+      node.setAttribute("aria-pressed", (node.dataset.value ?? "0") !== "0" ? "true" : "false");
     } else if (role === "status") {
       node.setAttribute("role", "status");
       node.setAttribute("aria-live", "polite");

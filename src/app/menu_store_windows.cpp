@@ -60,10 +60,8 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     c.diamondsTextShop = &text(engine, w, menu::kDiamondsTextShop, "0");
     auto& tabs = w.add<ChangeStoreTabsColor>();
     const char* const labels[] = {"Coins", "Diamonds", "Offers"};
-    // A tab's value says which is selected, for the page's styles.
     for (int i = 0; i < 3; ++i) {
         Element& tab = button(engine, w, menu::kStoreTab + std::to_string(i), labels[i], {});
-        tab.value = i == ChangeStoreTabsColor::kFirstSelected ? 1 : 0;
         tab.role = ElementRole::Pressed;
         tabs.tabs.push_back(&tab);
     }
@@ -78,10 +76,7 @@ void buildStore(Engine& engine, InitMenuScript& c) {
     for (int i = 0; i < 3; ++i)
         tabs.tabs[static_cast<std::size_t>(i)]->onClick = [highlight, pages, i] {
             highlight->setSelectedTab(i);
-            for (int p = 0; p < 3; ++p) {
-                pages[static_cast<std::size_t>(p)]->setActive(p == i);
-                highlight->tabs[static_cast<std::size_t>(p)]->value = p == i ? 1 : 0;
-            }
+            for (int p = 0; p < 3; ++p) pages[static_cast<std::size_t>(p)]->setActive(p == i);
         };
     c.AdsFreeBtn = w.find(menu::kAdsFreeButton);
 }

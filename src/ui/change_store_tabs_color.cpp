@@ -14,8 +14,14 @@ void ChangeStoreTabsColor::awake() {
 }
 
 void ChangeStoreTabsColor::setSelectedTab(int index) {
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (tabs[i]) tabs[i]->color = static_cast<int>(i) == index ? normalColor : otherColor;
+    // The value says which tab is chosen, for the page's styles and for a
+    // listener (the tabs stay pressed while it is set).
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (!tabs[i]) continue;
+        const bool chosen = static_cast<int>(i) == index;
+        tabs[i]->color = chosen ? normalColor : otherColor;
+        tabs[i]->value = chosen ? 1 : 0;
+    }
 }
 
 }  // namespace parvanta

@@ -1,6 +1,7 @@
 #include "player/serializer.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -54,12 +55,15 @@ Attempt readRecord(const Storage& storage, const std::string& name) {
     return attempt;
 }
 
+// Written out by hand: strftime would bring the browser client a date
+// formatter of some 10 KB of script for this one name.
 std::string utcStamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm parts{};
     gmtime_r(&now, &parts);
     char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                  parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
 }
 

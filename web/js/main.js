@@ -4,6 +4,7 @@
 import { Platform } from "./platform.js";
 import { Renderer } from "./renderer.js";
 import { attachInput } from "./input.js";
+import { coreOf } from "./core.js";
 import { media } from "./media.js";
 
 const MAX_FRAME_SECONDS = 0.25; // a hidden or stalled tab does not jump ahead
@@ -87,12 +88,13 @@ async function boot() {
   // asked whether it is there: none of the three waits for another. The
   // core's log lines go to stderr; they are the game's diagnostics, not
   // page warnings.
-  const [files, url, core] = await Promise.all([
+  const [files, url, module] = await Promise.all([
     platform.loadFiles(),
     serverUrl(),
     window.createParvanta({ platform, printErr: (line) => console.log(line) }),
   ]);
   if (!platform.writer) document.body.classList.add("read-only");
+  const core = coreOf(module);
   platform.module = core;
   const renderer = new Renderer(stage, media);
   attachInput(stage, core);

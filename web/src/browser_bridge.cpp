@@ -1,7 +1,7 @@
 #include "browser_bridge.h"
 
 #include <emscripten.h>
-#include <emscripten/val.h>
+#include <cstdlib>
 
 // Each call hands its arguments to the platform object that web/js/platform.js
 // puts on the module before the core starts.
@@ -63,6 +63,15 @@ EM_JS(int, parvanta_reminder_permission, (), {
 EM_JS(void, parvanta_reminder_request_permission, (), {
     Module.platform.reminders.requestPermission();
 });
+// The answer is a NUL-terminated copy in the module's memory, freed by the
+// caller.
+EM_JS(char*, parvanta_reminder_take_missed, (double nowUnixSeconds), {
+    var text = Module.platform.reminders.takeMissed(nowUnixSeconds);
+    var size = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(text, copy, size);
+    return copy;
+});
 // clang-format on
 
 namespace parvanta::browser {
@@ -91,8 +100,10 @@ void reminderClearShown() { parvanta_reminder_clear_shown(); }
 int reminderPermission() { return parvanta_reminder_permission(); }
 void reminderRequestPermission() { parvanta_reminder_request_permission(); }
 std::string reminderTakeMissed(double nowUnixSeconds) {
-    const emscripten::val reminders = emscripten::val::module_property("platform")["reminders"];
-    return reminders.call<std::string>("takeMissed", nowUnixSeconds);
+    char* copy = parvanta_reminder_take_missed(nowUnixSeconds);
+    std::string text = copy ? copy : "";
+    std::free(copy);
+    return text;
 }
 void keepAliveStart(int intervalMs) { parvanta_keepalive_start(intervalMs); }
 void keepAliveStop() { parvanta_keepalive_stop(); }

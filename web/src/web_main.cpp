@@ -1,12 +1,18 @@
 // The game in a browser page: one device with the browser's services, the
-// app's scenes, and the exports the page's JavaScript drives it with.
+// app's scenes, and the calls the page's JavaScript drives it with.
 //
-// The page calls start() once its stored files are loaded, then frame(dt)
-// from requestAnimationFrame; frame returns the element tree's changes for
-// the renderer (see platform/element_mirror.h). Input (taps, text, the back
-// key, pause) and socket events come in between frames.
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+// The page adds its stored files, calls parvanta_start once, then
+// parvanta_frame(dt) from requestAnimationFrame; a frame leaves the element
+// tree's changes for the renderer (see platform/element_mirror.h) in
+// parvanta_changes. Input (taps, text, the back key, pause) and socket
+// events come in between frames.
+//
+// These are plain C exports rather than embind bindings: embind's runtime
+// was a third of the loader script and much of its start-up work, for a
+// handful of calls that take numbers and UTF-8 text. A text arrives as a
+// pointer into the module's memory and a byte length; the page frees it
+// after the call (web/js/core.js does the copying on its side).
+#include <emscripten/emscripten.h>
 
 #include <map>
 #include <memory>
@@ -25,6 +31,8 @@ namespace {
 struct Page {
     std::unique_ptr<Device> device;
     ElementMirror mirror;
+    std::map<std::string, Bytes> files;  // the data folder, until start takes it
+    std::string changes;                 // the last frame's, read by the page
     bool backKeyPressed = false;
     bool backKeyHeld = false;
 };
@@ -34,26 +42,22 @@ Page& page() {
     return instance;
 }
 
-std::map<std::string, Bytes> filesFrom(const emscripten::val& files) {
-    std::map<std::string, Bytes> out;
-    const emscripten::val names = emscripten::val::global("Object").call<emscripten::val>("keys", files);
-    const int count = names["length"].as<int>();
-    for (int i = 0; i < count; ++i) {
-        const std::string name = names[i].as<std::string>();
-        out[name] = emscripten::convertJSArrayToNumberVector<std::uint8_t>(files[name]);
-    }
-    return out;
-}
+std::string textOf(const char* data, int size) { return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string(); }
 
-// `files`: name -> Uint8Array of the data folder; `serverUrl`: the realtime
-// service (the page's own server), empty to play offline only.
-void start(emscripten::val files, std::string serverUrl) {
+// Ids are uint64 in the core; element counts never come near 2^53, so a JS
+// number carries them exactly.
+Element* elementOf(double id) { return page().mirror.element(static_cast<std::uint64_t>(id)); }
+
+// `serverUrl`: the realtime service (the page's own server), empty to play
+// offline only.
+void start(const std::string& serverUrl) {
     Page& p = page();
     if (p.device) return;
     DeviceOptions options;
     options.name = "browser";
     options.echoLog = true;
-    auto loaded = std::make_shared<std::map<std::string, Bytes>>(filesFrom(files));
+    auto loaded = std::make_shared<std::map<std::string, Bytes>>(std::move(p.files));
+    p.files.clear();
     options.makeStorage = [loaded] { return std::make_unique<BrowserStorage>(std::move(*loaded)); };
     p.device = std::make_unique<Device>(std::move(options));
     Device& device = *p.device;
@@ -68,23 +72,19 @@ void start(emscripten::val files, std::string serverUrl) {
     installApp(device);
 }
 
-std::string frame(double dt) {
+int frame(double dt) {
     Page& p = page();
-    std::string changes;
-    if (!p.device) return changes;
+    p.changes.clear();
+    if (!p.device) return 0;
     Engine& engine = p.device->engine();
     // A press lasts at least one frame, however short it was.
     engine.backKeyDown = p.backKeyHeld || p.backKeyPressed;
     p.backKeyPressed = false;
     p.device->tick(dt);
     Device::Scope scope(*p.device);
-    p.mirror.collect(engine, changes);
-    return changes;
+    p.mirror.collect(engine, p.changes);
+    return static_cast<int>(p.changes.size());
 }
-
-// Ids are uint64 in the core; element counts never come near 2^53, so a JS
-// number carries them exactly.
-Element* elementOf(double id) { return page().mirror.element(static_cast<std::uint64_t>(id)); }
 
 bool tap(double id) {
     Element* element = elementOf(id);
@@ -93,7 +93,7 @@ bool tap(double id) {
     return element->click();
 }
 
-void setText(double id, std::string text) {
+void setText(double id, const std::string& text) {
     Element* element = elementOf(id);
     if (!element || element->kind() != ElementKind::InputField || !page().device) return;
     Device::Scope scope(*page().device);
@@ -102,36 +102,11 @@ void setText(double id, std::string text) {
     if (element->edit(text)) page().mirror.acknowledgeText(static_cast<std::uint64_t>(id), text);
 }
 
-void backKey(bool down) {
-    Page& p = page();
-    if (down) p.backKeyPressed = true;
-    p.backKeyHeld = down;
-}
-
 void setPaused(bool paused) {
     if (!page().device) return;
     Device::Scope scope(*page().device);
     page().device->engine().setPaused(paused);
 }
-
-void socketOpened(int handle) { BrowserTransport::deliver(handle, {TransportEvent::Kind::Opened, {}}); }
-void socketMessage(int handle, std::string text) {
-    BrowserTransport::deliver(handle, {TransportEvent::Kind::Message, std::move(text)});
-}
-void socketClosed(int handle, std::string reason) {
-    BrowserTransport::deliver(handle, {TransportEvent::Kind::Closed, std::move(reason)});
-}
-
-
-void purchaseInitialised(std::string offers) { BrowserPurchaseService::initialised(offers); }
-void purchaseInitialisationFailed(std::string reason) { BrowserPurchaseService::initialisationFailed(reason); }
-void purchaseCompleted(std::string productId, std::string transactionId, std::string origin) {
-    BrowserPurchaseService::completed(productId, transactionId, origin);
-}
-void purchaseFailed(std::string productId, std::string failure, std::string reason) {
-    BrowserPurchaseService::failed(productId, failure, reason);
-}
-void adEnded(int showing, std::string result) { BrowserHouseAds::videoEnded(showing, result); }
 
 void keepAliveTick() {
     if (!page().device) return;
@@ -142,21 +117,57 @@ void keepAliveTick() {
 }  // namespace
 }  // namespace parvanta::browser
 
-EMSCRIPTEN_BINDINGS(parvanta) {
-    using namespace parvanta::browser;
-    emscripten::function("start", &start);
-    emscripten::function("frame", &frame);
-    emscripten::function("tap", &tap);
-    emscripten::function("setText", &setText);
-    emscripten::function("backKey", &backKey);
-    emscripten::function("setPaused", &setPaused);
-    emscripten::function("socketOpened", &socketOpened);
-    emscripten::function("socketMessage", &socketMessage);
-    emscripten::function("socketClosed", &socketClosed);
-    emscripten::function("keepAliveTick", &keepAliveTick);
-    emscripten::function("purchaseInitialised", &purchaseInitialised);
-    emscripten::function("purchaseInitialisationFailed", &purchaseInitialisationFailed);
-    emscripten::function("purchaseCompleted", &purchaseCompleted);
-    emscripten::function("purchaseFailed", &purchaseFailed);
-    emscripten::function("adEnded", &adEnded);
+using namespace parvanta::browser;
+
+// clang-format off
+extern "C" {
+
+// One file of the data folder, before start: name -> bytes.
+EMSCRIPTEN_KEEPALIVE void parvanta_add_file(const char* name, int nameSize, const std::uint8_t* data, int size) {
+    page().files[textOf(name, nameSize)] = parvanta::Bytes(data, data + (size > 0 ? size : 0));
 }
+EMSCRIPTEN_KEEPALIVE void parvanta_start(const char* url, int size) { start(textOf(url, size)); }
+// The frame's changes: their byte length here, the text at parvanta_changes.
+EMSCRIPTEN_KEEPALIVE int parvanta_frame(double dt) { return frame(dt); }
+EMSCRIPTEN_KEEPALIVE const char* parvanta_changes() { return page().changes.data(); }
+EMSCRIPTEN_KEEPALIVE int parvanta_tap(double id) { return tap(id) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void parvanta_set_text(double id, const char* text, int size) { setText(id, textOf(text, size)); }
+EMSCRIPTEN_KEEPALIVE void parvanta_back_key(int down) {
+    if (down) page().backKeyPressed = true;
+    page().backKeyHeld = down != 0;
+}
+EMSCRIPTEN_KEEPALIVE void parvanta_set_paused(int paused) { setPaused(paused != 0); }
+
+EMSCRIPTEN_KEEPALIVE void parvanta_socket_opened(int handle) {
+    BrowserTransport::deliver(handle, {parvanta::TransportEvent::Kind::Opened, {}});
+}
+EMSCRIPTEN_KEEPALIVE void parvanta_socket_message(int handle, const char* text, int size) {
+    BrowserTransport::deliver(handle, {parvanta::TransportEvent::Kind::Message, textOf(text, size)});
+}
+EMSCRIPTEN_KEEPALIVE void parvanta_socket_closed(int handle, const char* reason, int size) {
+    BrowserTransport::deliver(handle, {parvanta::TransportEvent::Kind::Closed, textOf(reason, size)});
+}
+EMSCRIPTEN_KEEPALIVE void parvanta_keep_alive_tick() { keepAliveTick(); }
+
+EMSCRIPTEN_KEEPALIVE void parvanta_purchase_initialised(const char* offers, int size) {
+    BrowserPurchaseService::initialised(textOf(offers, size));
+}
+EMSCRIPTEN_KEEPALIVE void parvanta_purchase_initialisation_failed(const char* reason, int size) {
+    BrowserPurchaseService::initialisationFailed(textOf(reason, size));
+}
+EMSCRIPTEN_KEEPALIVE void parvanta_purchase_completed(const char* productId, int productIdSize, const char* transactionId,
+                                                      int transactionIdSize, const char* origin, int originSize) {
+    BrowserPurchaseService::completed(textOf(productId, productIdSize), textOf(transactionId, transactionIdSize),
+                                      textOf(origin, originSize));
+}
+EMSCRIPTEN_KEEPALIVE void parvanta_purchase_failed(const char* productId, int productIdSize, const char* failure,
+                                                   int failureSize, const char* reason, int reasonSize) {
+    BrowserPurchaseService::failed(textOf(productId, productIdSize), textOf(failure, failureSize),
+                                   textOf(reason, reasonSize));
+}
+EMSCRIPTEN_KEEPALIVE void parvanta_ad_ended(int showing, const char* result, int size) {
+    BrowserHouseAds::videoEnded(showing, textOf(result, size));
+}
+
+}  // extern "C"
+// clang-format on

@@ -14,6 +14,8 @@ set -euo pipefail
 # Debian's Chromium, in a network namespace that reaches only this machine).
 PACKAGES=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin zopfli chromium iproute2)
 COMMANDS=(g++ clang++ make cmake node npm em++ emcmake chromium)
+# esbuild: the browser client's modules minified (web/stage.sh; served as written without it).
+PACKAGES+=(esbuild)
 # Debian's nodejs comes without npm, which is a package of its own; a nodejs
 # built elsewhere brings npm along and conflicts with Debian's.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(npm); fi

@@ -7,6 +7,9 @@
 #   - every module the page's script imports, however deep, is named in a
 #     modulepreload link, so that all are asked for at once rather than one
 #     level of imports after another;
+#   - the page's modules and style sheets are minified by esbuild where it
+#     is installed (scripts/setup.sh): a third fewer bytes of script on the
+#     wire; without it the modules are served as written;
 #   - every script and the wasm gets its content's hash in its name
 #     (parvanta.3f9c0a1b2c4d.wasm), and every file that names it is
 #     rewritten to say so, so that the server can let browsers keep them for
@@ -35,6 +38,16 @@ done
 cp "$core/parvanta.js" "$core/parvanta.wasm" "$work/"
 cd "$work"
 
+# A sheet's rules without comments: minified by esbuild where it is
+# installed, else with each line's indent dropped.
+minify_style() {
+  if command -v esbuild >/dev/null 2>&1; then
+    esbuild --minify --loader=css --log-level=warning < "$1"
+  else
+    perl -0pe 's{/\*.*?\*/}{}gs; s{^\s+}{}mg; s{\n+}{\n}g' "$1"
+  fi
+}
+
 # <link rel="stylesheet" href="css/NAME.css"> -> <style>NAME.css's rules</style>.
 # The rules name pictures relative to css/; the page is one folder up.
 inline_styles() {
@@ -44,7 +57,7 @@ inline_styles() {
     if [[ $line =~ ^\<link\ rel=\"stylesheet\"\ href=\"(css/[^\"]+\.css)\"\>$ ]]; then
       sheet=${BASH_REMATCH[1]}
       [ -f "$sheet" ] || { echo "stage: the page links $sheet, which is not there" >&2; exit 1; }
-      printf '<style>%s</style>\n' "$(perl -0pe 's{/\*.*?\*/}{}gs; s{url\((["\x27]?)\.\./}{url($1}g; s{^\s+}{}mg; s{\n+}{\n}g' "$sheet")"
+      printf '<style>%s</style>\n' "$(minify_style "$sheet" | perl -0pe 's{url\((["\x27]?)\.\./}{url($1}g')"
     else
       printf '%s\n' "$line"
     fi
@@ -76,6 +89,15 @@ links=""
 for module in "${preloads[@]+"${preloads[@]}"}"; do links+="<link rel=\"modulepreload\" href=\"js/$module\">\n"; done
 # Right before the page's module: the browser finds them as early.
 sed -i "s|^<script type=\"module\" src=\"js/main.js\"></script>\$|${links}&|" index.html
+
+# After the imports were read from the modules as written: minified, a
+# module's imports no longer stand one to a line.
+if command -v esbuild >/dev/null 2>&1; then
+  for module in js/*.js; do
+    esbuild --minify --target=es2022 --log-level=warning "$module" --outfile="$module.min"
+    mv "$module.min" "$module"
+  done
+fi
 
 hash_of() { sha256sum "$1" | cut -c1-12; }
 

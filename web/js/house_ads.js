@@ -200,17 +200,17 @@ class AdPlayer {
 
 export class HouseAds {
   // ended(showing, result) tells the core.
-  // Made before the game's input is attached (main.js), so that this
-  // listener comes first.
-  constructor(ended) {
+  constructor(ended, speed) {
     this.ended = ended;
-    this.speed = 1;
+    this.speed = speed;
     this.player = null;
-    window.addEventListener("popstate", (event) => this.player?.back(event));
   }
 
-  get playing() {
-    return this.player !== null;
+  // The back gesture while a video plays closes the video, not what is under
+  // it. The page's own listener hands it over (platform.js): it is added
+  // before the game's input, so it comes first.
+  back(event) {
+    this.player?.back(event);
   }
 
   play(video) {

@@ -101,7 +101,7 @@ async function boot() {
   core.start(files, url);
 
   const speed = clockSpeed();
-  platform.houseAds.speed = speed;
+  platform.adSpeed = speed;
   let last = performance.now();
   const frame = (now) => {
     const dt = Math.min((now - last) / 1000, MAX_FRAME_SECONDS) * speed;

@@ -3,10 +3,9 @@
 // record, with a synchronous journal so that a tab closed right after a
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
 // the online state, the background keep-alive, the reminders (reminders.js),
-// the house ads' video (house_ads.js) and the purchase service (the test
-// store, test_store.js).
+// the house ads' video (house_ads.js, loaded with the first advert: most
+// starts show none) and the purchase service (the test store, test_store.js).
 
-import { HouseAds } from "./house_ads.js";
 import { Reminders } from "./reminders.js";
 import { TestStore } from "./test_store.js";
 
@@ -75,17 +74,26 @@ export class Platform {
     this.writer = false;
     this.pending = new Map(); // name -> write sequence not yet in IndexedDB
     this.sequence = 0;
-    this.houseAds = new HouseAds((showing, result) => this.module.adEnded(showing, result));
+    this.adSpeed = 1; // the game's clock speed, which the adverts' countdown follows
+    this.houseAds = null;
+    this.houseAdsLoading = null;
+    // Before the game's input is attached (main.js), so that a playing
+    // video hears the back gesture first.
+    window.addEventListener("popstate", (event) => this.houseAds?.back(event));
     this.reminders = new Reminders();
     this.store = new TestStore(() => this.module);
   }
 
   // The data folder as it stands, journal applied; decides who may write.
   async loadFiles() {
+    // The lock and the database are asked for at once: opening the
+    // database writes nothing, and what is read waits for the lock's answer.
+    const database = openDatabase();
+    database.catch(() => {}); // reported below
     this.writer = await takeWriterLock();
     let files = {};
     try {
-      this.db = await openDatabase();
+      this.db = await database;
       files = await readAll(this.db);
     } catch (error) {
       console.warn("storage: IndexedDB unavailable, the record lives in localStorage only", error);
@@ -187,7 +195,24 @@ export class Platform {
   }
 
   adPlay(showing, placement, rewarded, seconds, testMode) {
-    this.houseAds.play({ showing, placement, rewarded, seconds, testMode });
+    this.loadHouseAds().then(
+      (ads) => ads.play({ showing, placement, rewarded, seconds, testMode }),
+      (error) => {
+        console.warn("house ads: the video player did not load", String(error));
+        this.module.adEnded(showing, "failed");
+      },
+    );
+  }
+
+  loadHouseAds() {
+    this.houseAdsLoading ??= import("./house_ads.js").then(
+      ({ HouseAds }) => (this.houseAds = new HouseAds((showing, result) => this.module.adEnded(showing, result), this.adSpeed)),
+      (error) => {
+        this.houseAdsLoading = null; // the next advert tries again
+        throw error;
+      },
+    );
+    return this.houseAdsLoading;
   }
 
   keepAliveStart(intervalMs) {

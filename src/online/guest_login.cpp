@@ -33,8 +33,9 @@ void keepFilesIfUnsafe(const RecordFiles& files, MyPlayerData& record) {
 }
 
 void startNewRecord(LocalPlayer& me) {
-    // A new guest starts from the initial values, the first avatar among them.
-    me.record.updateUserData(MyPlayerData::initialUserData());
+    // A new guest starts from the initial values, the first avatar among them
+    // (saved with the rest of the login).
+    me.record.mergeUserData(MyPlayerData::initialUserData());
     me.setAvatarProperty("bs0");
 }
 
@@ -125,9 +126,13 @@ GuestIdentity logInAsGuest(LocalPlayer& me) {
 
     // The record is read first and, when it reads, kept whatever the
     // preferences say: they are mended from it, never the other way round.
+    // What the login changes in it is saved once, at the end: each save
+    // writes the record and its spare copy and reads the record back (in a
+    // browser, journal entries and database transactions on the way to the
+    // first menu).
     const RecordFiles files = readSaveFile();
     keepFilesIfUnsafe(files, me.record);
-    if (files.loaded) me.record.updateUserData(files.loaded->record);
+    if (files.loaded) me.record.mergeUserData(files.loaded->record);
     const bool returning = files.loaded || prefs.hasKey(prefKey(PreferenceKeys::UniqueIdentifier));
 
     const Identity identity =

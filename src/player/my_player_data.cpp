@@ -168,25 +168,30 @@ Picture MyPlayerData::getAvatarSprite(const std::string& indexKey) const {
     return pick(pictures->proAvatars, indexKey);
 }
 
-bool MyPlayerData::updateUserData(const StringDictionary* data) {
-    if (!data) return true;
+bool MyPlayerData::mergeUserData(const StringDictionary& data) {
     if (!localData_) {
         logError("Player record without a dictionary: the update is dropped");
         return false;
     }
     // Text the file cannot hold would make this and every later save fail:
     // such a change is refused whole, before it reaches the record.
-    if (const std::string problem = recordProblem(*data); !problem.empty()) {
+    if (const std::string problem = recordProblem(data); !problem.empty()) {
         logError("Player record: a change was refused because " + problem + "; the record is unchanged");
         return false;
     }
-    for (const auto& [key, value] : *data) {
+    for (const auto& [key, value] : data) {
         if (key != PlayerName) {
             localData_->set(key, value);
             continue;
         }
         localData_->set(key, boundedName(value));
     }
+    return true;
+}
+
+bool MyPlayerData::updateUserData(const StringDictionary* data) {
+    if (!data) return true;
+    if (!mergeUserData(*data)) return false;
     if (!inMemoryOnly_.empty()) {
         logWarning("Player record: the change is kept in memory only (" + inMemoryOnly_ + ")");
         noticeProgressNotSaved(inMemoryOnly_);

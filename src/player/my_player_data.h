@@ -70,6 +70,10 @@ public:
     // that is not UTF-8) is refused whole, logged, and changes nothing.
     bool updateUserData(const StringDictionary* data);
     bool updateUserData(const StringDictionary& data) { return updateUserData(&data); }
+    // Merges as updateUserData does, refusing the same, but saves nothing:
+    // for a caller that makes several changes and saves them once (the
+    // login). Returns whether the change was taken.
+    bool mergeUserData(const StringDictionary& data);
 
     const std::shared_ptr<StringDictionary>& localData() const { return localData_; }
 

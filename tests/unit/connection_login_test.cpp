@@ -1,9 +1,12 @@
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 
 #include "app/login_splash_scene.h"
 #include "online/guest_identity.h"
+#include "online/guest_login.h"
 #include "wire/realtime_codec.h"
 #include "player/serializer.h"
 #include "unit/connection_fixture.h"
@@ -167,6 +170,59 @@ public:
 private:
     FolderStorage inner_;
 };
+
+// A data folder that counts the writes of each file.
+class CountedWrites final : public Storage {
+public:
+    CountedWrites(const std::string& folder, std::shared_ptr<std::map<std::string, int>> writes)
+        : inner_(folder), writes_(std::move(writes)) {}
+    std::string folder() const override { return inner_.folder(); }
+    bool exists(const std::string& name) const override { return inner_.exists(name); }
+    FileContent readAtMost(const std::string& name, std::uint64_t maxBytes) const override {
+        return inner_.readAtMost(name, maxBytes);
+    }
+    bool writeAtomic(const std::string& name, const Bytes& content) override {
+        ++(*writes_)[name];
+        return inner_.writeAtomic(name, content);
+    }
+    bool rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+    bool remove(const std::string& name) override { return inner_.remove(name); }
+
+private:
+    FolderStorage inner_;
+    std::shared_ptr<std::map<std::string, int>> writes_;
+};
+
+// The login changes the record in several steps (the record read or a new
+// one, the name, the id and its secret) and saves it once: each save writes
+// the record and its spare copy, and in a browser each write is a journal
+// entry and a database transaction on the way to the first menu.
+TEST(ConnectionLogin, TheLoginSavesTheRecordOnce) {
+    for (const bool returning : {false, true}) {
+        SCOPED_TRACE(returning);
+        TempFolder folder;
+        std::string firstId;
+        if (returning) {
+            AppDevice first(deviceOptions(folder.path(), 1));
+            ASSERT_TRUE(first.reachMenu());
+            firstId = first.connection().guest.playerId;
+        }
+        auto writes = std::make_shared<std::map<std::string, int>>();
+        DeviceOptions options = deviceOptions({}, 2);
+        options.makeStorage = [&] { return std::make_unique<CountedWrites>(folder.path(), writes); };
+        appdev::HeadlessPhone phone(std::move(options));
+        const GuestIdentity guest = logInAsGuest(phone.localPlayer());
+        EXPECT_EQ((*writes)[MyPlayerData::SaveFileName], 1);
+        EXPECT_EQ((*writes)[Serializer::lastGoodName(MyPlayerData::SaveFileName)], 1);
+        if (returning) {
+            EXPECT_EQ(guest.playerId, firstId);
+        }
+        const auto saved = Serializer::Load(phone.device.storage(), MyPlayerData::SaveFileName);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(*saved->record.get(MyPlayerData::UserIdKey), guest.playerId) << "the one save holds the whole login";
+        EXPECT_EQ(*saved->record.get(MyPlayerData::PlayerName), guest.playerName);
+    }
+}
 
 // A record that is there but cannot be read is replaced at login only once
 // it is kept under a dated name of its own. Files that cannot be moved aside

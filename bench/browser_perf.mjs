@@ -3,14 +3,17 @@
 //
 //   (cd tests/browser && npm ci)
 //   node bench/browser_perf.mjs build/server/parvanta-server build-wasm/web/dist [MATCHES]
-//   (PARVANTA_BENCH_ONLY=frames,start ... runs only those parts)
+//   (PARVANTA_BENCH_ONLY=frames,start ... runs only those parts;
+//   PARVANTA_BENCH_FILES=1 lists every file of the first load)
 //
 // Prints:
 //   - download: the bytes on the wire (compressed bodies) of every file the
 //     page fetched on its first load, and what the service worker then
 //     caches for offline play;
 //   - start: navigation to the first tappable menu button, median of 5
-//     first visits (fresh profiles), with the CPU slowed 4x;
+//     first visits (fresh profiles), with the CPU slowed 4x, and the medians
+//     of the page's own marks of its start (web/js/main.js) and of its first
+//     paint;
 //   - frames: frame durations (requestAnimationFrame deltas) while pawns
 //     walk, with the CPU slowed 4x, p50 and p99, and the long tasks (over
 //     50 ms of main thread) of that whole match, with the script
@@ -63,11 +66,16 @@ async function download(browser, server) {
   await page.waitForLoadState("networkidle");
   let wire = 0;
   let gzipped = 0;
+  const listed = [];
   for (const response of responses) {
     const sizes = await response.request().sizes();
     wire += sizes.responseBodySize;
     if ((await response.headerValue("content-encoding")) === "gzip") ++gzipped;
+    listed.push([sizes.responseBodySize, new URL(response.url()).pathname]);
   }
+  // PARVANTA_BENCH_FILES=1: every file of the first load, largest first.
+  if (process.env.PARVANTA_BENCH_FILES)
+    for (const [bytes, name] of listed.sort((a, b) => b[0] - a[0])) console.log(`  ${kb(bytes).padStart(9)} ${name}`);
   await context.close();
   // The worker caches the whole client: each file as the server sends it
   // (the .gz sibling where there is one).
@@ -78,8 +86,18 @@ async function download(browser, server) {
     ` the offline cache then holds ${all.length} files, ${kb(cached)} as served`);
 }
 
+// The page's own marks of its start (main.js), in ms after navigation.
+function startMarks() {
+  const marks = performance.getEntriesByType("mark").filter((entry) => entry.name.startsWith("parvanta:"));
+  const paint = performance.getEntriesByName("first-contentful-paint")[0];
+  const steps = Object.fromEntries(marks.map((entry) => [entry.name.slice(9), entry.startTime]));
+  if (paint) steps["first-paint"] = paint.startTime;
+  return steps;
+}
+
 async function start(browser, server) {
   const times = [];
+  const steps = new Map(); // step -> its times
   for (let i = 0; i < START_RUNS; ++i) {
     const context = await browser.newContext(PHONE);
     const page = await context.newPage();
@@ -91,11 +109,14 @@ async function start(browser, server) {
       return button && !button.disabled && button.checkVisibility() && performance.now();
     }, null, { polling: "raf", timeout: 30_000 });
     times.push(await handle.jsonValue());
+    for (const [step, at] of Object.entries(await page.evaluate(startMarks))) steps.set(step, [...(steps.get(step) || []), at]);
     await context.close();
   }
   times.sort((a, b) => a - b);
   console.log(`start (CPU ${CPU_SLOWDOWN}x slower): navigation to a tappable menu button, median ${quantile(times, 0.5).toFixed(0)} ms` +
     ` (of ${times.map((t) => t.toFixed(0)).join(", ")} ms)`);
+  const medians = [...steps].map(([step, at]) => [step, quantile(at.sort((a, b) => a - b), 0.5)]).sort((a, b) => a[1] - b[1]);
+  console.log(`start: the page's steps, median ms after navigation: ${medians.map(([step, at]) => `${step} ${at.toFixed(0)}`).join(", ")}`);
 }
 
 // Records every frame's duration and whether a pawn moved in it, and taps

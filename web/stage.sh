@@ -88,7 +88,8 @@ done
 links=""
 for module in "${preloads[@]+"${preloads[@]}"}"; do links+="<link rel=\"modulepreload\" href=\"js/$module\">\n"; done
 # Right before the page's module: the browser finds them as early.
-sed -i "s|^<script type=\"module\" src=\"js/main.js\"></script>\$|${links}&|" index.html
+sed -i "s|^<script type=\"module\" src=\"js/main.js\" async></script>\$|${links}&|" index.html
+grep -q '^<link rel="modulepreload"' index.html || [ ${#preloads[@]} -eq 0 ] || { echo "stage: no place for the modulepreload links in index.html" >&2; exit 1; }
 
 # After the imports were read from the modules as written: minified, a
 # module's imports no longer stand one to a line.

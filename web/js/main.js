@@ -80,25 +80,51 @@ function fitStage(stage) {
   fit();
 }
 
+// The start's steps on the page's timeline, for bench/browser_perf.mjs.
+const mark = (step) => performance.mark(`parvanta:${step}`);
+
+// The page's scripts are async: this module and the core's loader run as
+// soon as each has arrived, in either order, while the page is still being
+// read, so the work below starts that much earlier.
+function loaderArrived() {
+  if (window.createParvanta) return Promise.resolve();
+  const loader = document.querySelector("script[data-core-loader]");
+  return new Promise((resolve, reject) => {
+    if (!loader || loader.dataset.failed) reject(new Error("the core's loader did not load"));
+    loader?.addEventListener("load", resolve, { once: true });
+    loader?.addEventListener("error", () => reject(new Error("the core's loader did not load")), { once: true });
+  });
+}
+
+const pageRead = () =>
+  document.readyState === "loading"
+    ? new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, { once: true }))
+    : Promise.resolve();
+
 async function boot() {
-  const stage = document.getElementById("stage");
-  fitStage(stage);
+  mark("boot");
   const platform = new Platform();
   // The core is compiled while the stored files load and the server is
   // asked whether it is there: none of the three waits for another. The
   // core's log lines go to stderr; they are the game's diagnostics, not
   // page warnings.
   const [files, url, module] = await Promise.all([
-    platform.loadFiles(),
-    serverUrl(),
-    window.createParvanta({ platform, printErr: (line) => console.log(line) }),
+    platform.loadFiles().finally(() => mark("files")),
+    serverUrl().finally(() => mark("server")),
+    loaderArrived()
+      .then(() => window.createParvanta({ platform, printErr: (line) => console.log(line) }))
+      .finally(() => mark("core")),
   ]);
+  await pageRead();
+  const stage = document.getElementById("stage");
+  fitStage(stage);
   if (!platform.writer) document.body.classList.add("read-only");
   const core = coreOf(module);
   platform.module = core;
   const renderer = new Renderer(stage, media);
   attachInput(stage, core);
   core.start(files, url);
+  mark("started");
 
   const speed = clockSpeed();
   platform.adSpeed = speed;
@@ -110,6 +136,7 @@ async function boot() {
     requestAnimationFrame(frame);
   };
   renderer.apply(core.frame(0));
+  mark("first-frame");
   document.body.classList.add("ready");
   requestAnimationFrame(frame);
 
@@ -131,7 +158,8 @@ async function boot() {
   }
 }
 
-boot().catch((error) => {
+boot().catch(async (error) => {
   console.error(error);
+  await pageRead();
   document.body.classList.add("failed");
 });

@@ -44,6 +44,23 @@ std::optional<int> priceOfCard(const std::array<int, N>& prices, int card, int p
     return prices[static_cast<std::size_t>(card)];
 }
 
+std::optional<ShopItem> picturePackItem(ShopItemKind kind, int card, int packs) {
+    const bool emoji = kind == ShopItemKind::EmojiPack;
+    const std::optional<int> price =
+        emoji ? priceOfCard(StaticStrings::emojisPrices, card, packs) : priceOfCard(StaticStrings::memePrices, card, packs);
+    if (!price) return std::nullopt;
+    ShopItem item;
+    item.kind = kind;
+    item.title = emoji ? capitalised(emojiPackName(card + 1)) + " emojis" : capitalised(memePackName(card + 1)) + " memes";
+    item.entryKey = emoji ? MyPlayerData::EmojiKey : MyPlayerData::MemeKey;
+    item.item = picturePurchaseItem(card);
+    item.currency = Currency::Diamonds;
+    item.price = *price;
+    item.card = card;
+    item.boughtEvent = emoji ? "emojiBuy" : "memeBuy";
+    return item;
+}
+
 }  // namespace
 
 std::optional<ShopItem> chatPackItem(std::string_view packKey) {
@@ -63,35 +80,9 @@ std::optional<ShopItem> chatPackItem(std::string_view packKey) {
     return item;
 }
 
-std::optional<ShopItem> emojiPackItem(int card, int packs) {
-    const std::optional<int> price = priceOfCard(StaticStrings::emojisPrices, card, packs);
-    if (!price) return std::nullopt;
-    ShopItem item;
-    item.kind = ShopItemKind::EmojiPack;
-    item.title = capitalised(emojiPackName(card + 1)) + " emojis";
-    item.entryKey = MyPlayerData::EmojiKey;
-    item.item = picturePurchaseItem(card);
-    item.currency = Currency::Diamonds;
-    item.price = *price;
-    item.card = card;
-    item.boughtEvent = "emojiBuy";
-    return item;
-}
+std::optional<ShopItem> emojiPackItem(int card, int packs) { return picturePackItem(ShopItemKind::EmojiPack, card, packs); }
 
-std::optional<ShopItem> memePackItem(int card, int packs) {
-    const std::optional<int> price = priceOfCard(StaticStrings::memePrices, card, packs);
-    if (!price) return std::nullopt;
-    ShopItem item;
-    item.kind = ShopItemKind::MemePack;
-    item.title = capitalised(memePackName(card + 1)) + " memes";
-    item.entryKey = MyPlayerData::MemeKey;
-    item.item = picturePurchaseItem(card);
-    item.currency = Currency::Diamonds;
-    item.price = *price;
-    item.card = card;
-    item.boughtEvent = "memeBuy";
-    return item;
-}
+std::optional<ShopItem> memePackItem(int card, int packs) { return picturePackItem(ShopItemKind::MemePack, card, packs); }
 
 bool ownsItem(const MyPlayerData& record, const ShopItem& item) {
     const std::string entry = entryOf(record, item);

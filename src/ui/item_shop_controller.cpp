@@ -92,6 +92,8 @@ void ItemShopController::showLanguage(const ChatLanguage& language) {
             ++it;
             continue;
         }
+        // The element lasts to the end of the frame; its card does not.
+        it->buyButton->onClick = nullptr;
         engine().destroy(*it->card);
         it = cards_.erase(it);
     }

@@ -36,6 +36,12 @@ public:
         run(1);
     }
     bool open() { return reachMenu() && tap(menu::kItemShopButton); }
+    // The record holding `values` first.
+    bool openWith(const StringDictionary& values) {
+        if (!reachMenu()) return false;
+        localPlayer().record.updateUserData(values);
+        return open();
+    }
     ItemShopController& controller() { return *find(menu::kWindowItemShop)->get<ItemShopController>(); }
     bool chooseLanguage(const std::string& code) {
         return tap(shop::kLanguageButton) && tap("ItemShopLanguage_" + code);
@@ -161,9 +167,7 @@ TEST(ItemShop, APurchasePaysAndAppendsTheItemInOneSaveOrChangesNothing) {
 
 TEST(ItemShop, AFailedSaveTakesNothingRecordsNothingAndSaysSo) {
     ShopPhone phone;
-    ASSERT_TRUE(phone.reachMenu());
-    phone.set("Diamonds", "500");
-    ASSERT_TRUE(phone.open());
+    ASSERT_TRUE(phone.openWith({{"Diamonds", "500"}}));
     static_cast<MemoryStorage&>(phone.device.storage()).failWrites(true);
     ASSERT_TRUE(phone.buy("EmojiCard0"));
     EXPECT_TRUE(phone.shown(dialogs::kPurchaseFailed));
@@ -186,9 +190,7 @@ TEST(ItemShop, AFailedSaveTakesNothingRecordsNothingAndSaysSo) {
 
 TEST(ItemShop, TheConfirmationBuysOnlyTheCardThatOpenedItLast) {
     ShopPhone phone;
-    ASSERT_TRUE(phone.reachMenu());
-    phone.set("Diamonds", "10000");
-    ASSERT_TRUE(phone.open());
+    ASSERT_TRUE(phone.openWith({{"Diamonds", "10000"}}));
     ASSERT_TRUE(phone.askFor("EmojiCard1"));
     EXPECT_NE(phone.find(dialogs::kPurchaseConfirm)->text.find("Robot emojis for 1 000 diamonds"), std::string::npos);
     // A second buy button while it is open is ignored: the dialog still
@@ -206,10 +208,7 @@ TEST(ItemShop, TheConfirmationBuysOnlyTheCardThatOpenedItLast) {
 
 TEST(ItemShop, OwnedCardsShowTheMarkWhenTheWindowOpens) {
     ShopPhone phone;
-    ASSERT_TRUE(phone.reachMenu());
-    phone.set("Meme", ";'2'");
-    phone.set("Chats", ";hi0");
-    ASSERT_TRUE(phone.open());
+    ASSERT_TRUE(phone.openWith({{"Meme", ";'2'"}, {"Chats", ";hi0"}}));
     EXPECT_TRUE(phone.owned("MemeCard2"));
     EXPECT_FALSE(phone.owned("MemeCard1"));
     EXPECT_FALSE(phone.owned("ChatCard_en0"));
@@ -239,9 +238,7 @@ TEST(ItemShop, TheBackKeyClosesTheLanguageListThenTheWindow) {
 
 TEST(ItemShop, WhatWasBoughtIsInTheChatWindowOfTheNextMatch) {
     ShopPhone phone;
-    ASSERT_TRUE(phone.reachMenu());
-    phone.set("Coins", "200000");
-    ASSERT_TRUE(phone.open());
+    ASSERT_TRUE(phone.openWith({{"Coins", "200000"}}));
     ASSERT_TRUE(phone.buy("ChatCard_be0"));
     ASSERT_TRUE(phone.tap(menu::closeButton(dialogs::kPurchaseSuccess)));
     ASSERT_TRUE(phone.buy("EmojiCard0"));

@@ -164,6 +164,8 @@ test("a chat pack in another language and an emoji pack are bought, then used in
   await page.locator('[data-name="ChatBubble0"] [data-name="ChatBubbleText"]', { hasText: BENGALI_FIRST_PHRASE })
     .locator("visible=true").waitFor({ timeout: 10_000 });
   await openChat(page, "ChatEmojisTab");
+  // The tab fills its list in the core's next frame.
+  await page.locator('[data-name="ChatEmojiList"] > button').nth(23).waitFor({ timeout: 10_000 });
   assert.equal(await page.locator('[data-name="ChatEmojiList"] > button').count(), 24, "the free pack and the cats");
   assert.equal(await named(page, "ChatEmoji12").getAttribute("aria-label"), "Grinning cat");
   await tap(page, "ChatEmoji12");

@@ -43,6 +43,7 @@ public:
     int connectAttempts = 0;
     std::vector<Request> requests;
     std::vector<Raised> raised;
+    std::vector<wire::SocialRequestMessage> socialSent;  // social requests the connection took
 
     static RealtimePlayer remotePlayer(int actor, const std::string& nick, const std::string& avatar = "bs2") {
         return RealtimePlayer{actor, nick, "user-" + nick, PropertyTable{{"AvatarIndex", avatar}}, false, false};
@@ -71,6 +72,10 @@ public:
         connected_ = false;
         room_.reset();
         post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ServerDisconnect); });
+    }
+    // A social event from the server, delivered at the next service().
+    void socialEvent(wire::SocialEventMessage event) {
+        post([event = std::move(event)](RealtimeCallbacks& t) { t.onSocialEvent(event); });
     }
     bool raisedCode(std::uint8_t code) const {
         return std::any_of(raised.begin(), raised.end(), [code](const Raised& r) { return r.code == code; });
@@ -194,6 +199,13 @@ public:
     bool raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) override {
         if (!room_) return false;
         raised.push_back(Raised{code, payload, reliable});
+        return true;
+    }
+
+    // --- the social services: taken only on an open connection to the service
+    bool sendSocial(const wire::SocialRequestMessage& request) override {
+        if (!connected_ || offline_) return false;
+        socialSent.push_back(request);
         return true;
     }
 

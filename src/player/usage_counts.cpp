@@ -1,0 +1,56 @@
+#include "player/usage_counts.h"
+
+#include <algorithm>
+
+namespace parvanta {
+
+void UsageCounts::add(const std::string& day, const std::string& name, int count) {
+    if (count <= 0) return;
+    int& stored = counts_[{day, name}];
+    stored = kMaxStoredCount - stored < count ? kMaxStoredCount : stored + count;
+}
+
+int UsageCounts::countOf(const std::string& day, const std::string& name) const {
+    auto found = counts_.find({day, name});
+    return found == counts_.end() ? 0 : found->second;
+}
+
+std::size_t UsageCounts::dayCount() const {
+    std::size_t days = 0;
+    const std::string* last = nullptr;
+    for (const auto& [key, count] : counts_) {
+        if (!last || *last != key.first) ++days;
+        last = &key.first;
+    }
+    return days;
+}
+
+std::vector<UsageCount> UsageCounts::all() const {
+    std::vector<UsageCount> out;
+    out.reserve(counts_.size());
+    for (const auto& [key, count] : counts_) out.push_back({key.first, key.second, count});
+    return out;
+}
+
+std::vector<std::string> UsageCounts::trim(const UsageBounds& bounds) {
+    std::vector<std::string> dropped;
+    while (!counts_.empty() && (dayCount() > bounds.maxDays || counts_.size() > bounds.maxCounts)) {
+        const std::string oldest = counts_.begin()->first.first;
+        while (!counts_.empty() && counts_.begin()->first.first == oldest) counts_.erase(counts_.begin());
+        dropped.push_back(oldest);
+    }
+    return dropped;
+}
+
+std::vector<UsageCount> UsageCounts::take(std::size_t maxCounts, int maxEach) {
+    std::vector<UsageCount> taken;
+    for (auto it = counts_.begin(); it != counts_.end() && taken.size() < maxCounts;) {
+        const int part = std::min(it->second, maxEach);
+        taken.push_back({it->first.first, it->first.second, part});
+        it->second -= part;
+        it = it->second == 0 ? counts_.erase(it) : std::next(it);
+    }
+    return taken;
+}
+
+}  // namespace parvanta

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "player/analytics_log.h"
+#include "wire/realtime_codec.h"
 
 namespace parvanta {
 namespace {
@@ -119,6 +120,12 @@ void UsageUpload::onStored(std::int64_t batch) {
 
 void UsageUpload::onRefused(const wire::SocialFailed& failed) {
     if (failed.op != "usage" || !inFlight_) return;
+    lookAgain_ = true;
+    if (failed.code == wire::kOperationInvalid) {
+        queue_->refused(*inFlight_);
+        inFlight_.reset();
+        return;
+    }
     logWarning("Usage upload: batch " + std::to_string(*inFlight_) + " refused (" + std::to_string(failed.code) + " " +
                failed.message + "); it stays queued for a later try");
     inFlight_.reset();

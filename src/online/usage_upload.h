@@ -5,9 +5,12 @@
 // A batch goes only on a welcomed connection whose user id this device has
 // proven with its secret (the server keeps usage only for such ids), one at
 // a time and at most one every kBatchInterval seconds. The queue forgets a
-// batch only on that batch's `usageStored`; a `socialFailed` for `usage`, a
-// lost connection or an answer that never comes leaves it in the queue, and
-// the same batch, with the same number, goes again later. Nothing here ever
+// batch only on that batch's `usageStored`; a `socialFailed` for `usage`
+// (a rate limit, the id not yet bound, the store unavailable), a lost
+// connection or an answer that never comes leaves it in the queue, and the
+// same batch, with the same number, goes again later. Only a batch refused
+// as invalid (kOperationInvalid: it would be refused again, and hold back
+// every later one) is dropped, with a log line. Nothing here ever
 // waits: a frame only looks at the clock, and an idle device has nothing
 // to wake up for.
 #pragma once
@@ -24,7 +27,8 @@ namespace parvanta {
 
 class UsageUpload : public Behaviour, public RealtimeCallbacks {
 public:
-    static constexpr double kBatchInterval = 5.0;
+    // The server takes ten batches a minute from a connection.
+    static constexpr double kBatchInterval = 10.0;
     // A batch with no answer after this long goes again.
     static constexpr double kAnswerWait = 60.0;
     // After a refusal (rate limit, the id not yet bound, the server's store

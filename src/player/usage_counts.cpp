@@ -15,16 +15,6 @@ int UsageCounts::countOf(const std::string& day, const std::string& name) const 
     return found == counts_.end() ? 0 : found->second;
 }
 
-std::size_t UsageCounts::dayCount() const {
-    std::size_t days = 0;
-    const std::string* last = nullptr;
-    for (const auto& [key, count] : counts_) {
-        if (!last || *last != key.first) ++days;
-        last = &key.first;
-    }
-    return days;
-}
-
 std::vector<UsageCount> UsageCounts::all() const {
     std::vector<UsageCount> out;
     out.reserve(counts_.size());
@@ -32,13 +22,18 @@ std::vector<UsageCount> UsageCounts::all() const {
     return out;
 }
 
-std::vector<std::string> UsageCounts::trim(const UsageBounds& bounds) {
+std::vector<std::string> UsageCounts::trim(const UsageBounds& bounds, const std::string& oldestKept,
+                                            const std::string& newestKept) {
     std::vector<std::string> dropped;
-    while (!counts_.empty() && (dayCount() > bounds.maxDays || counts_.size() > bounds.maxCounts)) {
-        const std::string oldest = counts_.begin()->first.first;
-        while (!counts_.empty() && counts_.begin()->first.first == oldest) counts_.erase(counts_.begin());
-        dropped.push_back(oldest);
-    }
+    auto dropDay = [&](std::map<std::pair<std::string, std::string>, int>::iterator first) {
+        const std::string day = first->first.first;
+        while (first != counts_.end() && first->first.first == day) first = counts_.erase(first);
+        dropped.push_back(day);
+        return first;
+    };
+    while (!counts_.empty() && (counts_.begin()->first.first < oldestKept || counts_.size() > bounds.maxCounts))
+        dropDay(counts_.begin());
+    for (auto it = counts_.upper_bound({newestKept, std::string(1, '\x7f')}); it != counts_.end();) it = dropDay(it);
     return dropped;
 }
 

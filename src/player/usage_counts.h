@@ -28,10 +28,12 @@ struct UsageBatch {
     bool operator==(const UsageBatch&) const = default;
 };
 
-// How much the device keeps for a server it has not reached: a player
-// offline for months loses his oldest days, not his storage.
+// How much the device keeps for a server it has not reached: the days the
+// server still takes (the last 30 and tomorrow, for a clock a day ahead),
+// and a number of counts that a player offline for weeks never reaches
+// with the game's own events.
 struct UsageBounds {
-    std::size_t maxDays = 90;
+    int keptDays = 30;
     std::size_t maxCounts = 3000;
 };
 
@@ -44,13 +46,14 @@ public:
     int countOf(const std::string& day, const std::string& name) const;
     bool empty() const { return counts_.empty(); }
     std::size_t size() const { return counts_.size(); }
-    std::size_t dayCount() const;
     // Every count, oldest day first.
     std::vector<UsageCount> all() const;
 
-    // Drops whole days, oldest first, until both bounds hold; returns the
+    // Drops the days before `oldestKept` and after `newestKept`, then whole
+    // days, oldest first, until at most bounds.maxCounts remain; returns the
     // days dropped.
-    std::vector<std::string> trim(const UsageBounds& bounds);
+    std::vector<std::string> trim(const UsageBounds& bounds, const std::string& oldestKept,
+                                  const std::string& newestKept);
     // Takes out up to `maxCounts` counts, oldest day first, none above
     // `maxEach` (the rest of a larger count stays for a later batch).
     std::vector<UsageCount> take(std::size_t maxCounts, int maxEach);

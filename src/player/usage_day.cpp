@@ -8,7 +8,7 @@ namespace parvanta {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
-constexpr std::size_t kMaxNameLength = 64;
+constexpr std::size_t kMaxNameLength = 40;
 
 struct CivilDay {
     std::int64_t year;
@@ -55,7 +55,11 @@ std::string usageDayOfUnixSeconds(std::int64_t unixSeconds) {
     return text;
 }
 
-std::string usageDayNow() { return usageDayOfUnixSeconds(unixSecondsFromUtcTicks(nowUtcTicks())); }
+std::string usageDayNow() { return usageDayFromNow(0); }
+
+std::string usageDayFromNow(int days) {
+    return usageDayOfUnixSeconds(unixSecondsFromUtcTicks(nowUtcTicks()) + days * kSecondsPerDay);
+}
 
 bool isUsageDay(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;

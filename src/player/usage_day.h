@@ -15,7 +15,9 @@ std::string usageDayOfUnixSeconds(std::int64_t unixSeconds);
 std::string usageDayNow();
 // YYYY-MM-DD naming a day that exists (month 01..12, day within the month).
 bool isUsageDay(std::string_view text);
-// An event name as the server takes it: 1..64 letters, digits and '_'.
+// The UTC day `days` days after the current one (before it, when negative).
+std::string usageDayFromNow(int days);
+// An event name as the server takes it: 1..40 letters, digits and '_'.
 bool isUsageName(std::string_view text);
 
 }  // namespace parvanta

@@ -58,16 +58,19 @@ void UsageQueue::record(const std::string& name, const std::string& day) {
 }
 
 void UsageQueue::trimToBounds() {
-    const std::vector<std::string> dropped = state_.counts.trim(bounds_);
+    const std::vector<std::string> dropped =
+        state_.counts.trim(bounds_, usageDayFromNow(-bounds_.keptDays), usageDayFromNow(1));
     if (dropped.empty()) return;
-    logWarning("Usage queue: over its bounds (" + std::to_string(bounds_.maxDays) + " days, " +
+    logWarning("Usage queue: beyond its bounds (the last " + std::to_string(bounds_.keptDays) + " days and tomorrow, " +
                std::to_string(bounds_.maxCounts) + " counts); dropped " + std::to_string(dropped.size()) +
-               " oldest day(s) from " + dropped.front() + " to " + dropped.back());
+               " day(s) from " + dropped.front() + " to " + dropped.back());
     changed();
 }
 
 std::optional<UsageBatch> UsageQueue::batchToSend() {
     if (!state_.pending) {
+        // Days the server no longer takes would refuse the whole batch.
+        trimToBounds();
         if (state_.counts.empty()) return std::nullopt;
         UsageBatch batch{state_.nextBatch, state_.counts.take(wire::kMaxUsageEventsPerBatch, wire::kMaxUsageCount)};
         ++state_.nextBatch;
@@ -83,6 +86,15 @@ bool UsageQueue::stored(std::int64_t number) {
                    ", which is not the batch waiting for one; ignored");
         return false;
     }
+    state_.pending.reset();
+    changed();
+    return true;
+}
+
+bool UsageQueue::refused(std::int64_t number) {
+    if (!state_.pending || state_.pending->number != number) return false;
+    logWarning("Usage queue: the server refused batch " + std::to_string(number) + " as invalid; its " +
+               std::to_string(state_.pending->counts.size()) + " count(s) are dropped");
     state_.pending.reset();
     changed();
     return true;

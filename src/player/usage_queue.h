@@ -9,8 +9,8 @@
 //
 // The uploader cuts a batch (at most the wire's 24 counts) and the batch
 // stays, with its number, until the server acknowledges that number; a
-// batch sent again is the same batch. Beyond its bounds the queue drops its
-// oldest days, with a log line. A file that is not a usage queue, or is
+// batch sent again is the same batch. Beyond its bounds (usage_counts.h)
+// the queue drops days, oldest first, with a log line. A file that is not a usage queue, or is
 // damaged, is renamed aside (kFileName + kRefusedSuffix, replacing an older
 // one) with a log line and a fresh queue starts; the record is never read or
 // written here.
@@ -46,6 +46,11 @@ public:
     // The server stored batch `number`: it is forgotten. False (logged) for
     // a number this queue is not waiting for, which changes nothing.
     bool stored(std::int64_t number);
+    // The server refused batch `number` as invalid (not for a while, as a
+    // rate limit does): sent again it would be refused again, and would
+    // hold back every later batch, so it is dropped with a log line. False
+    // for a number this queue is not waiting for.
+    bool refused(std::int64_t number);
 
     // Writes the file when it has changed and kSaveInterval has passed since
     // the change was first seen here and since the last save.

@@ -19,9 +19,14 @@ namespace parvanta {
 namespace {
 
 constexpr std::int64_t kFirstBatch = 500;
+// The tests' today: 2026-12-25, noon UTC.
+constexpr std::int64_t kNoonOfChristmas = 1'798'200'000;
 
 class UsageQueueTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        device.install(std::make_shared<TicksClock>(TicksClock{[] { return ticksFromUnixTime(kNoonOfChristmas, 0, 0); }}));
+    }
     Storage& storage() { return device.storage(); }
     UsageQueue open(UsageBounds bounds = {}) { return UsageQueue(storage(), kFirstBatch, bounds); }
     void writeFile(const std::string& text) {
@@ -55,7 +60,7 @@ TEST(UsageDay, OnlyRealDaysAndServerNamesAreTaken) {
     const std::pair<std::string, bool> names[] = {
         {"freeFortuneSpin", true}, {"online2PlayerGameStart", true}, {"a_b", true},
         {"", false},               {"chat Buy", false},               {"chatBuy\n", false},
-        {"ümlaut", false},         {std::string(64, 'a'), true},      {std::string(65, 'a'), false},
+        {"ümlaut", false},         {std::string(40, 'a'), true},      {std::string(41, 'a'), false},
     };
     for (const auto& [text, ok] : names) EXPECT_EQ(isUsageName(text), ok) << text;
 }
@@ -97,11 +102,14 @@ TEST_F(UsageQueueTest, BeyondItsBoundsTheOldestDaysGo) {
         std::vector<std::string> daysKept;
     };
     const Case cases[] = {
-        {{2, 100}, {{"a", "2026-01-03"}, {"a", "2026-01-01"}, {"b", "2026-01-02"}}, {"2026-01-02", "2026-01-03"}},
-        {{90, 3}, {{"a", "2026-01-01"}, {"b", "2026-01-01"}, {"a", "2026-01-02"}, {"b", "2026-01-02"}},
-         {"2026-01-02"}},
-        {{1, 100}, {{"a", "2026-01-05"}, {"a", "2026-01-04"}}, {"2026-01-05"}},
-        {{3, 3}, {{"a", "2026-01-01"}, {"a", "2026-01-01"}, {"a", "2026-01-02"}}, {"2026-01-01", "2026-01-02"}},
+        // 30 days ago and tomorrow are the edges the server still takes.
+        {{30, 100},
+         {{"a", "2026-11-25"}, {"a", "2026-11-24"}, {"b", "2026-12-26"}, {"b", "2026-12-27"}, {"c", "2025-12-25"}},
+         {"2026-11-25", "2026-12-26"}},
+        {{2, 100}, {{"a", "2026-12-25"}, {"a", "2026-12-22"}, {"b", "2026-12-23"}}, {"2026-12-23", "2026-12-25"}},
+        {{30, 3}, {{"a", "2026-12-20"}, {"b", "2026-12-20"}, {"a", "2026-12-21"}, {"b", "2026-12-21"}},
+         {"2026-12-21"}},
+        {{30, 3}, {{"a", "2026-12-20"}, {"a", "2026-12-20"}, {"a", "2026-12-21"}}, {"2026-12-20", "2026-12-21"}},
     };
     for (const Case& c : cases) {
         UsageQueue queue = open(c.bounds);
@@ -109,11 +117,23 @@ TEST_F(UsageQueueTest, BeyondItsBoundsTheOldestDaysGo) {
         std::vector<std::string> days;
         for (const UsageCount& count : queue.counts().all())
             if (days.empty() || days.back() != count.day) days.push_back(count.day);
-        EXPECT_EQ(days, c.daysKept) << c.bounds.maxDays << " days, " << c.bounds.maxCounts << " counts";
+        EXPECT_EQ(days, c.daysKept) << c.bounds.keptDays << " days, " << c.bounds.maxCounts << " counts";
         ASSERT_TRUE(queue.save());
         storage().remove(UsageQueue::kFileName);
     }
-    EXPECT_TRUE(device.log().contains("Usage queue: over its bounds"));
+    EXPECT_TRUE(device.log().contains("Usage queue: beyond its bounds"));
+}
+
+TEST_F(UsageQueueTest, ACountOfADayTheServerNoLongerTakesIsDroppedBeforeItsBatch) {
+    UsageQueue queue = open();
+    queue.record("chatBuy", "2026-11-25");
+    queue.record("chatBuy", "2026-12-25");
+    // A month later, the first day is beyond what the server takes.
+    device.install(std::make_shared<TicksClock>(
+        TicksClock{[] { return ticksFromUnixTime(kNoonOfChristmas + 86'400, 0, 0); }}));
+    const auto batch = queue.batchToSend();
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->counts, (std::vector<UsageCount>{{"2026-12-25", "chatBuy", 1}}));
 }
 
 TEST_F(UsageQueueTest, ItsFileKeepsCountsAndTheWaitingBatchAcrossARestart) {
@@ -177,17 +197,17 @@ TEST_F(UsageQueueTest, AForeignOrDamagedFileIsSetAsideAndTheRecordIsUntouched) {
 
 TEST_F(UsageQueueTest, ABatchIsForgottenOnlyOnItsOwnNumber) {
     UsageQueue queue = open();
-    for (int day = 1; day <= 30; ++day)
-        queue.record("storePageVisit", "2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day));
+    for (int day = -29; day <= 0; ++day) queue.record("storePageVisit", usageDayFromNow(day));
     const auto first = queue.batchToSend();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->number, kFirstBatch);
     EXPECT_EQ(first->counts.size(), wire::kMaxUsageEventsPerBatch);
-    EXPECT_EQ(first->counts.front().day, "2026-11-01");  // oldest first
+    EXPECT_EQ(first->counts.front().day, "2026-11-26");  // oldest first
     // Until its answer, the same batch is the one to send, however often asked.
     EXPECT_EQ(queue.batchToSend(), first);
     EXPECT_FALSE(queue.stored(kFirstBatch + 1));
     EXPECT_FALSE(queue.stored(kFirstBatch - 1));
+    EXPECT_FALSE(queue.refused(kFirstBatch + 1));
     EXPECT_EQ(queue.pending(), first);
     EXPECT_TRUE(queue.stored(kFirstBatch));
     EXPECT_FALSE(queue.pending());
@@ -195,7 +215,9 @@ TEST_F(UsageQueueTest, ABatchIsForgottenOnlyOnItsOwnNumber) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->number, kFirstBatch + 1);
     EXPECT_EQ(second->counts.size(), 30 - wire::kMaxUsageEventsPerBatch);
-    EXPECT_TRUE(queue.stored(second->number));
+    // Refused as invalid, a batch is dropped: it would never be taken.
+    EXPECT_TRUE(queue.refused(second->number));
+    EXPECT_TRUE(device.log().contains("refused batch " + std::to_string(second->number)));
     EXPECT_FALSE(queue.batchToSend());
     EXPECT_FALSE(queue.stored(second->number));  // a repeated answer changes nothing
 }

@@ -122,11 +122,11 @@ TEST_F(UsageUploadTest, WhatKeepsABatchSendsTheSameBatchAgain) {
 }
 
 TEST_F(UsageUploadTest, BatchesAreSpacedByTheInterval) {
-    // Enough days for three batches, each answered at once.
-    for (int day = 1; day <= 3 * static_cast<int>(wire::kMaxUsageEventsPerBatch); ++day)
-        queue().record("chatBuy", usageDayOfUnixSeconds(day * 86'400));
+    // Enough counts for three batches, each answered at once.
+    for (int day = 0; day < static_cast<int>(wire::kMaxUsageEventsPerBatch); ++day)
+        for (const char* name : {"chatBuy", "emojiBuy", "memeBuy"}) queue().record(name, usageDayFromNow(-day));
     std::vector<double> sentAt;
-    while (sentAt.size() < 3 && phone.engine().now() < 60) {
+    while (sentAt.size() < 3 && phone.engine().now() < 5 * UsageUpload::kBatchInterval) {
         const std::size_t before = reports().size();
         phone.frame();
         if (reports().size() > before) {
@@ -138,6 +138,20 @@ TEST_F(UsageUploadTest, BatchesAreSpacedByTheInterval) {
     for (std::size_t i = 1; i < sentAt.size(); ++i)
         EXPECT_GE(sentAt[i] - sentAt[i - 1], UsageUpload::kBatchInterval - 1e-6);
     EXPECT_TRUE(queue().counts().empty());
+}
+
+TEST_F(UsageUploadTest, ABatchRefusedAsInvalidIsDroppedAndTheNextOneGoes) {
+    analytics().logEvent("emojiBuy");
+    phone.run(kUntilSent);
+    ASSERT_EQ(reports().size(), 1u);
+    const std::int64_t refused = reports().front().batch;
+    analytics().logEvent("memeBuy");
+    answer(wire::SocialFailed{"usage", wire::kOperationInvalid, "day 2026-10-01 is more than 30 days ago"});
+    phone.run(kUntilSent);
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_EQ(reports().back().batch, refused + 1);
+    EXPECT_EQ(countIn(reports().back(), "memeBuy"), 1);
+    EXPECT_EQ(countIn(reports().back(), "emojiBuy"), 0);
 }
 
 TEST_F(UsageUploadTest, AnIdNotProvenSendsNothing) {

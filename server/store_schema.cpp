@@ -1,0 +1,23 @@
+#include "store_schema.h"
+
+namespace parvanta::server {
+
+namespace {
+
+// Friend pairs are kept once, the smaller id first.
+constexpr StoreMigration kMigrations[] = {
+    {1,
+     "CREATE TABLE users (user_id TEXT PRIMARY KEY, nick TEXT NOT NULL) WITHOUT ROWID;"
+     "CREATE TABLE friendships (user_a TEXT NOT NULL, user_b TEXT NOT NULL, since_ms INTEGER NOT NULL,"
+     " PRIMARY KEY (user_a, user_b), CHECK (user_a < user_b)) WITHOUT ROWID;"
+     "CREATE INDEX friendships_by_b ON friendships (user_b);"
+     "PRAGMA user_version = 1;"},
+};
+
+}  // namespace
+
+std::span<const StoreMigration> storeMigrations() { return kMigrations; }
+
+int currentStoreVersion() { return kMigrations[std::size(kMigrations) - 1].toVersion; }
+
+}  // namespace parvanta::server

@@ -1,0 +1,13 @@
+#include "store_statements.h"
+
+namespace parvanta::server {
+
+StoreStatements::StoreStatements(const StoreDatabase& db)
+    : saveNick(db.handle(),
+               "INSERT INTO users (user_id, nick) VALUES (?1, ?2) ON CONFLICT (user_id) DO UPDATE SET nick = ?2"),
+      addFriendship(db.handle(), "INSERT OR IGNORE INTO friendships (user_a, user_b, since_ms) VALUES (?1, ?2, ?3)"),
+      removeFriendship(db.handle(), "DELETE FROM friendships WHERE user_a = ?1 AND user_b = ?2"),
+      allNicks(db.handle(), "SELECT user_id, nick FROM users"),
+      allFriendships(db.handle(), "SELECT user_a, user_b FROM friendships") {}
+
+}  // namespace parvanta::server

@@ -23,6 +23,7 @@
 #include "session_registry.h"
 #include "social_service.h"
 #include "social_store.h"
+#include "social_usage_endpoint.h"
 #include "static_files.h"
 
 namespace parvanta::server {
@@ -44,7 +45,7 @@ struct ServerContext {
           guesses(JoinGuessLimits{o.joinMissesFree, std::chrono::milliseconds(o.joinMissForgiveMs),
                                   std::chrono::milliseconds(o.joinMissFirstWaitMs),
                                   std::chrono::milliseconds(o.joinMissLongestWaitMs)}),
-          store(std::make_unique<SocialStore>(o.dataDir)), social(pool, *store, socialLimitsOf(o)) {}
+          usage(o), store(std::make_unique<SocialStore>(o.dataDir)), social(pool, *store, socialLimitsOf(o)) {}
     // The store goes first: what it still commits is answered through the
     // social strand, which must be there to take it.
     ~ServerContext() { store.reset(); }
@@ -62,6 +63,7 @@ struct ServerContext {
     std::atomic<PeerId> nextPeer{1};
     std::atomic<Ticket> nextTicket{1};
     std::atomic<bool> stopping{false};
+    const UsageEndpoint usage;  // throws at start when it is on without a usable token
     std::unique_ptr<SocialStore> store;  // throws at start when the database cannot be used
     SocialService social;  // after `store`, which it reads at start
 };

@@ -18,7 +18,8 @@ SocialService::SocialService(IoPool& pool, SocialStore& store, SocialLimits limi
       messagesByReceiver_(limits.messagesPerReceiver, limits.messageWindow),
       requestsBySender_(limits.requestsPerSender, limits.requestWindow),
       requestsByReceiver_(limits.requestsPerReceiver, limits.requestWindow),
-      statusByUser_(limits.statusChangesPerUser, limits.statusWindow) {
+      statusByUser_(limits.statusChangesPerUser, limits.statusWindow),
+      usageByConnection_(limits.usageBatchesPerConnection, limits.usageWindow) {
     SocialSnapshot snapshot = store_.load();
     graph_.load(snapshot.friendships);
     for (auto& [user, nick] : snapshot.nicks) nicks_.emplace(std::move(user), std::move(nick));
@@ -39,6 +40,7 @@ void SocialService::handle(SocialCaller caller, std::string op, wire::SocialRequ
                        [&](const wire::AnswerFriendRequest& m) { onFriendAnswer(caller, op, m, now); },
                        [&](const wire::RemoveFriend& m) { onRemoveFriend(caller, op, m); },
                        [&](const wire::ListFriends&) { onListFriends(caller); },
+                       [&](const wire::ReportUsage& m) { onUsage(caller, op, m, now); },
                        [&](const auto&) { fail(caller, op, wire::kSocialUnavailable, "not served yet"); },
                    },
                    request);
@@ -47,6 +49,7 @@ void SocialService::handle(SocialCaller caller, std::string op, wire::SocialRequ
 
 void SocialService::connectionGone(PeerId id, std::string userId) {
     onStrand([this, id, userId = std::move(userId)] {
+        usageByConnection_.forget(id);
         const int was = presence_.unsubscribe(userId, id);
         if (was > 0) announceStatus(userId, wire::kStatusOffline);
     });
@@ -78,6 +81,7 @@ void SocialService::sweep() {
     for (WindowLimit<std::string>* limit :
          {&messagesBySender_, &messagesByReceiver_, &requestsBySender_, &requestsByReceiver_, &statusByUser_})
         limit->forgetExpired(now);
+    usageByConnection_.forgetExpired(now);
     if (!sweeping_) return;
     sweeper_.expires_after(kSweepEvery);
     sweeper_.async_wait([this](boost::system::error_code ec) {

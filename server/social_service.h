@@ -47,6 +47,8 @@ struct SocialLimits {
     Duration requestLifetime = std::chrono::minutes(10);
     int statusChangesPerUser = 10;
     Duration statusWindow = std::chrono::seconds(10);
+    int usageBatchesPerConnection = 10;
+    Duration usageWindow = std::chrono::minutes(1);
 };
 
 class SocialService {
@@ -97,6 +99,8 @@ private:
                         Clock::time_point now);
     void onRemoveFriend(const SocialCaller& c, const std::string& op, const wire::RemoveFriend& m);
     void onListFriends(const SocialCaller& c);
+    // social_usage.cpp
+    void onUsage(const SocialCaller& c, const std::string& op, const wire::ReportUsage& m, Clock::time_point now);
     // The id a request names, as the server spells ids; empty (with the
     // caller told why) when it cannot be a user or is the caller itself.
     std::string otherUser(const SocialCaller& c, const std::string& op, const std::string& named);
@@ -114,6 +118,7 @@ private:
     WindowLimit<std::string> requestsBySender_;
     WindowLimit<std::string> requestsByReceiver_;
     WindowLimit<std::string> statusByUser_;
+    WindowLimit<PeerId> usageByConnection_;
 };
 
 }  // namespace parvanta::server

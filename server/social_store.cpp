@@ -79,6 +79,37 @@ void SocialStore::removeFriendship(std::string a, std::string b, Done done) {
            std::move(done));
 }
 
+void SocialStore::addUsage(std::vector<wire::UsageCount> events, Done done) {
+    submit([events = std::move(events)](StoreStatements& s) {
+        for (const wire::UsageCount& e : events) s.addUsage.bind(1, e.day).bind(2, e.name).bind(3, std::int64_t{e.count}).run();
+    },
+           std::move(done));
+}
+
+void SocialStore::usageDays(std::function<void(std::optional<std::vector<std::string>>)> answer) {
+    auto days = std::make_shared<std::vector<std::string>>();
+    submit([days](StoreStatements& s) {
+        while (s.usageDays.step()) days->push_back(s.usageDays.text(0));
+        s.usageDays.reset();
+    },
+           [days, answer = std::move(answer)](bool read) {
+               answer(read ? std::optional(std::move(*days)) : std::nullopt);
+           });
+}
+
+void SocialStore::usageOn(std::string day,
+                          std::function<void(std::optional<std::vector<std::pair<std::string, std::int64_t>>>)> answer) {
+    auto counts = std::make_shared<std::vector<std::pair<std::string, std::int64_t>>>();
+    submit([counts, day = std::move(day)](StoreStatements& s) {
+        s.usageOn.bind(1, day);
+        while (s.usageOn.step()) counts->emplace_back(s.usageOn.text(0), s.usageOn.integer(1));
+        s.usageOn.reset();
+    },
+           [counts, answer = std::move(answer)](bool read) {
+               answer(read ? std::optional(std::move(*counts)) : std::nullopt);
+           });
+}
+
 void SocialStore::submit(Work work, Done done) {
     {
         std::lock_guard lock(mutex_);

@@ -11,12 +11,14 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "store_statements.h"
+#include "wire/social_messages.h"
 
 namespace parvanta::server {
 
@@ -51,6 +53,13 @@ public:
     // Friend pairs in either order.
     void addFriendship(std::string a, std::string b, Done done);
     void removeFriendship(std::string a, std::string b, Done done);
+    // Adds each event's count to its (day, name).
+    void addUsage(std::vector<wire::UsageCount> events, Done done);
+    // Every day with counts; nothing when the read failed.
+    void usageDays(std::function<void(std::optional<std::vector<std::string>>)> answer);
+    // The counts of one day by name; nothing when the read failed.
+    void usageOn(std::string day,
+                 std::function<void(std::optional<std::vector<std::pair<std::string, std::int64_t>>>)> answer);
     // Anything else; `done` may be empty.
     void submit(Work work, Done done);
 

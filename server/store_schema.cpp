@@ -12,6 +12,10 @@ constexpr StoreMigration kMigrations[] = {
      " PRIMARY KEY (user_a, user_b), CHECK (user_a < user_b)) WITHOUT ROWID;"
      "CREATE INDEX friendships_by_b ON friendships (user_b);"
      "PRAGMA user_version = 1;"},
+    {2,
+     "CREATE TABLE usage_counts (day TEXT NOT NULL, name TEXT NOT NULL, count INTEGER NOT NULL,"
+     " PRIMARY KEY (day, name)) WITHOUT ROWID;"
+     "PRAGMA user_version = 2;"},
 };
 
 }  // namespace

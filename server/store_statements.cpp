@@ -8,6 +8,11 @@ StoreStatements::StoreStatements(const StoreDatabase& db)
       addFriendship(db.handle(), "INSERT OR IGNORE INTO friendships (user_a, user_b, since_ms) VALUES (?1, ?2, ?3)"),
       removeFriendship(db.handle(), "DELETE FROM friendships WHERE user_a = ?1 AND user_b = ?2"),
       allNicks(db.handle(), "SELECT user_id, nick FROM users"),
-      allFriendships(db.handle(), "SELECT user_a, user_b FROM friendships") {}
+      allFriendships(db.handle(), "SELECT user_a, user_b FROM friendships"),
+      addUsage(db.handle(),
+               "INSERT INTO usage_counts (day, name, count) VALUES (?1, ?2, ?3)"
+               " ON CONFLICT (day, name) DO UPDATE SET count = count + ?3"),
+      usageDays(db.handle(), "SELECT DISTINCT day FROM usage_counts ORDER BY day"),
+      usageOn(db.handle(), "SELECT name, count FROM usage_counts WHERE day = ?1 ORDER BY name") {}
 
 }  // namespace parvanta::server

@@ -14,6 +14,9 @@ struct StoreStatements {
     StoreStatement removeFriendship;
     StoreStatement allNicks;
     StoreStatement allFriendships;
+    StoreStatement addUsage;
+    StoreStatement usageDays;
+    StoreStatement usageOn;
 };
 
 }  // namespace parvanta::server

@@ -54,6 +54,7 @@ struct ServerOptions {
     // --data-dir: the social services' database (created when missing).
     std::string dataDir = "data";
     int friendRequestTtlMs = 600'000;  // a friend request waits this long for its answer
+    int scoreFlushMs = 3000;  // reported scores are written together this often at most
     bool usageEndpoint = false;     // --usage-endpoint: GET /usage answers the operator
     std::string operatorTokenFile;  // --operator-token-file: the token /usage asks for
     // Not on the command line: the other abuse rules, named here so tests

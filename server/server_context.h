@@ -33,6 +33,7 @@ using tcp = asio::ip::tcp;
 inline SocialLimits socialLimitsOf(const ServerOptions& o) {
     SocialLimits limits;
     limits.requestLifetime = std::chrono::milliseconds(o.friendRequestTtlMs);
+    limits.scoreFlush = std::chrono::milliseconds(o.scoreFlushMs);
     return limits;
 }
 

@@ -19,13 +19,16 @@ SocialService::SocialService(IoPool& pool, SocialStore& store, SocialLimits limi
       requestsBySender_(limits.requestsPerSender, limits.requestWindow),
       requestsByReceiver_(limits.requestsPerReceiver, limits.requestWindow),
       statusByUser_(limits.statusChangesPerUser, limits.statusWindow),
-      usageByConnection_(limits.usageBatchesPerConnection, limits.usageWindow) {
+      usageByConnection_(limits.usageBatchesPerConnection, limits.usageWindow),
+      leaderboardByConnection_(limits.leaderboardsPerConnection, limits.leaderboardWindow), scoreFlusher_(strand_) {
     SocialSnapshot snapshot = store_.load();
     graph_.load(snapshot.friendships);
     for (auto& [user, nick] : snapshot.nicks) nicks_.emplace(std::move(user), std::move(nick));
+    for (const auto& [user, score] : snapshot.scores) ranking_.set(user, score);
     LogLine(LogLevel::Info, "social_loaded")
         .kv("friendships", snapshot.friendships.size())
-        .kv("users", nicks_.size());
+        .kv("users", nicks_.size())
+        .kv("scores", ranking_.size());
 }
 
 void SocialService::handle(SocialCaller caller, std::string op, wire::SocialRequestMessage request) {
@@ -41,7 +44,8 @@ void SocialService::handle(SocialCaller caller, std::string op, wire::SocialRequ
                        [&](const wire::RemoveFriend& m) { onRemoveFriend(caller, op, m); },
                        [&](const wire::ListFriends&) { onListFriends(caller); },
                        [&](const wire::ReportUsage& m) { onUsage(caller, op, m, now); },
-                       [&](const auto&) { fail(caller, op, wire::kSocialUnavailable, "not served yet"); },
+                       [&](const wire::ReportScore& m) { onReportScore(caller, m, now); },
+                       [&](const wire::ShowLeaderboard&) { onShowLeaderboard(caller, op, now); },
                    },
                    request);
     });
@@ -50,6 +54,7 @@ void SocialService::handle(SocialCaller caller, std::string op, wire::SocialRequ
 void SocialService::connectionGone(PeerId id, std::string userId) {
     onStrand([this, id, userId = std::move(userId)] {
         usageByConnection_.forget(id);
+        leaderboardByConnection_.forget(id);
         const int was = presence_.unsubscribe(userId, id);
         if (was > 0) announceStatus(userId, wire::kStatusOffline);
     });
@@ -66,10 +71,13 @@ void SocialService::startSweeps() {
     });
 }
 
+// Scores still waiting are written now: a graceful stop keeps them.
 void SocialService::stopSweeps() {
     onStrand([this] {
         sweeping_ = false;
         sweeper_.cancel();
+        scoreFlusher_.cancel();
+        flushScores();
     });
 }
 
@@ -82,6 +90,7 @@ void SocialService::sweep() {
          {&messagesBySender_, &messagesByReceiver_, &requestsBySender_, &requestsByReceiver_, &statusByUser_})
         limit->forgetExpired(now);
     usageByConnection_.forgetExpired(now);
+    leaderboardByConnection_.forgetExpired(now);
     if (!sweeping_) return;
     sweeper_.expires_after(kSweepEvery);
     sweeper_.async_wait([this](boost::system::error_code ec) {

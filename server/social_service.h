@@ -20,6 +20,7 @@
 #include "room_service.h"
 #include "social_friend_graph.h"
 #include "social_presence.h"
+#include "social_ranking.h"
 #include "social_rate_limit.h"
 #include "social_store.h"
 #include "wire/social_messages.h"
@@ -49,6 +50,11 @@ struct SocialLimits {
     Duration statusWindow = std::chrono::seconds(10);
     int usageBatchesPerConnection = 10;
     Duration usageWindow = std::chrono::minutes(1);
+    int leaderboardsPerConnection = 5;
+    Duration leaderboardWindow = std::chrono::seconds(10);
+    // Reported scores wait this long at most, and each user's is written at
+    // most once in it: the latest report wins.
+    Duration scoreFlush = std::chrono::seconds(3);
 };
 
 class SocialService {
@@ -99,6 +105,10 @@ private:
                         Clock::time_point now);
     void onRemoveFriend(const SocialCaller& c, const std::string& op, const wire::RemoveFriend& m);
     void onListFriends(const SocialCaller& c);
+    // social_scores.cpp: the leaderboard.
+    void onReportScore(const SocialCaller& c, const wire::ReportScore& m, Clock::time_point now);
+    void onShowLeaderboard(const SocialCaller& c, const std::string& op, Clock::time_point now);
+    void flushScores();
     // social_usage.cpp
     void onUsage(const SocialCaller& c, const std::string& op, const wire::ReportUsage& m, Clock::time_point now);
     // The id a request names, as the server spells ids; empty (with the
@@ -119,6 +129,14 @@ private:
     WindowLimit<std::string> requestsByReceiver_;
     WindowLimit<std::string> statusByUser_;
     WindowLimit<PeerId> usageByConnection_;
+    WindowLimit<PeerId> leaderboardByConnection_;
+    // Scores in the index are stored ones; reports wait in scoresWaiting_
+    // until the next flush.
+    ScoreRanking ranking_;
+    std::unordered_map<std::string, std::int32_t> scoresWaiting_;
+    asio::steady_timer scoreFlusher_;
+    bool flushScheduled_ = false;
+    Clock::time_point lastFlush_{};
 };
 
 }  // namespace parvanta::server

@@ -54,6 +54,9 @@ SocialSnapshot SocialStore::load() {
             s.allFriendships.reset();
             while (s.allNicks.step()) snapshot->nicks.emplace_back(s.allNicks.text(0), s.allNicks.text(1));
             s.allNicks.reset();
+            while (s.allScores.step())
+                snapshot->scores.emplace_back(s.allScores.text(0), static_cast<std::int32_t>(s.allScores.integer(1)));
+            s.allScores.reset();
         },
         [&read](bool) { read.set_value(); });
     read.get_future().wait();
@@ -76,6 +79,14 @@ void SocialStore::addFriendship(std::string a, std::string b, Done done) {
 void SocialStore::removeFriendship(std::string a, std::string b, Done done) {
     submit([pair = ordered(std::move(a), std::move(b))](
                StoreStatements& s) { s.removeFriendship.bind(1, pair.first).bind(2, pair.second).run(); },
+           std::move(done));
+}
+
+void SocialStore::saveScores(std::vector<std::pair<std::string, std::int32_t>> scores, Done done) {
+    submit([scores = std::move(scores)](StoreStatements& s) {
+        const std::int64_t now = wallClockMs();
+        for (const auto& [user, score] : scores) s.saveScore.bind(1, user).bind(2, std::int64_t{score}).bind(3, now).run();
+    },
            std::move(done));
 }
 

@@ -26,6 +26,7 @@ namespace parvanta::server {
 struct SocialSnapshot {
     std::vector<std::pair<std::string, std::string>> friendships;
     std::vector<std::pair<std::string, std::string>> nicks;  // user id, nick
+    std::vector<std::pair<std::string, std::int32_t>> scores;
 };
 
 class SocialStore {
@@ -53,6 +54,8 @@ public:
     // Friend pairs in either order.
     void addFriendship(std::string a, std::string b, Done done);
     void removeFriendship(std::string a, std::string b, Done done);
+    // Each user's latest score.
+    void saveScores(std::vector<std::pair<std::string, std::int32_t>> scores, Done done);
     // Adds each event's count to its (day, name).
     void addUsage(std::vector<wire::UsageCount> events, Done done);
     // Every day with counts; nothing when the read failed.

@@ -16,6 +16,9 @@ constexpr StoreMigration kMigrations[] = {
      "CREATE TABLE usage_counts (day TEXT NOT NULL, name TEXT NOT NULL, count INTEGER NOT NULL,"
      " PRIMARY KEY (day, name)) WITHOUT ROWID;"
      "PRAGMA user_version = 2;"},
+    {3,
+     "CREATE TABLE scores (user_id TEXT PRIMARY KEY, score INTEGER NOT NULL, updated_ms INTEGER NOT NULL) WITHOUT ROWID;"
+     "PRAGMA user_version = 3;"},
 };
 
 }  // namespace

@@ -13,6 +13,10 @@ StoreStatements::StoreStatements(const StoreDatabase& db)
                "INSERT INTO usage_counts (day, name, count) VALUES (?1, ?2, ?3)"
                " ON CONFLICT (day, name) DO UPDATE SET count = count + ?3"),
       usageDays(db.handle(), "SELECT DISTINCT day FROM usage_counts ORDER BY day"),
-      usageOn(db.handle(), "SELECT name, count FROM usage_counts WHERE day = ?1 ORDER BY name") {}
+      usageOn(db.handle(), "SELECT name, count FROM usage_counts WHERE day = ?1 ORDER BY name"),
+      saveScore(db.handle(),
+                "INSERT INTO scores (user_id, score, updated_ms) VALUES (?1, ?2, ?3)"
+                " ON CONFLICT (user_id) DO UPDATE SET score = ?2, updated_ms = ?3"),
+      allScores(db.handle(), "SELECT user_id, score FROM scores") {}
 
 }  // namespace parvanta::server

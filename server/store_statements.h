@@ -17,6 +17,8 @@ struct StoreStatements {
     StoreStatement addUsage;
     StoreStatement usageDays;
     StoreStatement usageOn;
+    StoreStatement saveScore;
+    StoreStatement allScores;
 };
 
 }  // namespace parvanta::server

@@ -11,8 +11,7 @@
 #include "app/app.h"
 #include "app/menu_scene.h"
 #include "net/device_network.h"
-#include "network/support/server_process.h"
-#include "network/support/ws_client.h"
+#include "network/social_test_support.h"
 #include "lockstep_clock.h"
 #include "platform/device.h"
 #include "platform/reachability.h"
@@ -68,24 +67,13 @@ private:
     sim::LockstepClock clock_{20};
 };
 
-class UsageThroughTheServer : public ::testing::Test {
+class UsageThroughTheServer : public testing::SocialTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/parvanta-usage-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::filesystem::create_directories(folder_ / "server");
-        std::ofstream(folder_ / "operator-token") << kToken << "\n";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::vector<std::string> serverFlags() const {
-        return {"--data-dir", (folder_ / "server").string(), "--usage-endpoint", "--operator-token-file",
-                (folder_ / "operator-token").string()};
+        std::ofstream(folder / "operator-token") << kToken << "\n";
+        return flags({"--usage-endpoint", "--operator-token-file", (folder / "operator-token").string()});
     }
-    std::filesystem::path phoneFolder() const { return folder_ / "phone"; }
-
-    std::filesystem::path folder_;
+    std::filesystem::path phoneFolder() const { return folder / "phone"; }
 };
 
 TEST_F(UsageThroughTheServer, EventsRaisedOfflineAreCountedByDayAfterTheNextLogin) {

@@ -25,13 +25,6 @@ using appdev::TempFolder;
 // after an earlier batch, and a frame.
 constexpr double kUntilSent = UsageUpload::kBatchInterval + 0.5;
 
-std::vector<wire::ReportUsage> reportsOf(const appdev::ScriptedRealtimeClient& service) {
-    std::vector<wire::ReportUsage> reports;
-    for (const auto& request : service.socialSent)
-        if (const auto* report = std::get_if<wire::ReportUsage>(&request)) reports.push_back(*report);
-    return reports;
-}
-
 int countIn(const wire::ReportUsage& report, const std::string& name) {
     int total = 0;
     for (const wire::UsageCount& c : report.events) total += c.name == name ? c.count : 0;
@@ -43,7 +36,7 @@ public:
     void SetUp() override { ASSERT_TRUE(phone.reachMenu()); }
     AnalyticsLog& analytics() { return phone.device.state<AnalyticsLog>(); }
     UsageQueue& queue() { return analytics().usageQueue(); }
-    std::vector<wire::ReportUsage> reports() { return reportsOf(*phone.service); }
+    std::vector<wire::ReportUsage> reports() { return phone.service->sentSocial<wire::ReportUsage>(); }
     void answer(wire::SocialEventMessage event) {
         phone.service->socialEvent(std::move(event));
         phone.frame();
@@ -105,7 +98,7 @@ TEST_F(UsageUploadTest, WhatKeepsABatchSendsTheSameBatchAgain) {
         {"no answer comes", [](UsageUploadTest&) {}, UsageUpload::kAnswerWait + kUntilSent},
     };
     for (const Case& c : cases) {
-        phone.service->socialSent.clear();
+        phone.service->social.clear();
         analytics().logEvent("paidFortuneSpin");
         phone.run(kUntilSent);
         ASSERT_EQ(reports().size(), 1u) << c.what;
@@ -192,8 +185,8 @@ TEST(UsageQueueOnDisk, EventsRaisedOfflineLeaveAfterTheNextStart) {
         }
         OnlineAppDevice online(appdev::deviceOptions(folder.path()));
         ASSERT_TRUE(online.reachMenu()) << s.what;
-        ASSERT_TRUE(online.runUntil([&] { return !reportsOf(*online.service).empty(); }, 2 * kUntilSent)) << s.what;
-        const wire::ReportUsage report = reportsOf(*online.service).front();
+        ASSERT_TRUE(online.runUntil([&] { return !online.service->sentSocial<wire::ReportUsage>().empty(); }, 2 * kUntilSent)) << s.what;
+        const wire::ReportUsage report = online.service->sentSocial<wire::ReportUsage>().front();
         EXPECT_EQ(countIn(report, "offlineGameStart"), 2) << s.what;
         online.service->socialEvent(wire::UsageStored{report.batch});
         online.run(UsageQueue::kSaveInterval + 1);

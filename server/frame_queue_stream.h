@@ -10,7 +10,7 @@
 //
 // Beast's writes complete only once their bytes are on the socket, as with
 // a plain stream, and each goes out whole, so no frame of the session's
-// lands inside one of Beast's. Reads pass straight through.
+// lands inside one of Beast's. Reads go straight to the socket.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
@@ -88,9 +88,12 @@ public:
     beast::tcp_stream& next_layer() { return next_; }
     const beast::tcp_stream& next_layer() const { return next_; }
 
+    // Straight from the socket: the TCP stream's timeouts are never set
+    // on a WebSocket (the session keeps its own idle watch), so their
+    // bookkeeping around every read bought nothing.
     template <class MutableBuffers, class Token>
     auto async_read_some(const MutableBuffers& buffers, Token&& token) {
-        return next_.async_read_some(buffers, std::forward<Token>(token));
+        return next_.socket().async_read_some(buffers, std::forward<Token>(token));
     }
 
     // Beast's own writes: copied into the queue, completed once written.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "wire/canonical_raise.h"
 #include "wire/field_reader.h"
 #include "wire/field_writer.h"
 #include "wire/json.h"
@@ -138,6 +139,7 @@ std::string encode(const ServerMessage& message) {
 void encodeInto(const ServerMessage& message, std::string& out) { encodeMessage(message, out); }
 
 std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* error) {
+    if (std::optional<Raise> raise = readCanonicalRaise(frame)) return ClientMessage{std::move(*raise)};
     return decodeFrame<ClientMessage>(frame, error, kClientFrameLimits);
 }
 

@@ -71,7 +71,7 @@ cli::OptionTable serverTable(ServerOptions& o, bool& help) {
                         return false;
                     }},
         cli::text("--web", "DIR", o.webRoot, "serve the browser client's files from DIR on the same port"),
-        cli::text("--identity-file", "PATH", o.identityFile, "keep the user ids bound to a secret across restarts",
+        cli::text("--identity-file", "PATH", o.identityFile, "where the user ids bound to a secret are kept (default DIR/identities.txt of --data-dir)",
                   false),
         cli::text("--data-dir", "DIR", o.dataDir,
                   "the folder of the social services' database, created when missing (default ./data)", false),

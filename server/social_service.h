@@ -105,6 +105,8 @@ private:
                         Clock::time_point now);
     void onRemoveFriend(const SocialCaller& c, const std::string& op, const wire::RemoveFriend& m);
     void onListFriends(const SocialCaller& c);
+    SocialStore::Done afterFriendshipStored(const SocialCaller& c, const std::string& op, const std::string& other,
+                                            bool added);
     // social_scores.cpp: the leaderboard.
     void onReportScore(const SocialCaller& c, const wire::ReportScore& m, Clock::time_point now);
     void onShowLeaderboard(const SocialCaller& c, const std::string& op, Clock::time_point now);

@@ -1,5 +1,7 @@
 #include "social_kill_trials.h"
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +14,8 @@
 #include <vector>
 
 #include "net/ws/blocking_client.h"
-#include "social_server_run.h"
+#include "network/support/server_process.h"
+#include "social_http_get.h"
 #include "wire/json.h"
 
 namespace parvanta::crashcheck {
@@ -141,7 +144,7 @@ std::string lossAfterRestart(std::uint16_t port, const std::string& usageName, c
 int runSocialKillTrials(const SocialTrialOptions& options) {
     const std::string tokenFile = options.folder + "/operator-token";
     std::ofstream(tokenFile) << kToken << "\n";
-    const std::vector<std::string> flags = {"--data-dir", options.folder, "--score-flush-ms", "20",
+    const std::vector<std::string> flags = {"--threads", "2", "--data-dir", options.folder, "--score-flush-ms", "20",
                                             "--new-identities-per-prefix", "10000000", "--usage-endpoint",
                                             "--operator-token-file", tokenFile};
     std::mt19937_64 random(options.seed);
@@ -152,24 +155,27 @@ int runSocialKillTrials(const SocialTrialOptions& options) {
         const std::string usageName = "crash_" + std::to_string(options.seed) + "_" + std::to_string(trial);
         const std::string scoreUser = "score-" + tag;
         Acknowledged ack;
-        {
-            SocialServerRun server(options.server, flags);
-            if (server.port() == 0) {
-                std::printf("trial %d: the server did not start over %s\n", trial, options.folder.c_str());
-                return 1;
-            }
+        try {
+            testing::ServerProcess server(flags, options.server);
             std::vector<std::thread> workers;
             workers.emplace_back([&] { makeFriends(server.port(), tag, ack); });
             workers.emplace_back([&] { countUsage(server.port(), usageName, ack); });
             workers.emplace_back([&] { reportScores(server.port(), scoreUser, ack); });
             std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 300));
-            server.kill();
+            kill(server.pid(), SIGKILL);
             for (std::thread& w : workers) w.join();
+            server.stop(0);
+        } catch (const std::runtime_error& e) {
+            std::printf("trial %d: the server did not start over %s: %s\n", trial, options.folder.c_str(), e.what());
+            return 1;
         }
-        SocialServerRun again(options.server, flags);
-        const std::string loss = again.port() == 0 ? std::string("the server did not start after the kill")
-                                                   : lossAfterRestart(again.port(), usageName, scoreUser, ack);
-        again.stop();
+        std::string loss;
+        try {
+            testing::ServerProcess again(flags, options.server);
+            loss = lossAfterRestart(again.port(), usageName, scoreUser, ack);
+        } catch (const std::runtime_error&) {
+            loss = "the server did not start after the kill";
+        }
         friendships += ack.friendships.size();
         usage += static_cast<std::size_t>(ack.usageStored);
         scores += ack.scoreShown > 0;

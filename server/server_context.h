@@ -59,9 +59,13 @@ struct ServerContext {
                                   std::chrono::milliseconds(o.joinMissFirstWaitMs),
                                   std::chrono::milliseconds(o.joinMissLongestWaitMs)}),
           usage(o), store(std::make_unique<SocialStore>(o.dataDir)), social(pool, *store, socialLimitsOf(o)) {}
-    // The store goes first: what it still commits is answered through the
-    // social strand, which must be there to take it.
-    ~ServerContext() { store.reset(); }
+    // The threads have stopped: what the social strand still holds goes to
+    // the store, then the store goes (what it still commits is answered
+    // through the social strand, which must be there to take it).
+    ~ServerContext() {
+        social.writeWaitingAtExit();
+        store.reset();
+    }
 
     const ServerOptions& options;
     IdentityRegistry identities;  // any thread: asked by each session's hello

@@ -31,6 +31,7 @@ void SocialService::onFriendAnswer(const SocialCaller& c, const std::string& op,
     if (graph_.countOf(c.userId) >= wire::kMaxFriends || graph_.countOf(from) >= wire::kMaxFriends)
         return fail(c, op, wire::kOperationInvalid, "a friends list is full");
     graph_.add(c.userId, from);
+    writeWaitingNicks();  // in the same commit or before: the new friends' lists show them
     store_.addFriendship(c.userId, from, afterFriendshipStored(c, op, from, true));
 }
 

@@ -52,8 +52,8 @@ struct SocialLimits {
     Duration usageWindow = std::chrono::minutes(1);
     int leaderboardsPerConnection = 5;
     Duration leaderboardWindow = std::chrono::seconds(10);
-    // Reported scores wait this long at most, and each user's is written at
-    // most once in it: the latest report wins.
+    // Reported scores and changed nicks wait this long at most, and each
+    // user's is written at most once in it: the latest wins.
     Duration scoreFlush = std::chrono::seconds(3);
 };
 
@@ -73,6 +73,9 @@ public:
 
     void startSweeps();
     void stopSweeps();
+    // The scores and nicks still waiting for their flush, handed to the
+    // store. Only once no thread runs the strand (the server has stopped).
+    void writeWaitingAtExit() { flushWaiting(); }
 
 private:
     using Strand = asio::strand<Executor>;
@@ -110,7 +113,10 @@ private:
     // social_scores.cpp: the leaderboard.
     void onReportScore(const SocialCaller& c, const wire::ReportScore& m, Clock::time_point now);
     void onShowLeaderboard(const SocialCaller& c, const std::string& op, Clock::time_point now);
-    void flushScores();
+    // Writes what waits at the end of the flush period.
+    void scheduleFlush(Clock::time_point now);
+    void flushWaiting();
+    void writeWaitingNicks();
     // social_usage.cpp
     void onUsage(const SocialCaller& c, const std::string& op, const wire::ReportUsage& m, Clock::time_point now);
     // The id a request names, as the server spells ids; empty (with the
@@ -136,6 +142,7 @@ private:
     // until the next flush.
     ScoreRanking ranking_;
     std::unordered_map<std::string, std::int32_t> scoresWaiting_;
+    std::unordered_map<std::string, std::string> nicksWaiting_;
     asio::steady_timer scoreFlusher_;
     bool flushScheduled_ = false;
     Clock::time_point lastFlush_{};

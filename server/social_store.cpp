@@ -59,9 +59,10 @@ SocialSnapshot SocialStore::load() {
     return std::move(*snapshot);
 }
 
-void SocialStore::saveNick(std::string userId, std::string nick) {
-    submit([userId = std::move(userId), nick = std::move(nick)](
-               StoreStatements& s) { s.saveNick.bind(1, userId).bind(2, nick).run(); },
+void SocialStore::saveNicks(std::vector<std::pair<std::string, std::string>> nicks) {
+    submit([nicks = std::move(nicks)](StoreStatements& s) {
+        for (const auto& [user, nick] : nicks) s.saveNick.bind(1, user).bind(2, nick).run();
+    },
            {});
 }
 

@@ -49,7 +49,7 @@ public:
     // Waits for the store thread to read it.
     SocialSnapshot load();
 
-    void saveNick(std::string userId, std::string nick);
+    void saveNicks(std::vector<std::pair<std::string, std::string>> nicks);
     // Friend pairs in either order.
     void addFriendship(std::string a, std::string b, Done done);
     void removeFriendship(std::string a, std::string b, Done done);

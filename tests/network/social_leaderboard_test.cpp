@@ -105,5 +105,27 @@ TEST_F(SocialTest, AStoredScoreOutlivesARestart) {
     EXPECT_EQ(board->top[0].score, 4000);
 }
 
+// What waits for its flush when the server is stopped (SIGTERM) is
+// written on the way out: a score and a new nick.
+TEST_F(SocialTest, AGracefulStopWritesWhatWaitsForItsFlush) {
+    {
+        ServerProcess server(flags({"--score-flush-ms", "600000"}));
+        auto ana = socialClient(server.port(), "u-ana", "Ana");
+        ana->send(ReportScore{1234});
+        ana->send(SetPlayer{std::string("Anna"), {}});
+        ASSERT_TRUE(settled(*ana));
+        ana.reset();
+        EXPECT_EQ(server.stop(), 0);
+    }
+    ServerProcess again(flags());
+    auto bo = socialClient(again.port(), "u-bo", "Bo");
+    bo->send(ShowLeaderboard{});
+    const auto board = bo->waitFor<Leaderboard>();
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->top.size(), 1u);
+    EXPECT_EQ(board->top[0].score, 1234);
+    EXPECT_EQ(board->top[0].nickName, "Anna");
+}
+
 }  // namespace
 }  // namespace parvanta::testing

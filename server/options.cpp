@@ -78,7 +78,7 @@ cli::OptionTable serverTable(ServerOptions& o, bool& help) {
         cli::whole("--friend-request-ttl-ms", o.friendRequestTtlMs, 1000, 86'400'000,
                    "how long a friend request waits for its answer (default 600000)"),
         cli::whole("--score-flush-ms", o.scoreFlushMs, 10, 600'000,
-                   "reported leaderboard scores are written together this often at most (default 3000)"),
+                   "reported leaderboard scores and changed nicks are written together this often at most (default 3000)"),
         cli::toggle("--usage-endpoint", o.usageEndpoint,
                     "answer GET /usage (the usage counts) to requests that bring the operator token"),
         cli::text("--operator-token-file", "PATH", o.operatorTokenFile,

@@ -1,10 +1,11 @@
 // The social services: presence, private messages, friend requests and
-// friendships (the leaderboard and usage events follow the same road).
-// All of its state lives on one strand of its own, so none of it needs a
-// lock; sessions post requests here and never wait. Answers and deliveries
-// go to connections through their Peer, as the rooms send. What must
-// survive a restart is handed to the store, and its answer (friendAdded,
-// friendRemoved) is sent only once the store has committed it.
+// friendships, the leaderboard and usage events. All of its state lives on
+// one strand of its own, so none of it needs a lock; sessions post requests
+// here and never wait. Answers and deliveries go to connections through
+// their Peer, as the rooms send. What must survive a restart is handed to
+// the store, and its acknowledgement (friendAdded, friendRemoved,
+// usageStored, a score in the leaderboard) comes only once the store has
+// committed it.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange

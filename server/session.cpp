@@ -285,6 +285,7 @@ private:
                            onRooms([id = id_, m](RoomService& rooms) { rooms.setRoom(id, m); });
                        },
                        [&](const wire::SetPlayer& m) { onSetPlayer(m); },
+                       [&]<wire::SocialRequest M>(const M& m) { onSocial(m); },
                        [&](wire::Raise& m) {
                            if (seatStrand_ < 0) return;  // as a room of one: nobody to hear it
                            onRooms([id = id_, m = std::move(m)](RoomService& rooms) mutable {
@@ -293,6 +294,12 @@ private:
                        },
                    },
                    message);
+    }
+
+    template <wire::SocialRequest M>
+    void onSocial(const M& m) {
+        reply(wire::SocialFailed{std::string(wire::kindName(wire::ClientMessage{m})), wire::kSocialUnavailable,
+                                 "social services are not served here"});
     }
 
     void onHello(const wire::Hello& m) {

@@ -226,6 +226,12 @@ bool NetworkRealtimeClient::raiseEvent(std::uint8_t code, const EventPayload& pa
     return true;
 }
 
+bool NetworkRealtimeClient::sendSocial(const wire::SocialRequestMessage& request) {
+    if (offlineMode() || state_ != State::Ready) return false;
+    std::visit([this](const auto& m) { send(m); }, request);
+    return true;
+}
+
 // --- callbacks
 
 void NetworkRealtimeClient::addCallbackTarget(RealtimeCallbacks* target) {

@@ -108,6 +108,7 @@ public:
     bool isMasterClient() const override;
 
     bool raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) override;
+    bool sendSocial(const wire::SocialRequestMessage& request) override;
 
     // --- callbacks
     void addCallbackTarget(RealtimeCallbacks* target) override;
@@ -148,6 +149,10 @@ private:
     void on(const wire::LeftRoom& m);
     void on(const wire::Error& m);
     void on(const wire::Pong& m);
+    template <wire::SocialEvent M>
+    void on(const M& m) {
+        post([m](RealtimeCallbacks& t) { t.onSocialEvent(wire::SocialEventMessage{m}); });
+    }
     RealtimePlayer* findPlayer(int actorNumber);
 
     // --- keep-alive (network_realtime_keepalive.cpp)

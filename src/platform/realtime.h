@@ -10,6 +10,7 @@
 #include <string>
 
 #include "wire/realtime_types.h"
+#include "wire/social_messages.h"
 
 namespace parvanta {
 
@@ -31,6 +32,9 @@ public:
     virtual void onMasterClientSwitched(const RealtimePlayer&) {}
     virtual void onRoomPropertiesUpdate(const PropertyTable&) {}
     virtual void onEvent(const RealtimeEvent&) {}
+    // The social services' events (presence, private messages, friendships,
+    // the leaderboard, usage acknowledgements), on the same connection.
+    virtual void onSocialEvent(const wire::SocialEventMessage&) {}
 };
 
 class RealtimeClient {
@@ -84,6 +88,10 @@ public:
 
     // --- events to the other members of the room
     virtual bool raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) = 0;
+
+    // --- the social services on the same connection: false when the
+    // connection is not ready (nothing is queued) or the service has none
+    virtual bool sendSocial(const wire::SocialRequestMessage& /*request*/) { return false; }
 
     // --- callbacks
     virtual void addCallbackTarget(RealtimeCallbacks* target) = 0;

@@ -10,6 +10,7 @@
 #include "wire/field_reader.h"
 #include "wire/field_writer.h"
 #include "wire/json.h"
+#include "wire/social_fields.h"
 
 namespace parvanta::wire {
 
@@ -29,7 +30,10 @@ struct Kinds<ClientMessage> {
     static constexpr const char* tagKey = "op";
     static constexpr std::string_view names[] = {"hello",  "joinLobby", "joinRandom", "create",
                                                  "join",   "joinOrCreate", "rejoin", "leave",
-                                                 "setRoom", "setPlayer", "raise", "ping"};
+                                                 "setRoom", "setPlayer", "raise", "ping",
+                                                 "subscribe", "setStatus", "privateMessage", "friendRequest",
+                                                 "friendAnswer", "removeFriend", "friends", "reportScore",
+                                                 "leaderboard", "usage"};
     static_assert(std::size(names) == std::variant_size_v<ClientMessage>);
 };
 
@@ -38,7 +42,9 @@ struct Kinds<ServerMessage> {
     static constexpr const char* tagKey = "ev";
     static constexpr std::string_view names[] = {
         "welcome", "lobbyJoined", "joined", "opFailed", "playerEntered", "playerLeft", "masterSwitched",
-        "roomChanged", "playerChanged", "event", "leftRoom", "error", "pong"};
+        "roomChanged", "playerChanged", "event", "leftRoom", "error", "pong",
+        "subscribed", "status", "privateMessage", "friendAdded", "friendRemoved", "friendList", "leaderboard",
+        "usageStored", "socialFailed"};
     static_assert(std::size(names) == std::variant_size_v<ServerMessage>);
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "wire/realtime_types.h"
+#include "wire/social_messages.h"
 
 namespace parvanta::wire {
 
@@ -117,8 +118,11 @@ struct Ping {
     std::int64_t clientTime = 0;
 };
 
+// The social services' requests (social_messages.h) follow the room ones.
 using ClientMessage =
-    std::variant<Hello, JoinLobby, JoinRandom, CreateRoom, JoinRoom, JoinOrCreate, Rejoin, LeaveRoom, SetRoom, SetPlayer, Raise, Ping>;
+    std::variant<Hello, JoinLobby, JoinRandom, CreateRoom, JoinRoom, JoinOrCreate, Rejoin, LeaveRoom, SetRoom, SetPlayer,
+                 Raise, Ping, Subscribe, SetStatus, SendPrivateMessage, RequestFriend, AnswerFriendRequest, RemoveFriend,
+                 ListFriends, ReportScore, ShowLeaderboard, ReportUsage>;
 
 // --- server to client ("ev")
 struct Welcome {
@@ -175,8 +179,10 @@ struct Pong {
     std::int64_t clientTime = 0;
 };
 
-using ServerMessage = std::variant<Welcome, LobbyJoined, Joined, OpFailed, PlayerEntered, PlayerLeft, MasterSwitched,
-                                   RoomPropertiesChanged, PlayerPropertiesChanged, Event, LeftRoom, Error, Pong>;
+using ServerMessage =
+    std::variant<Welcome, LobbyJoined, Joined, OpFailed, PlayerEntered, PlayerLeft, MasterSwitched, RoomPropertiesChanged,
+                 PlayerPropertiesChanged, Event, LeftRoom, Error, Pong, Subscribed, FriendStatus, PrivateMessage,
+                 FriendAdded, FriendRemoved, FriendList, Leaderboard, UsageStored, SocialFailed>;
 
 std::string encode(const ClientMessage& message);
 std::string encode(const ServerMessage& message);

@@ -420,3 +420,35 @@ TEST_F(FrameTest, OfflineModeIsTheLocalRoomAndSendsNothing) {
 
 }  // namespace
 }  // namespace parvanta
+
+namespace parvanta {
+namespace {
+
+using testing::FrameTest;
+
+// Social requests go out only on a ready connection; social events reach the
+// targets from service(), in order, like the room callbacks.
+TEST_F(FrameTest, SocialRequestsNeedAReadyConnectionAndEventsReachTheTargets) {
+    struct SocialLog : RealtimeCallbacks {
+        std::vector<wire::SocialEventMessage> heard;
+        void onSocialEvent(const wire::SocialEventMessage& m) override { heard.push_back(m); }
+    } social;
+    client.addCallbackTarget(&social);
+    EXPECT_FALSE(client.sendSocial(wire::Subscribe{std::string(wire::kInvitationsChannel)}));
+    atMaster();
+    ASSERT_TRUE(client.sendSocial(wire::Subscribe{std::string(wire::kInvitationsChannel)}));
+    EXPECT_EQ(pipe->lastSent<wire::Subscribe>()->channel, "invitationsChannel");
+
+    pipe->says(wire::Subscribed{"invitationsChannel"});
+    pipe->says(wire::FriendStatus{"u-2", wire::kStatusOnline});
+    EXPECT_TRUE(social.heard.empty());
+    service();
+    ASSERT_EQ(social.heard.size(), 2u);
+    EXPECT_EQ(std::get<wire::FriendStatus>(social.heard[1]).userId, "u-2");
+
+    client.setOfflineMode(true);
+    EXPECT_FALSE(client.sendSocial(wire::ListFriends{})) << "offline play has no social services";
+}
+
+}  // namespace
+}  // namespace parvanta

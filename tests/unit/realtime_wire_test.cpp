@@ -78,6 +78,18 @@ TEST(RealtimeWire, EveryClientMessageRoundTrips) {
         {Raise{1, std::string("a\"b\n\x01"), true}, R"({"op":"raise","code":1,"data":"a\"b\n\u0001","reliable":true})"},
         {Raise{0, std::monostate{}, true}, R"({"op":"raise","code":0,"reliable":true})"},
         {Ping{1234567890123}, R"({"op":"ping","t":1234567890123})"},
+        {Subscribe{"invitationsChannel"}, R"({"op":"subscribe","channel":"invitationsChannel"})"},
+        {SetStatus{2}, R"({"op":"setStatus","status":2})"},
+        {SendPrivateMessage{"u-2", "INVITE_TO_PLAY_PRIVATE;Ann;500;123456"},
+         R"({"op":"privateMessage","to":"u-2","text":"INVITE_TO_PLAY_PRIVATE;Ann;500;123456"})"},
+        {RequestFriend{"u-2"}, R"({"op":"friendRequest","to":"u-2"})"},
+        {AnswerFriendRequest{"u-1", true}, R"({"op":"friendAnswer","from":"u-1","accept":true})"},
+        {RemoveFriend{"u-2"}, R"({"op":"removeFriend","userId":"u-2"})"},
+        {ListFriends{}, R"({"op":"friends"})"},
+        {ReportScore{-2147483647 - 1}, R"({"op":"reportScore","score":-2147483648})"},
+        {ShowLeaderboard{}, R"({"op":"leaderboard"})"},
+        {ReportUsage{7, {{"freeFortuneSpin", "2026-12-25", 2}}},
+         R"({"op":"usage","batch":7,"events":[{"name":"freeFortuneSpin","day":"2026-12-25","count":2}]})"},
     };
     std::set<std::size_t> kinds;
     for (const ClientCase& c : cases) {
@@ -116,6 +128,16 @@ TEST(RealtimeWire, EveryServerMessageRoundTrips) {
         LeftRoom{},
         Error{kOperationInvalid, "refused"},
         Pong{-7},
+        Subscribed{"invitationsChannel"},
+        FriendStatus{"u-2", 2},
+        PrivateMessage{"u-1", "INVITE_TO_PLAY_PRIVATE;Ann;500;123456"},
+        FriendAdded{{"u-2", "Zoë", 0}},
+        FriendRemoved{"u-2"},
+        FriendList{{{"u-2", "Zoë", 2}, {"u-3", "Bo", 0}}},
+        Leaderboard{{{1, "Ann", 90000}, {2, "Bo", 500}}, 2, 500},
+        Leaderboard{},
+        UsageStored{7},
+        SocialFailed{"privateMessage", kNotAFriend, "not a friend"},
     };
     std::set<std::size_t> kinds;
     for (const ServerMessage& m : cases) {
@@ -327,6 +349,32 @@ TEST(RealtimeWire, KeyBoundsRefuseHostileFramesAndPassFairOnes) {
     const auto back = decodeServer(joined, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(std::get<Joined>(*back).room.players.size(), 8u);
+}
+
+// The social requests' bounds: what a client may not send is refused whole.
+TEST(RealtimeWire, SocialRequestsOutsideTheirBoundsAreRefused) {
+    const std::string overLong(kMaxPrivateMessageBytes + 1, 'x');
+    std::string fullBatch = R"({"op":"usage","batch":1,"events":[)";
+    for (std::size_t i = 0; i <= kMaxUsageEventsPerBatch; ++i)
+        fullBatch += std::string(i ? "," : "") + R"({"name":"a","day":"2026-12-25","count":1})";
+    fullBatch += "]}";
+    const char* refused[] = {
+        R"({"op":"setStatus","status":256})",
+        R"({"op":"setStatus","status":-1})",
+        R"({"op":"setStatus"})",
+        R"({"op":"privateMessage","to":"u-2"})",
+        R"({"op":"friendAnswer","from":"u-1"})",
+        R"({"op":"reportScore","score":2147483648})",
+        R"({"op":"reportScore","score":"5"})",
+        R"({"op":"usage","batch":-1,"events":[]})",
+        R"({"op":"usage","batch":1,"events":[{"name":"a","day":"2026-12-25","count":0}]})",
+        R"({"op":"usage","batch":1,"events":[{"name":"a","day":"2026-12-25-1","count":1}]})",
+        R"({"op":"usage","batch":1,"events":[{"name":"a","day":"2026-12-25","count":10001}]})",
+    };
+    for (const char* frame : refused) EXPECT_FALSE(decodeClient(frame)) << frame;
+    EXPECT_FALSE(decodeClient(R"({"op":"privateMessage","to":"u-2","text":")" + overLong + R"("})"));
+    EXPECT_FALSE(decodeClient(fullBatch));
+    EXPECT_TRUE(decodeClient(R"({"op":"privateMessage","to":"u-2","text":")" + overLong.substr(1) + R"("})"));
 }
 
 TEST(Json, StringsAndEscapes) {

@@ -45,12 +45,18 @@ struct ServerOptions {
     std::size_t maxConnectionsPerPrefix = 256;  // from one IPv4 /24 or IPv6 /64
     int helloTimeoutMs = 5000;                  // from the upgrade to the first hello
     int httpRequestTimeoutMs = 10'000;          // from accept to a whole HTTP request
-    std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: memory only
+    std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: in --data-dir
     std::size_t maxIdentities = 1'000'000;      // bound user ids; beyond it new ids stay unbound
     std::size_t newIdentitiesPerPrefix = 30;    // new bindings a minute from one IPv4 /24 or IPv6 /64
     // --allowed-origin, repeatable: pages elsewhere that may open the
     // realtime socket, besides the server's own page (normalized origins).
     std::vector<std::string> allowedOrigins;
+    // --data-dir: the social services' database (created when missing).
+    std::string dataDir = "data";
+    int friendRequestTtlMs = 600'000;  // a friend request waits this long for its answer
+    int scoreFlushMs = 3000;  // reported scores are written together this often at most
+    bool usageEndpoint = false;     // --usage-endpoint: GET /usage answers the operator
+    std::string operatorTokenFile;  // --operator-token-file: the token /usage asks for
     // Not on the command line: the other abuse rules, named here so tests
     // and docs/protocol.md can point at one place.
     int maxStrikes = 5;

@@ -43,6 +43,8 @@ void buildMenuDialogs(Engine& engine, InitMenuScript& menu);
 // dialogs it opens exist, its controller.
 void buildFortuneWheelWindow(Engine& engine, InitMenuScript& menu);
 void startFortuneWheel(Engine& engine, InitMenuScript& menu);
+// The friends list and the invitation dialog, above every other window.
+void buildFriendsWindows(Engine& engine, InitMenuScript& menu);
 
 }  // namespace menu_build
 }  // namespace parvanta

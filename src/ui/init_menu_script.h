@@ -67,7 +67,9 @@ public:
     void handleShowResult(AdResult result);
     void showAdStore() {}
     void showChangeDialog() {}
-    void showFriends() {}
+    void showFriends() {
+        if (WindowFriends) WindowFriends->setActive(true);
+    }
 
     // The back key's work for one frame.
     void handleBackKey();
@@ -106,6 +108,7 @@ public:
     Element* WindowLoadingPlayers = nullptr;
     Element* WindowStore = nullptr;
     Element* WindowFortuneWheel = nullptr;
+    Element* WindowFriends = nullptr;
     Element* windowAppQuit = nullptr;
     // --- player header
     Element* playerName = nullptr;

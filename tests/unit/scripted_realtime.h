@@ -43,6 +43,7 @@ public:
     int connectAttempts = 0;
     std::vector<Request> requests;
     std::vector<Raised> raised;
+    std::vector<wire::SocialRequestMessage> social;  // every social request sent
 
     static RealtimePlayer remotePlayer(int actor, const std::string& nick, const std::string& avatar = "bs2") {
         return RealtimePlayer{actor, nick, "user-" + nick, PropertyTable{{"AvatarIndex", avatar}}, false, false};
@@ -60,7 +61,12 @@ public:
     }
     // A match message from another member of the current room.
     void receive(std::uint8_t code, EventPayload payload = {}, int senderActor = 1) {
-        RealtimeEvent event{code, std::move(payload), senderActor, "sender"};
+        // The server stamps the sender's user id, as it does its actor.
+        std::string senderUserId = "sender";
+        if (room_)
+            for (const RealtimePlayer& member : room_->players)
+                if (member.actorNumber == senderActor) senderUserId = member.userId;
+        RealtimeEvent event{code, std::move(payload), senderActor, senderUserId};
         post([event](RealtimeCallbacks& t) { t.onEvent(event); });
     }
     // The server goes away: an open connection drops (one already closed,
@@ -71,6 +77,17 @@ public:
         connected_ = false;
         room_.reset();
         post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ServerDisconnect); });
+    }
+    // A social event from the server.
+    void socialEvent(wire::SocialEventMessage event) {
+        post([event](RealtimeCallbacks& t) { t.onSocialEvent(event); });
+    }
+    template <class M>
+    std::vector<M> sentSocial() const {
+        std::vector<M> sent;
+        for (const auto& request : social)
+            if (const M* m = std::get_if<M>(&request)) sent.push_back(*m);
+        return sent;
     }
     bool raisedCode(std::uint8_t code) const {
         return std::any_of(raised.begin(), raised.end(), [code](const Raised& r) { return r.code == code; });
@@ -175,6 +192,9 @@ public:
         record("leave", room_->name);
         room_.reset();
         post([](RealtimeCallbacks& t) { t.onLeftRoom(); });
+        // Out of a room of the service, the client is back at the master
+        // server, as the network client says.
+        if (connected_ && !offline_) post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
         return true;
     }
     bool inRoom() const override { return room_.has_value(); }
@@ -194,6 +214,12 @@ public:
     bool raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) override {
         if (!room_) return false;
         raised.push_back(Raised{code, payload, reliable});
+        return true;
+    }
+
+    bool sendSocial(const wire::SocialRequestMessage& request) override {
+        if (!connected_ || offline_) return false;
+        social.push_back(request);
         return true;
     }
 

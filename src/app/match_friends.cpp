@@ -26,9 +26,7 @@ void buildAddFriendButton(Engine& engine, MatchController& gui) {
 void buildRequestDialog(Engine& engine, Element& canvas) {
     Element& listener = engine.create(friends::kRequestListener, ElementKind::Node, &canvas);
     auto& request = listener.add<FriendRequestDialog>();
-    Element& d = hidden(engine.create(friends::kRequestDialog, ElementKind::Panel, &canvas));
-    d.role = ElementRole::Dialog;
-    d.label = "Friend request";
+    Element& d = menu_build::modal(engine, friends::kRequestDialog, "Friend request", &canvas);
     request.dialog = &d;
     request.text = &text(engine, d, friends::kRequestText, "");
     FriendRequestDialog* r = &request;

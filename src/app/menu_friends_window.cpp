@@ -14,9 +14,7 @@ namespace {
 namespace friends = names::friends;
 
 void buildRemoveQuestion(Engine& engine, Element& window, FriendsWindow& list) {
-    Element& ask = hidden(engine.create(friends::kConfirmDialog, ElementKind::Panel, &window));
-    ask.role = ElementRole::Dialog;
-    ask.label = "Remove a friend?";
+    Element& ask = modal(engine, friends::kConfirmDialog, "Remove a friend?", &window);
     list.confirmDialog = &ask;
     list.confirmText = &text(engine, ask, friends::kConfirmText, "");
     FriendsWindow* l = &list;
@@ -44,9 +42,7 @@ void buildFriendsList(Engine& engine, InitMenuScript& menu) {
 void buildInvitationDialog(Engine& engine) {
     Element& listener = engine.create(friends::kInvitationListener);
     auto& invitation = listener.add<InvitationDialog>(NextTable::current(), LocalPlayer::current());
-    Element& d = hidden(engine.create(friends::kInvitationDialog, ElementKind::Panel));
-    d.role = ElementRole::Dialog;
-    d.label = "Invitation to a private room";
+    Element& d = modal(engine, friends::kInvitationDialog, "Invitation to a private room");
     invitation.dialog = &d;
     invitation.text = &text(engine, d, friends::kInvitationText, "");
     invitation.payoutCoinsText = &text(engine, d, friends::kInvitationFee, "");

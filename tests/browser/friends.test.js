@@ -8,17 +8,10 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { axeAudit } from "./support/axe.js";
 import { DESKTOP, PHONE } from "./support/browser.js";
-import { joinPrivateRoom, named, tap, textOf, waitShown } from "./support/player.js";
+import { meetPrivately, named, tap, textOf, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("friends");
-
-async function meetPrivately(host, guest) {
-  await joinPrivateRoom(host, guest);
-  await host.locator('[data-name="StartButtonPrivate"]:not([disabled])').waitFor({ timeout: 20_000 });
-  await tap(host, "StartButtonPrivate");
-  await Promise.all([waitShown(host, "Board", 30_000), waitShown(guest, "Board", 30_000)]);
-}
 
 // What is wrong with the shown window `name` as a thing to tap: a shown
 // button smaller than 44 CSS px either way, or one off the screen.

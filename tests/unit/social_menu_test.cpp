@@ -63,6 +63,17 @@ protected:
     Element* rowButton(std::size_t row, std::size_t part) {
         return phone.find(friends::kList)->children().at(row)->children().at(part).get();
     }
+    // A private room of the service, held by the friend `host`.
+    void friendsRoom(const std::string& code, int fee, const std::string& host) {
+        RoomState room;
+        room.name = code;
+        room.maxPlayers = 4;
+        room.isVisible = false;
+        room.masterActor = 1;
+        room.properties = {{"pc", std::int32_t{fee}}};
+        room.players.push_back(ScriptedRealtimeClient::remotePlayer(1, host));
+        phone.service->serviceRooms[code] = room;
+    }
     void invite(const std::string& from, const std::string& text) { hear(wire::PrivateMessage{from, text}); }
     bool logged(const char* fragment) { return phone.device.log().contains(fragment); }
 
@@ -209,14 +220,7 @@ TEST_F(SocialMenuTest, ReceivedInvitationsAreShownOnlyWhenSoundAndWanted) {
 }
 
 TEST_F(SocialMenuTest, AcceptingJoinsByCodeAndWithoutCoinsShowsTheNoCoinsDialog) {
-    RoomState room;
-    room.name = "123456";
-    room.maxPlayers = 4;
-    room.isVisible = false;
-    room.masterActor = 1;
-    room.properties = {{"pc", std::int32_t{500}}};
-    room.players.push_back(ScriptedRealtimeClient::remotePlayer(1, "Ann"));
-    phone.service->serviceRooms["123456"] = room;
+    friendsRoom("123456", 500, "Ann");
 
     setCoins(400);
     invite("user-Ann", "INVITE_TO_PLAY_PRIVATE;Ann;500;123456");
@@ -240,14 +244,7 @@ TEST_F(SocialMenuTest, AcceptingJoinsByCodeAndWithoutCoinsShowsTheNoCoinsDialog)
 }
 
 TEST_F(SocialMenuTest, AcceptingWhileInARoomLeavesItAndJoinsBackAtTheMaster) {
-    RoomState room;
-    room.name = "654321";
-    room.maxPlayers = 4;
-    room.isVisible = false;
-    room.masterActor = 1;
-    room.properties = {{"pc", std::int32_t{1000}}};
-    room.players.push_back(ScriptedRealtimeClient::remotePlayer(1, "Bo"));
-    phone.service->serviceRooms["654321"] = room;
+    friendsRoom("654321", 1000, "Bo");
     setCoins(100000);
     openFriends({kAnn});
     ASSERT_TRUE(rowButton(0, 2)->click());  // a room of one's own, waiting in the lobby

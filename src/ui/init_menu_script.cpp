@@ -131,7 +131,7 @@ void InitMenuScript::handleBackKey() {
     const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
     Element* lostDialog = watchdog ? watchdog->canvas : nullptr;
     for (Element* window : {lostDialog, noInternetPopUp, dialogNoCoins, dialogNoDiam, dialogPurchaseSuccess,
-                            WindowJoinByCode, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
+                            WindowJoinByCode, WindowFriends, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
                             WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");

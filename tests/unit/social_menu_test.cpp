@@ -10,6 +10,7 @@
 #include "online/social_invitation.h"
 #include "player/static_strings.h"
 #include "ui/friends_window.h"
+#include "ui/init_menu_script.h"
 #include "ui/invitation_dialog.h"
 #include "unit/scripted_realtime.h"
 #include "wire/match_codes.h"
@@ -121,6 +122,14 @@ TEST_F(SocialMenuTest, TheListShortensFiltersAndSaysWhatIsMissing) {
     phone.frame();
     EXPECT_TRUE(rows().empty());
     EXPECT_NE(phone.find(friends::kStatus)->text.find("zz"), std::string::npos);
+}
+
+TEST_F(SocialMenuTest, TheBackKeyClosesTheList) {
+    openFriends({kAnn});
+    MenuLink::current().menu->handleBackKey();
+    phone.frame();
+    EXPECT_FALSE(phone.shown(friends::kWindow));
+    EXPECT_FALSE(phone.shown(names::menu::kWindowAppQuit)) << "one key, one window";
 }
 
 TEST_F(SocialMenuTest, WithoutTheServerTheListSaysItNeedsIt) {

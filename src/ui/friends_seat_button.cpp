@@ -44,7 +44,8 @@ void FriendsSeatButton::showFor(const std::string& seatId) {
                          !session->social().friends().isFriend(member->userId);
     if (offered) userId_ = member->userId;
     element().text = kAddText;
-    element().label = member ? "Add " + member->nickName + " as a friend" : kAddText;
+    seatNick_ = member ? member->nickName : std::string();
+    element().label = member ? std::string(kAddText) + ": " + member->nickName : kAddText;
     element().interactable = offered;
     element().setActive(offered);
 }
@@ -58,6 +59,7 @@ void FriendsSeatButton::askToBeFriends() {
     if (!c->raiseEvent(code(RoomEventCode::AddFriend), friendRequestText(note), true))
         logWarning("Friend request: the match message could not be sent");
     element().text = kSentText;
+    element().label = std::string(kSentText) + " to " + seatNick_;
     element().interactable = false;
 }
 

@@ -29,6 +29,7 @@ public:
 private:
     std::string userId_;
     std::string seatId_;
+    std::string seatNick_;
 };
 
 }  // namespace parvanta

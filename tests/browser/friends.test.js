@@ -73,6 +73,7 @@ test("match players become friends, see each other after a reload, and one invit
   assert.deepEqual(await targetFaults(host, "WindowFriends"), [], "desktop");
   assert.deepEqual(await targetFaults(guest, "WindowFriends"), [], "phone upright");
   await guest.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
+  await guest.waitForFunction(() => document.body.classList.contains("wide"));
   assert.deepEqual(await targetFaults(guest, "WindowFriends"), [], "phone sideways");
   await guestAxe("friends list, phone sideways");
   await guest.setViewportSize(PHONE.viewport);

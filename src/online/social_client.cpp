@@ -15,13 +15,6 @@ bool switchedOff(std::string_view preference) {
     return Device::current().prefs().getInt(std::string(preference)) != 0;
 }
 
-bool isPrivateRoomCode(const std::string& name) {
-    if (name.size() != 6) return false;
-    for (char c : name)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 }  // namespace
 
 SocialClient::SocialClient(NextTable& table, Links links) : table_(table), links_(std::move(links)) {}

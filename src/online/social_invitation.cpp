@@ -31,11 +31,6 @@ std::optional<int> feeOf(std::string_view field) {
     return fee;
 }
 
-bool isRoomCode(std::string_view field) {
-    return field.size() == kRoomCodeLength &&
-           std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool inFeeTable(int fee) {
     const auto& fees = StaticStrings::bidValues;
     return std::find(fees.begin(), fees.end(), fee) != fees.end();
@@ -44,6 +39,11 @@ bool inFeeTable(int fee) {
 InvitationReading refused(std::string why) { return {std::nullopt, std::move(why)}; }
 
 }  // namespace
+
+bool isPrivateRoomCode(std::string_view name) {
+    return name.size() == kRoomCodeLength &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string invitationText(const std::string& inviterName, int fee, const std::string& roomCode) {
     return std::string(kInvitationMarker) + ";" + inviterName + ";" + std::to_string(fee) + ";" + roomCode;
@@ -60,7 +60,7 @@ InvitationReading readInvitation(std::string_view text) {
     const std::optional<int> fee = feeOf(fields[2]);
     if (!fee) return refused("the fee \"" + std::string(fields[2]) + "\" is not a number");
     if (!inFeeTable(*fee)) return refused("the fee " + std::to_string(*fee) + " is not one of the tables' fees");
-    if (!isRoomCode(fields[3])) return refused("the room code \"" + std::string(fields[3]) + "\" is not six digits");
+    if (!isPrivateRoomCode(fields[3])) return refused("the room code \"" + std::string(fields[3]) + "\" is not six digits");
     if (fields[1].empty()) return refused("no inviter's name");
     return {Invitation{std::string(fields[1]), *fee, std::string(fields[3])}, {}};
 }

@@ -19,6 +19,9 @@ struct Invitation {
     std::string roomCode;
 };
 
+// A private room's name: six decimal digits.
+bool isPrivateRoomCode(std::string_view name);
+
 // The text a challenge sends: marker;name;fee;code.
 std::string invitationText(const std::string& inviterName, int fee, const std::string& roomCode);
 

@@ -15,10 +15,6 @@
 namespace parvanta {
 namespace {
 
-bool isRoomCode(const std::string& name) {
-    return name.size() == 6 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 const char* statusWord(int status) { return status == wire::kStatusOnline ? "Online" : "Offline"; }
 
 std::string failureText(const wire::SocialFailed& failure) {
@@ -123,7 +119,7 @@ void FriendsWindow::clearRows() {
 bool FriendsWindow::invitesIntoCurrentRoom() const {
     const RealtimeClient* c = Device::current().find<RealtimeClient>();
     const RoomState* room = c ? c->currentRoom() : nullptr;
-    return room && table_.type == MyGameType::Private && !table_.joinedByCode && isRoomCode(room->name);
+    return room && table_.type == MyGameType::Private && !table_.joinedByCode && isPrivateRoomCode(room->name);
 }
 
 int FriendsWindow::challengeFee() const {

@@ -108,6 +108,8 @@ public:
     Element* WindowLoadingPlayers = nullptr;
     Element* WindowStore = nullptr;
     Element* WindowFortuneWheel = nullptr;
+    Element* WindowItemShop = nullptr;
+    Element* itemShopLanguages = nullptr;  // the item shop's open language list
     Element* WindowFriends = nullptr;
     Element* windowAppQuit = nullptr;
     // --- player header

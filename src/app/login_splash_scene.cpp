@@ -7,6 +7,7 @@
 #include "online/next_table.h"
 #include "online/online_session.h"
 #include "online/start_script_controller.h"
+#include "online/usage_upload.h"
 #include "player/local_player.h"
 #include "player/static_game_variables.h"
 
@@ -25,6 +26,7 @@ void buildLoginSplashScene(Engine& engine) {
         Element& object = engine.create(names::kOnlineSession);
         object.setActive(false);
         object.add<OnlineSession>(NextTable::current(), LocalPlayer::current()).tipDisconnect = &tip;
+        object.add<UsageUpload>();
         object.setActive(true);
     }
     if (!engine.find(names::kConnectionWatchdog)) {

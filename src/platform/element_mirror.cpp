@@ -91,9 +91,10 @@ const char* mediaName(MediaKind kind) {
 
 void ElementMirror::collect(Engine& engine, std::string& out) {
     ++pass_;
-    std::vector<std::uint64_t> roots{engine.sceneRoot().id(), engine.persistentRoot().id()};
-    visit(engine.sceneRoot(), out);
-    visit(engine.persistentRoot(), out);
+    madeThisPass_ = 0;
+    std::vector<std::uint64_t> roots;
+    for (Element* root : {&engine.sceneRoot(), &engine.persistentRoot()})
+        if (visit(*root, out)) roots.push_back(root->id());
     noteLeft(stage_, roots);
     sendChildOrder(0, roots, stage_, out);
     // An element that left its parent's list and was not met elsewhere in
@@ -105,8 +106,14 @@ void ElementMirror::collect(Engine& engine, std::string& out) {
     sendMedia(engine.media(), out);
 }
 
-void ElementMirror::visit(Element& element, std::string& out) {
-    auto [it, fresh] = seen_.try_emplace(element.id());
+bool ElementMirror::visit(Element& element, std::string& out) {
+    auto it = seen_.find(element.id());
+    const bool fresh = it == seen_.end();
+    if (fresh) {
+        if (madeThisPass_ >= newElementsPerFrame_) return false;
+        ++madeThisPass_;
+        it = seen_.try_emplace(element.id()).first;
+    }
     Seen& seen = it->second;
     seen.pass = pass_;
     seen.element = &element;
@@ -116,21 +123,34 @@ void ElementMirror::visit(Element& element, std::string& out) {
     // elements made) in the frame it is shown again, in the same change list
     // as its 'A 1'. Most of a screen is hidden windows, so most of the tree
     // costs nothing per frame.
-    if (!element.activeSelf()) return;
+    if (!element.activeSelf()) return true;
 
-    const auto& children = element.children();
-    for (const auto& child : children) visit(*child, out);
     // Most frames change no child order: compare in place, and build the
     // list only when it must be sent. (Entries of an unordered_map stay put
     // while others are added, so `seen` is still this element's.)
-    bool same = children.size() == seen.children.size();
-    for (std::size_t i = 0; same && i < children.size(); ++i) same = children[i]->id() == seen.children[i];
-    if (same) return;
-    std::vector<std::uint64_t> ids;
-    ids.reserve(children.size());
-    for (const auto& child : children) ids.push_back(child->id());
+    const auto& children = element.children();
+    bool same = true;
+    std::size_t made = 0;
+    for (const auto& child : children) {
+        if (!visit(*child, out)) continue;
+        same = same && made < seen.children.size() && seen.children[made] == child->id();
+        ++made;
+    }
+    if (same && made == seen.children.size()) return true;
+    std::vector<std::uint64_t> ids = madeChildren(children);
     noteLeft(seen.children, ids);
     sendChildOrder(element.id(), std::move(ids), seen.children, out);
+    return true;
+}
+
+std::vector<std::uint64_t> ElementMirror::madeChildren(const std::vector<std::unique_ptr<Element>>& children) const {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(children.size());
+    for (const auto& child : children) {
+        const auto it = seen_.find(child->id());
+        if (it != seen_.end() && it->second.pass == pass_) ids.push_back(child->id());
+    }
+    return ids;
 }
 
 void ElementMirror::noteLeft(const std::vector<std::uint64_t>& before, const std::vector<std::uint64_t>& now) {

@@ -8,6 +8,12 @@
 // subtree. What left a hidden subtree meanwhile is found then too, by the
 // child lists last sent.
 //
+// A frame makes at most a set number of new elements: a screen of hundreds
+// (a scene's start, the results window) is made over a few frames, in tree
+// order, instead of in one frame that the page takes a quarter of a second
+// to lay out on a slow phone. A child list sent meanwhile names only the
+// children made so far, and is sent again as the rest arrive.
+//
 // The change list is text: records separated by '\x1e', fields by '\x1f',
 // the first field naming the record:
 //   N id kind name         a new element (not yet placed)
@@ -38,6 +44,12 @@ namespace parvanta {
 
 class ElementMirror {
 public:
+    // Enough for any window of the menu or the match in one frame.
+    static constexpr std::size_t kNewElementsPerFrame = 40;
+
+    explicit ElementMirror(std::size_t newElementsPerFrame = kNewElementsPerFrame)
+        : newElementsPerFrame_(newElementsPerFrame ? newElementsPerFrame : 1) {}
+
     // Appends the changes since the last call (everything on the first).
     void collect(Engine& engine, std::string& out);
     // A live element by id, as of the last collect; null when gone or inside
@@ -67,7 +79,11 @@ private:
         std::vector<std::uint64_t> children;
     };
 
-    void visit(Element& element, std::string& out);
+    // Whether the renderer has the element after this visit: false for a new
+    // one beyond this frame's share, which waits for a later frame.
+    bool visit(Element& element, std::string& out);
+    // The ids of those of `children` the renderer has, in their order.
+    std::vector<std::uint64_t> madeChildren(const std::vector<std::unique_ptr<Element>>& children) const;
     void sendFields(const Element& element, Seen& seen, bool fresh, std::string& out);
     void sendChildOrder(std::uint64_t parent, std::vector<std::uint64_t> ids, std::vector<std::uint64_t>& sent,
                         std::string& out);
@@ -80,6 +96,8 @@ private:
     std::unordered_map<std::uint64_t, Seen> seen_;
     std::vector<std::uint64_t> stage_;
     std::uint64_t pass_ = 0;
+    std::size_t newElementsPerFrame_;  // at least one, or nothing would ever be made
+    std::size_t madeThisPass_ = 0;
     // Elements missing from a child list this pass: gone, unless met elsewhere.
     std::vector<std::uint64_t> left_;
     float volume_ = 1;

@@ -23,7 +23,7 @@ function rowContrasts(page) {
     };
     const rows = [...document.querySelectorAll('[data-name^="Row"]')].filter((row) => row.checkVisibility());
     return rows.map((row) => {
-      const back = luminance(row.querySelector('[data-name="Background"]').style.getPropertyValue("--c"));
+      const back = luminance(getComputedStyle(row.querySelector('[data-name="Background"]')).backgroundColor);
       const text = luminance(getComputedStyle(row.querySelector('[data-name="Name"]')).color);
       return { name: row.textContent.trim(), ratio: (Math.max(back, text) + 0.05) / (Math.min(back, text) + 0.05) };
     });

@@ -108,7 +108,8 @@ std::string describe(const Element& e) {
 class ElementMirrorTest : public ::testing::Test {
 protected:
     ElementMirrorTest() : scope(device) {}
-    Engine& engine() { return device.engine(); }
+    Engine& engine() { return *engine_; }
+    void editAtRandom();
 
     // One frame, then the records of it applied to the replica.
     std::string frame() {
@@ -126,6 +127,7 @@ protected:
 
     Device device;
     Device::Scope scope;
+    Engine* engine_ = &device.engine();
     ElementMirror mirror;
     Replica replica;
 };
@@ -296,10 +298,38 @@ TEST_F(ElementMirrorTest, AHiddenWindowIsSentWithoutItsSubtree) {
     EXPECT_EQ(mirror.size(), 2u);
 }
 
+// A screen of many new elements comes over a few frames, a share each, in
+// tree order; every child list sent names only children already made, and
+// the screen ends up whole.
+TEST_F(ElementMirrorTest, ManyNewElementsAreMadeOverAFewFrames) {
+    mirror = ElementMirror(10);
+    Element& window = engine().create("Window", ElementKind::Panel);
+    for (int i = 0; i < 30; ++i) {
+        Element& row = engine().create("Row" + std::to_string(i), ElementKind::Panel, &window);
+        engine().create("Name", ElementKind::Text, &row).text = "n" + std::to_string(i);
+    }
+    int frames = 0;
+    for (std::string changes = frame(); !changes.empty(); changes = frame()) {
+        ++frames;
+        int made = 0;
+        for (const auto& f : records(changes)) {
+            if (f.at(0) == "N") ++made;
+            if (f.at(0) != "K") continue;
+            for (std::size_t i = 2; i < f.size(); ++i) EXPECT_TRUE(replica.nodes.count(f[i])) << "placed before made";
+        }
+        EXPECT_LE(made, 10);
+        ASSERT_LT(frames, 20) << "never finished";
+    }
+    EXPECT_EQ(frames, 7) << "63 new elements, ten a frame";
+    expectSameTree();
+}
+
 // Random changes of every kind, frame after frame, on a tree with hidden
 // windows inside hidden windows: after each frame the renderer draws the
-// tree. A missed change is a wrong screen, so this walks many of them.
-TEST_F(ElementMirrorTest, TheReplicaNeverMissesAChangeUnderRandomEdits) {
+// tree (once the frames that make a large screen have passed). A missed
+// change is a wrong screen, so this walks many of them, with one frame's
+// share of new elements as the game has it and with a tiny one.
+void ElementMirrorTest::editAtRandom() {
     std::mt19937 random(1234);
     std::vector<Element*> live;
     auto pick = [&]() -> Element& { return *live[random() % live.size()]; };
@@ -326,7 +356,7 @@ TEST_F(ElementMirrorTest, TheReplicaNeverMissesAChangeUnderRandomEdits) {
                     break;
             }
         }
-        frame();
+        while (!frame().empty()) {}
         // The engine has removed what was destroyed, with its subtree.
         std::vector<Element*> kept;
         std::function<void(Element&)> collectLive = [&](Element& e) {
@@ -345,6 +375,19 @@ TEST_F(ElementMirrorTest, TheReplicaNeverMissesAChangeUnderRandomEdits) {
     expectSameTree();
     EXPECT_EQ(mirror.size(), live.size() + 2) << "everything shown: nothing gone is kept";
     EXPECT_EQ(replica.nodes.size(), mirror.size());
+}
+
+TEST_F(ElementMirrorTest, TheReplicaNeverMissesAChangeUnderRandomEdits) {
+    for (std::size_t share : {ElementMirror::kNewElementsPerFrame, std::size_t{3}}) {
+        SCOPED_TRACE("new elements per frame: " + std::to_string(share));
+        Device fresh;
+        Device::Scope scope(fresh);
+        engine_ = &fresh.engine();
+        mirror = ElementMirror(share);
+        replica = Replica{};
+        editAtRandom();
+        engine_ = &device.engine();
+    }
 }
 
 }  // namespace

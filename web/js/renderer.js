@@ -25,6 +25,7 @@ export class Renderer {
     this.nodes = new Map();
     this.windows = new Windows(stage);
     this.restarts = new Map(); // node -> the animation state it takes again next frame
+    this.focusAsked = null; // the element the core asked the focus for in this frame
   }
 
   restartAnimations() {
@@ -46,6 +47,11 @@ export class Renderer {
       if (handler) handler.call(this, f);
     }
     this.windows.update();
+    // focus() lays the page out at once: after the frame's writes it does so
+    // once, instead of once more for every write that follows it.
+    const asked = this.focusAsked;
+    this.focusAsked = null;
+    if (asked && asked.isConnected) this.windows.focusUnlessBehind(asked);
   }
 
   onN([, id, kind, name]) {
@@ -186,7 +192,7 @@ export class Renderer {
   onM([, kind, subject, target, elementId]) {
     const node = this.node(elementId);
     if (kind === "focus") {
-      if (node) this.windows.focusUnlessBehind(node);
+      if (node) this.focusAsked = node;
       return;
     }
     if (kind === "animation" && node) {

@@ -6,6 +6,12 @@
 // Browsers refuse to start audio before the page has had a user gesture, so
 // the AudioContext is made on the first pointer, touch or key press; a sound
 // asked for before that is dropped (the game has nothing to say yet anyway).
+//
+// Building a recipe's nodes on the live context takes the audio thread's lock
+// once per node: a dice roll is some thirty nodes, several milliseconds of a
+// frame on a slow phone. So once the context exists each sound is rendered
+// once, offline and one at a time while the page is idle, and from then on a
+// voice is one buffer source; a sound not rendered yet is built live.
 
 // Each recipe schedules its sound at `t` on `out` and returns its sources.
 const RECIPES = {
@@ -87,6 +93,9 @@ let volume = 1;
 const voices = new Map(); // name -> Set of { gain, sources }
 const warnedNames = new Set();
 let noiseBuffer = null;
+const rendered = new Map(); // name -> AudioBuffer of the whole sound
+const LONGEST_SECONDS = 8; // the longest recipe (the timer warning) lasts 7 s
+const SILENT = 1e-4;
 
 function tone(ac, out, { type, at, dur, from, to = from, gain }) {
   const osc = ac.createOscillator();
@@ -154,6 +163,37 @@ export function scheduleSound(ac, destination, name, when = ac.currentTime) {
   return recipe ? recipe(ac, destination, when) : null;
 }
 
+// One sound, rendered on a context of its own, cut after its last audible
+// sample.
+async function renderSound(name, sampleRate) {
+  const offline = new OfflineAudioContext(1, Math.ceil(sampleRate * LONGEST_SECONDS), sampleRate);
+  scheduleSound(offline, offline.destination, name, 0);
+  const whole = await offline.startRendering();
+  const samples = whole.getChannelData(0);
+  let end = samples.length;
+  while (end > 0 && Math.abs(samples[end - 1]) < SILENT) end -= 1;
+  const sound = new AudioBuffer({ length: Math.max(end, 1), sampleRate, numberOfChannels: 1 });
+  sound.copyToChannel(samples.subarray(0, Math.max(end, 1)), 0);
+  return sound;
+}
+
+function whenIdle(call) {
+  if (globalThis.requestIdleCallback) requestIdleCallback(call, { timeout: 2000 });
+  else setTimeout(call, 50);
+}
+
+// The sounds one by one, each in an idle moment of its own.
+function renderAll(names = [...soundNames]) {
+  if (!names.length || !globalThis.OfflineAudioContext) return;
+  whenIdle(() => {
+    const name = names.shift();
+    renderSound(name, context.sampleRate)
+      .then((sound) => rendered.set(name, sound))
+      .catch((error) => console.warn(`sounds: ${name} could not be rendered ahead (${error}); it is built live`))
+      .finally(() => renderAll(names));
+  });
+}
+
 // Makes (or resumes) the audio context; needs a gesture the page has had.
 export function unlock() {
   if (!context) {
@@ -163,8 +203,20 @@ export function unlock() {
     master = context.createGain();
     master.gain.value = volume;
     master.connect(context.destination);
+    renderAll();
   }
   if (context.state === 'suspended') context.resume();
+}
+
+// A voice of `name` on the live context: its rendered buffer, or its recipe.
+function startVoice(name, out, when) {
+  const sound = rendered.get(name);
+  if (!sound) return scheduleSound(context, out, name, when);
+  const source = context.createBufferSource();
+  source.buffer = sound;
+  source.connect(out);
+  source.start(when);
+  return [source];
 }
 
 if (typeof window !== 'undefined') {
@@ -184,7 +236,7 @@ export function playSound(name) {
   if (!context || context.state !== 'running') return;
   const gain = context.createGain();
   gain.connect(master);
-  const sources = scheduleSound(context, gain, name, context.currentTime + 0.005);
+  const sources = startVoice(name, gain, context.currentTime + 0.005);
   const voice = { gain, sources, left: sources.length };
   if (!voices.has(name)) voices.set(name, new Set());
   voices.get(name).add(voice);

@@ -76,7 +76,11 @@ export class Windows {
     this.makeInertBehind(top);
     document.body.classList.toggle("window-open", Boolean(top));
     if (top === before) {
-      if (top && !top.node.contains(document.activeElement)) firstFocusable(top.node, this.stage).focus();
+      // A large window is made over a few frames: the focus it took on
+      // itself moves on to its first control once that has arrived.
+      const waiting = top && (!top.node.contains(document.activeElement) || document.activeElement === top.node);
+      const first = waiting && firstFocusable(top.node, this.stage);
+      if (first && first !== document.activeElement) first.focus();
       return;
     }
     if (top && (!before || !closed.includes(before))) {

@@ -75,6 +75,7 @@ void fillMatchWindows(Engine& engine, MatchController& gui) {
         gui.playerInfo = &buildPlayerInfoContent(engine, *info);
         closeButton(engine, *info);
     }
+    buildMatchFriends(engine, gui);
     if (Element* chat = gui.chatWindow) closeButton(engine, *chat);
 }
 

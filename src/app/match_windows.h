@@ -10,5 +10,7 @@
 namespace parvanta {
 
 void fillMatchWindows(Engine& engine, MatchController& gui);
+// Friendship in an online match (match_friends.cpp).
+void buildMatchFriends(Engine& engine, MatchController& gui);
 
 }  // namespace parvanta

@@ -45,6 +45,13 @@ Element& window(Engine& engine, const std::string& name, const std::string& titl
     return w;
 }
 
+Element& modal(Engine& engine, const std::string& name, const std::string& label, Element* parent) {
+    Element& d = hidden(engine.create(name, ElementKind::Panel, parent));
+    d.role = ElementRole::Dialog;
+    d.label = label;
+    return d;
+}
+
 Element& dialog(Engine& engine, const std::string& name, const std::string& message, std::string okButton) {
     Element& d = hidden(engine.create(name, ElementKind::Panel));
     d.text = message;

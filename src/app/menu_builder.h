@@ -25,6 +25,9 @@ Element& text(Engine& engine, Element& parent, const std::string& name, const st
 // A hidden top-level window with its show/hide animation and a title; with
 // a close button (named after the window) that plays the hide animation.
 Element& window(Engine& engine, const std::string& name, const std::string& title, bool closeButton = true);
+// A hidden modal dialog named for a screen reader by `label`, top-level or
+// inside `parent`; its builder adds what it says and its buttons.
+Element& modal(Engine& engine, const std::string& name, const std::string& label, Element* parent = nullptr);
 // A hidden top-level dialog with a message and an OK button that hides it
 // (named after the dialog unless named here).
 Element& dialog(Engine& engine, const std::string& name, const std::string& message, std::string okButton = {});
@@ -45,6 +48,8 @@ void buildMenuDialogs(Engine& engine, InitMenuScript& menu);
 // dialogs it opens exist, its controller.
 void buildFortuneWheelWindow(Engine& engine, InitMenuScript& menu);
 void startFortuneWheel(Engine& engine, InitMenuScript& menu);
+// The friends list and the invitation dialog, above every other window.
+void buildFriendsWindows(Engine& engine, InitMenuScript& menu);
 
 }  // namespace menu_build
 }  // namespace parvanta

@@ -119,10 +119,13 @@ void buildLobbyScreen(Engine& engine) {
         screen.OppoProgressBar[i] = &engine.create(lobby::oppoProgressBar(i), ElementKind::Image, &canvas);
         screen.OppoAvatar[i] = &hidden(engine.create(lobby::oppoAvatar(i), ElementKind::Panel, &canvas));
         screen.OppoAvatarImage[i] = &engine.create(lobby::oppoAvatarImage(i), ElementKind::Image, screen.OppoAvatar[i]);
-        // Inviting friends comes with the friends list: shown, but says so.
+        // The friends list, to invite a friend into this room.
         screen.InviteToJoinButtons[i] = &hidden(engine.create(lobby::inviteButton(i), ElementKind::Button, &canvas));
-        screen.InviteToJoinButtons[i]->text = "Invite — soon";
-        screen.InviteToJoinButtons[i]->interactable = false;
+        screen.InviteToJoinButtons[i]->text = "Invite";
+        screen.InviteToJoinButtons[i]->label = "Invite a friend";
+        screen.InviteToJoinButtons[i]->onClick = [&engine] {
+            if (Element* friendsList = engine.find(names::friends::kWindow)) friendsList->setActive(true);
+        };
     }
 
     // Leaving the lobby, by either button, closes the screen as well.
@@ -185,6 +188,7 @@ void buildMenuScene(Engine& engine) {
     auto* joinDialog = engine.find(joinCode::kDialog)->get<JoinCodeDialog>();
     menu.dialogNoCoins = &buildSharedDialogs(engine, *joinDialog);
     buildMenuDialogs(engine, menu);
+    buildFriendsWindows(engine, menu);
     startFortuneWheel(engine, menu);
 
     holder.setActive(true);

@@ -133,6 +133,33 @@ inline constexpr const char* kMemeCards = "ItemShopMemeCards";    // MemeCard<ca
 // kBuySuffix and kOwnedSuffix.
 }  // namespace names::itemShop
 
+namespace names::friends {
+inline constexpr const char* kWindow = "WindowFriends";
+inline constexpr const char* kList = "FriendsList";
+inline constexpr const char* kFilter = "FriendsFilter";
+inline constexpr const char* kStatus = "FriendsStatus";
+inline constexpr const char* kNotice = "FriendsNotice";
+inline constexpr const char* kConfirmDialog = "FriendsRemoveDialog";
+inline constexpr const char* kConfirmText = "FriendsRemoveText";
+inline constexpr const char* kConfirmButton = "FriendsRemoveConfirmButton";
+inline constexpr const char* kCancelButton = "FriendsRemoveCancelButton";
+// The menu's invitation dialog and the element its listener sits on.
+inline constexpr const char* kInvitationListener = "InvitationListener";
+inline constexpr const char* kInvitationDialog = "InvitationDialog";
+inline constexpr const char* kInvitationText = "InvitationText";
+inline constexpr const char* kInvitationFee = "InvitationFee";
+inline constexpr const char* kInvitationAccept = "InvitationAcceptButton";
+inline constexpr const char* kInvitationReject = "InvitationRejectButton";
+// In the match: the friend-request dialog, its notice and the seat's button.
+inline constexpr const char* kRequestListener = "FriendRequestListener";
+inline constexpr const char* kRequestDialog = "FriendRequestDialog";
+inline constexpr const char* kRequestText = "FriendRequestText";
+inline constexpr const char* kRequestAccept = "FriendRequestAcceptButton";
+inline constexpr const char* kRequestReject = "FriendRequestRejectButton";
+inline constexpr const char* kNewFriendNotice = "NewFriendNotice";
+inline constexpr const char* kAddFriendButton = "AddFriendButton";
+}  // namespace names::friends
+
 namespace names::menu {
 inline constexpr const char* kController = "MainMenu";  // holds InitMenuScript
 // The main page.

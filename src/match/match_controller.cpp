@@ -163,6 +163,7 @@ void MatchController::avatarClicked(const std::string& id) {
     // This player's own figures are the record's; other seats carry theirs.
     const bool mine = s == myIndex_;
     playerInfo->showPlayerInfo(seat.avatar, mine ? "You" : seat.name, mine && record_ ? *record_ : seat.data);
+    if (onSeatInfoShown) onSeatInfoShown(seat.id);
 }
 
 void MatchController::gameInfoClicked() {

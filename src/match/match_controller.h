@@ -70,6 +70,9 @@ public:
     Element* pauseMenu = nullptr;
     Element* statusLine = nullptr;  // what a listener hears of the match and its table talk
     PlayerInfoController* playerInfo = nullptr;  // fills and opens playerInfoWindow
+    // Told the seat (its player's id) whose player info just opened: the
+    // app offers friendship there.
+    std::function<void(const std::string& seatId)> onSeatInfoShown;
     Element* playerInfoWindow = nullptr;
     Element* chatWindow = nullptr;
     Element* chatButton = nullptr;

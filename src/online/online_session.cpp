@@ -5,6 +5,7 @@
 #include "wire/match_codes.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "player/scene_names.h"
 #include "player/static_game_variables.h"
 #include "player/static_strings.h"
 
@@ -19,7 +20,11 @@ OnlineSession::OnlineSession(NextTable& table, LocalPlayer& me)
                    [] { return Device::current().find<RealtimeClient>(); },
                    [this] { return isInLobby && isInMaster; }, [this] { return lobbyScreen(); },
                    // A match against the computer needs no service.
-                   [this] { showReconnecting(false); }}) {}
+                   [this] { showReconnecting(false); }}),
+      social_(table, {[this] {
+                          return SocialClient::Identity{guest.playerId, me_.shownName, !guest.identitySecret.empty()};
+                      },
+                      [this] { return inScene(names::kGameScene); }}) {}
 
 // --- lifecycle
 
@@ -29,6 +34,7 @@ void OnlineSession::awake() {
     me_.identity = this;
     if (RealtimeClient* c = client()) {
         c->addCallbackTarget(this);
+        c->addCallbackTarget(&social_);
         registered_ = true;
     }
     engine().dontDestroyOnLoad(element());
@@ -73,7 +79,10 @@ void OnlineSession::onApplicationPause(bool paused) {
 
 void OnlineSession::onDestroy() {
     if (registered_) {
-        if (RealtimeClient* c = Device::current().find<RealtimeClient>()) c->removeCallbackTarget(this);
+        if (RealtimeClient* c = Device::current().find<RealtimeClient>()) {
+            c->removeCallbackTarget(&social_);
+            c->removeCallbackTarget(this);
+        }
         registered_ = false;
     }
     if (OnlineLinks::current().session == this) OnlineLinks::current().session = nullptr;

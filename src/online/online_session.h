@@ -27,6 +27,7 @@
 #include "online/reconnect_backoff.h"
 #include "online/room_computer_script.h"
 #include "online/room_requests.h"
+#include "online/social_client.h"
 #include "platform/behaviour.h"
 #include "platform/element.h"
 #include "platform/realtime.h"
@@ -87,6 +88,8 @@ public:
     // --- the room's parts (their callbacks: session_rooms.cpp)
     Matchmaker& matchmaker() { return matchmaker_; }
     RoomComputerScript& roomScript() { return roomScript_; }
+    // Presence, friendships and invitations on the same connection.
+    SocialClient& social() { return social_; }
     void onJoinRandomFailed(short code, const std::string& message) override;
     void onCreatedRoom() override;
     void onJoinedRoom() override;
@@ -154,6 +157,7 @@ private:
                            [this] { cancelRoomRequests(); }};
     RoomComputerScript roomScript_;
     Matchmaker matchmaker_;
+    SocialClient social_;
     bool registered_ = false;
     // Menu reconnection: when the next attempt may go, the waits between
     // attempts, and whether the device had a network at the last look.

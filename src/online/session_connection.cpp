@@ -56,10 +56,9 @@ void OnlineSession::connectToService() {
     }
 }
 
-void OnlineSession::connectToChat() {
-    // The chat and presence connection comes with the friends feature; until
-    // then a device is simply not visible to friends.
-}
+// Presence and invitations ride the room connection (social_client.h): no
+// connection of their own, so no reconnection of their own either.
+void OnlineSession::connectToChat() { social_.connectToChat(); }
 
 void OnlineSession::getPlayerDataRequest() {
     reloadPlayerRecord(me_);

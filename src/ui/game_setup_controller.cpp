@@ -23,6 +23,8 @@ void setShown(Element* element, bool shown) {
     if (element) element->setActive(shown);
 }
 
+}  // namespace
+
 LobbyOpener* lobbyOpener() {
     const Element* object = MenuLink::current().lobbyScreen;
     LobbyOpener* opener = object ? object->get<LobbyOpener>() : nullptr;
@@ -35,7 +37,6 @@ void showNoCoins(int coins, int fee) {
     if (Element* dialog = OnlineLinks::current().noCoinsDialog) dialog->setActive(true);
 }
 
-}  // namespace
 
 // --- ModeToggle
 

@@ -42,6 +42,14 @@ private:
     std::vector<Handler> listeners_;
 };
 
+class LobbyOpener;
+
+// The menu's lobby screen, which opens a table; null (and logged) when the
+// menu has none.
+LobbyOpener* lobbyOpener();
+// The fee of a table is more than the player's coins: the no-coins dialog.
+void showNoCoins(int coins, int fee);
+
 // Starts a random table: opens the lobby screen with its back button and
 // starts the search. What the social-login front's random start does.
 void startRandomTable();

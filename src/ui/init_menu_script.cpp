@@ -131,9 +131,10 @@ void InitMenuScript::handleBackKey() {
     const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
     Element* lostDialog = watchdog ? watchdog->canvas : nullptr;
     for (Element* window : {lostDialog, noInternetPopUp, dialogNoCoins, dialogNoDiam, dialogPurchaseSuccess,
-                            dialogPurchaseFailed, dialogPurchaseConfirm, WindowJoinByCode, windowAppQuit,
-                            WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo,
-                            WindowSettings, rateWindow, WindowStore, itemShopLanguages, WindowItemShop}) {
+                            dialogPurchaseFailed, dialogPurchaseConfirm, WindowJoinByCode, WindowFriends,
+                            windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo,
+                            WindowPlayerInfo, WindowSettings, rateWindow, WindowStore, itemShopLanguages,
+                            WindowItemShop}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");
         window->setActive(false);

@@ -67,7 +67,9 @@ public:
     void handleShowResult(AdResult result);
     void showAdStore() {}
     void showChangeDialog() {}
-    void showFriends() {}
+    void showFriends() {
+        if (WindowFriends) WindowFriends->setActive(true);
+    }
 
     // The back key's work for one frame.
     void handleBackKey();
@@ -108,6 +110,7 @@ public:
     Element* WindowFortuneWheel = nullptr;
     Element* WindowItemShop = nullptr;
     Element* itemShopLanguages = nullptr;  // the item shop's open language list
+    Element* WindowFriends = nullptr;
     Element* windowAppQuit = nullptr;
     // --- player header
     Element* playerName = nullptr;

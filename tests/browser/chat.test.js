@@ -11,7 +11,7 @@ import { test } from "node:test";
 import { artifactsDir } from "./support/artifacts.js";
 import { axeAudit } from "./support/axe.js";
 import { DESKTOP, PHONE } from "./support/browser.js";
-import { joinPrivateRoom, named, tap, waitShown } from "./support/player.js";
+import { meetPrivately, named, tap, waitShown } from "./support/player.js";
 import { useGame } from "./support/suite.js";
 
 const game = useGame("chat");
@@ -80,13 +80,6 @@ async function fontsOf(page, selector) {
   const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
   await cdp.detach();
   return fonts.map((f) => f.familyName);
-}
-
-async function meetPrivately(host, guest) {
-  await joinPrivateRoom(host, guest);
-  await host.locator('[data-name="StartButtonPrivate"]:not([disabled])').waitFor({ timeout: 20_000 });
-  await tap(host, "StartButtonPrivate");
-  await Promise.all([waitShown(host, "Board", 30_000), waitShown(guest, "Board", 30_000)]);
 }
 
 // Opens the chat (once the last message's wait is over) on a tab.

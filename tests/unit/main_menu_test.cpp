@@ -369,7 +369,7 @@ TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
 TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    for (const char* name : {menu::kLeaderboardButton, menu::kFriendsButton}) {
+    for (const char* name : {menu::kLeaderboardButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);
         ASSERT_NE(button, nullptr);

@@ -61,7 +61,12 @@ public:
     }
     // A match message from another member of the current room.
     void receive(std::uint8_t code, EventPayload payload = {}, int senderActor = 1) {
-        RealtimeEvent event{code, std::move(payload), senderActor, "sender"};
+        // The server stamps the sender's user id, as it does its actor.
+        std::string senderUserId = "sender";
+        if (room_)
+            for (const RealtimePlayer& member : room_->players)
+                if (member.actorNumber == senderActor) senderUserId = member.userId;
+        RealtimeEvent event{code, std::move(payload), senderActor, senderUserId};
         post([event](RealtimeCallbacks& t) { t.onEvent(event); });
     }
     // The server goes away: an open connection drops (one already closed,
@@ -187,6 +192,9 @@ public:
         record("leave", room_->name);
         room_.reset();
         post([](RealtimeCallbacks& t) { t.onLeftRoom(); });
+        // Out of a room of the service, the client is back at the master
+        // server, as the network client says.
+        if (connected_ && !offline_) post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
         return true;
     }
     bool inRoom() const override { return room_.has_value(); }

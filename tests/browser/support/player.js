@@ -154,3 +154,12 @@ export async function joinPrivateRoom(host, guest) {
   await tap(guest, "PrivateCodeJoinButton");
   return code;
 }
+
+// Both pages at one board: the host starts the private room the guest
+// joined by its code.
+export async function meetPrivately(host, guest) {
+  await joinPrivateRoom(host, guest);
+  await host.locator('[data-name="StartButtonPrivate"]:not([disabled])').waitFor({ timeout: 20_000 });
+  await tap(host, "StartButtonPrivate");
+  await Promise.all([waitShown(host, "Board", 30_000), waitShown(guest, "Board", 30_000)]);
+}

@@ -6,6 +6,7 @@
 #include "online/connection_lost_controller.h"
 #include "online/next_table.h"
 #include "online/online_session.h"
+#include "online/score_report.h"
 #include "online/start_script_controller.h"
 #include "player/local_player.h"
 #include "player/static_game_variables.h"
@@ -49,6 +50,7 @@ void buildLoginSplashScene(Engine& engine) {
         holder.add<ReconnectWindowController>().window = &window;
     }
     keepStoreObject(engine);
+    ScoreReport::keepOn(engine);
     if (!engine.find(StaticGameVariablesController::kObjectName)) {
         Element& container = engine.create(StaticGameVariablesController::kObjectName);
         container.add<StaticGameVariablesController>();

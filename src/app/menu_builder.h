@@ -39,6 +39,7 @@ void buildMenuWindows(Engine& engine, InitMenuScript& menu);
 void buildProfileWindow(Engine& engine, InitMenuScript& menu);
 void buildStoreWindows(Engine& engine, InitMenuScript& menu);
 void buildMenuDialogs(Engine& engine, InitMenuScript& menu);
+void buildLeaderboardWindow(Engine& engine, InitMenuScript& menu);
 // The fortune wheel's window (drawn with the store's windows) and, once the
 // dialogs it opens exist, its controller.
 void buildFortuneWheelWindow(Engine& engine, InitMenuScript& menu);

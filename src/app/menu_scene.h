@@ -115,6 +115,13 @@ inline constexpr const char* kTimeToFreeTextHome = "timeToFreeTextHomePg";
 inline constexpr const char* kReminderDialog = "dialogReminder";
 }  // namespace names::wheel
 
+namespace names::leaderboard {
+inline constexpr const char* kWindow = "WindowLeaderboard";
+inline constexpr const char* kStatus = "LeaderboardStatus";
+inline constexpr const char* kList = "LeaderboardList";
+inline constexpr const char* kOwn = "LeaderboardOwnRank";
+}  // namespace names::leaderboard
+
 namespace names::menu {
 inline constexpr const char* kController = "MainMenu";  // holds InitMenuScript
 // The main page.

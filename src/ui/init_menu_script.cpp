@@ -132,7 +132,8 @@ void InitMenuScript::handleBackKey() {
     Element* lostDialog = watchdog ? watchdog->canvas : nullptr;
     for (Element* window : {lostDialog, noInternetPopUp, dialogNoCoins, dialogNoDiam, dialogPurchaseSuccess,
                             WindowJoinByCode, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
-                            WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore}) {
+                            WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore,
+                            WindowLeaderboard}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");
         window->setActive(false);

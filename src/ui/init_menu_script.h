@@ -107,6 +107,7 @@ public:
     Element* WindowStore = nullptr;
     Element* WindowFortuneWheel = nullptr;
     Element* windowAppQuit = nullptr;
+    Element* WindowLeaderboard = nullptr;
     // --- player header
     Element* playerName = nullptr;
     Element* playerAvatar = nullptr;

@@ -134,6 +134,7 @@ protected:
         menu::kWindowQuickInfo,     menu::kWindowMasterInfo,    menu::kWindowLoadingPlayers, menu::kWindowStore,
         menu::kWindowFortuneWheel,  menu::kWindowAppQuit,       joinCode::kDialog,        setup::kScreen,
         names::kConnectionLostCanvas, names::dialogs::kNoInternetPopUp, names::dialogs::kNoCoins,
+        names::leaderboard::kWindow,
     };
     AppDevice phone;
 };
@@ -164,6 +165,7 @@ TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
         {"the no-coins dialog over the setup screen", {names::dialogs::kNoCoins, setup::kScreen}, {setup::kScreen}},
         {"a window over the setup screen before it", {setup::kScreen, menu::kWindowPlayerNum}, {setup::kScreen}},
         {"the rating window", {menu::kRateWindow}, {}},
+        {"the leaderboard after the store", {menu::kWindowStore, names::leaderboard::kWindow}, {names::leaderboard::kWindow}},
         {"nothing while players load",
          {menu::kWindowLoadingPlayers, menu::kWindowSettings},
          {menu::kWindowLoadingPlayers, menu::kWindowSettings}},
@@ -364,7 +366,7 @@ TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
 TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    for (const char* name : {menu::kItemShopButton, menu::kLeaderboardButton, menu::kFriendsButton}) {
+    for (const char* name : {menu::kItemShopButton, menu::kFriendsButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);
         ASSERT_NE(button, nullptr);

@@ -72,6 +72,17 @@ public:
         room_.reset();
         post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ServerDisconnect); });
     }
+    // The social services: requests sent while connected are written down,
+    // events reach the targets at the next service().
+    std::vector<wire::SocialRequestMessage> social;
+    void hearsSocial(wire::SocialEventMessage event) {
+        post([event = std::move(event)](RealtimeCallbacks& t) { t.onSocialEvent(event); });
+    }
+    bool sendSocial(const wire::SocialRequestMessage& request) override {
+        if (!connected_) return false;
+        social.push_back(request);
+        return true;
+    }
     bool raisedCode(std::uint8_t code) const {
         return std::any_of(raised.begin(), raised.end(), [code](const Raised& r) { return r.code == code; });
     }

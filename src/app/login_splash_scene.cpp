@@ -10,6 +10,7 @@
 #include "online/start_script_controller.h"
 #include "player/local_player.h"
 #include "player/static_game_variables.h"
+#include "ui/login_front.h"
 
 namespace parvanta {
 
@@ -18,6 +19,7 @@ void buildLoginSplashScene(Engine& engine) {
     Element& tip = engine.create(names::kTipDisconnect, ElementKind::Text, &splash);
     tip.text = "The connection was lost and the match was abandoned.";
     tip.setActive(false);
+    buildLoginFront(engine, splash);
     Element& menuCanvas = engine.create(names::kMenuCanvas, ElementKind::Panel);
     menuCanvas.setActive(false);
 

@@ -6,13 +6,14 @@ set -euo pipefail
 # A new build dependency goes here, so that a fresh machine (and CI on one)
 # gets it too: whatever was installed by hand is gone on a new machine.
 # libboost-dev: parvanta-server and parvanta-load (Asio and Beast, headers only).
+# libsqlite3-dev: parvanta-server's social services keep their database in SQLite.
 # librsvg2-bin: rsvg-convert, for web/tools/make-icon-pngs.sh (the app's PNG icons).
 # zopfli: the smaller .gz copies of the browser client (web/stage.sh; gzip -9 without it).
 # clang, libclang-rt-14-dev: the second compiler (scripts/test.sh builds the
 # unit tests with it) and the fuzz targets (libFuzzer and the sanitizer runtimes).
 # chromium, npm, iproute2: the browser tests (playwright-core from npm drives
 # Debian's Chromium, in a network namespace that reaches only this machine).
-PACKAGES=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libboost-dev emscripten nodejs librsvg2-bin zopfli chromium iproute2)
+PACKAGES=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libboost-dev libsqlite3-dev emscripten nodejs librsvg2-bin zopfli chromium iproute2)
 COMMANDS=(g++ clang++ make cmake node npm em++ emcmake chromium)
 # Debian's nodejs comes without npm, which is a package of its own; a nodejs
 # built elsewhere brings npm along and conflicts with Debian's.

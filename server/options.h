@@ -51,6 +51,12 @@ struct ServerOptions {
     // --allowed-origin, repeatable: pages elsewhere that may open the
     // realtime socket, besides the server's own page (normalized origins).
     std::vector<std::string> allowedOrigins;
+    // --data-dir: the social services' database (created when missing).
+    std::string dataDir = "data";
+    int friendRequestTtlMs = 600'000;  // a friend request waits this long for its answer
+    int scoreFlushMs = 3000;  // reported scores are written together this often at most
+    bool usageEndpoint = false;     // --usage-endpoint: GET /usage answers the operator
+    std::string operatorTokenFile;  // --operator-token-file: the token /usage asks for
     // Not on the command line: the other abuse rules, named here so tests
     // and docs/protocol.md can point at one place.
     int maxStrikes = 5;

@@ -153,6 +153,7 @@ struct Server::Impl {
             signals.cancel(ignored);
             acceptRetry.cancel();
             context.strands.stopSweeps();
+            context.social.stopSweeps();
             context.sessions.disconnectAll("server shutting down");
             // Whoever has not closed by then is cut off.
             deadline.expires_after(std::chrono::milliseconds(options.shutdownGraceMs));
@@ -242,6 +243,7 @@ void Server::run() {
     });
     s.accept();
     s.context.strands.startSweeps(kSweepEvery);
+    s.context.social.startSweeps();
     s.pool.run();
     LogLine(LogLevel::Info, "stopped");
 }

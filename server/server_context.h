@@ -21,11 +21,21 @@
 #include "room_quota.h"
 #include "room_strands.h"
 #include "session_registry.h"
+#include "social_service.h"
+#include "social_store.h"
+#include "social_usage_endpoint.h"
 #include "static_files.h"
 
 namespace parvanta::server {
 
 using tcp = asio::ip::tcp;
+
+inline SocialLimits socialLimitsOf(const ServerOptions& o) {
+    SocialLimits limits;
+    limits.requestLifetime = std::chrono::milliseconds(o.friendRequestTtlMs);
+    limits.scoreFlush = std::chrono::milliseconds(o.scoreFlushMs);
+    return limits;
+}
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, IoPool& pool)
@@ -35,7 +45,11 @@ struct ServerContext {
           limits(ConnectionCaps{o.maxConnections, o.maxConnectionsPerAddress, o.maxConnectionsPerPrefix}, metrics),
           guesses(JoinGuessLimits{o.joinMissesFree, std::chrono::milliseconds(o.joinMissForgiveMs),
                                   std::chrono::milliseconds(o.joinMissFirstWaitMs),
-                                  std::chrono::milliseconds(o.joinMissLongestWaitMs)}) {}
+                                  std::chrono::milliseconds(o.joinMissLongestWaitMs)}),
+          usage(o), store(std::make_unique<SocialStore>(o.dataDir)), social(pool, *store, socialLimitsOf(o)) {}
+    // The store goes first: what it still commits is answered through the
+    // social strand, which must be there to take it.
+    ~ServerContext() { store.reset(); }
 
     const ServerOptions& options;
     IdentityRegistry identities;  // any thread: asked by each session's hello
@@ -50,6 +64,9 @@ struct ServerContext {
     std::atomic<PeerId> nextPeer{1};
     std::atomic<Ticket> nextTicket{1};
     std::atomic<bool> stopping{false};
+    const UsageEndpoint usage;  // throws at start when it is on without a usable token
+    std::unique_ptr<SocialStore> store;  // throws at start when the database cannot be used
+    SocialService social;  // after `store`, which it reads at start
 };
 
 // Reads one HTTP request from a fresh connection: an upgrade becomes a

@@ -113,6 +113,7 @@ public:
 
     void playerChanged(const std::string& nickName, const PropertyTable& properties) override {
         asio::post(ws_.get_executor(), [self = shared_from_this(), nickName, properties] {
+            if (self->socialUsed_ && self->nickName_ != nickName) self->context_.social.nickChanged(self->userId_, nickName);
             self->nickName_ = nickName;
             self->properties_ = properties;
         });
@@ -285,7 +286,7 @@ private:
                            onRooms([id = id_, m](RoomService& rooms) { rooms.setRoom(id, m); });
                        },
                        [&](const wire::SetPlayer& m) { onSetPlayer(m); },
-                       [&]<wire::SocialRequest M>(const M& m) { onSocial(m); },
+                       [&]<wire::SocialRequest M>(const M& m) { onSocial(m, wire::kindName(message)); },
                        [&](wire::Raise& m) {
                            if (seatStrand_ < 0) return;  // as a room of one: nobody to hear it
                            onRooms([id = id_, m = std::move(m)](RoomService& rooms) mutable {
@@ -296,10 +297,15 @@ private:
                    message);
     }
 
+    // Only an id proven by its secret may have friends: anyone may claim
+    // an unbound one.
     template <wire::SocialRequest M>
-    void onSocial(const M& m) {
-        reply(wire::SocialFailed{std::string(wire::kindName(wire::ClientMessage{m})), wire::kSocialUnavailable,
-                                 "social services are not served here"});
+    void onSocial(const M& m, std::string_view op) {
+        if (!socialUser_)
+            return reply(wire::SocialFailed{std::string(op), wire::kSocialUnavailable,
+                                            "the social services need a user id proven by its secret"});
+        socialUsed_ = true;
+        context_.social.handle(SocialCaller{id_, shared_from_this(), userId_, nickName_}, std::string(op), m);
     }
 
     void onHello(const wire::Hello& m) {
@@ -345,6 +351,8 @@ private:
             return closeAfterWrites("identity refused");
         }
         greeted_ = true;
+        socialUser_ = !userId.empty() && (verdict == IdentityRegistry::Verdict::Bound ||
+                                          verdict == IdentityRegistry::Verdict::Proven);
         userId_ = userId.empty() ? std::string(kGuestIdPrefix) + std::to_string(id_) : userId;
         nickName_ = m.nickName;
         properties_ = m.properties;
@@ -363,6 +371,7 @@ private:
             return refuseRequest("a player holds at most " + std::to_string(wire::kMaxProperties) + " properties");
         properties_ = std::move(merged);
         if (m.nickName) nickName_ = *m.nickName;
+        if (m.nickName && socialUsed_) context_.social.nickChanged(userId_, nickName_);
     }
 
     void requestJoin(JoinRequest request, wire::FailedOp op, Clock::time_point now) {
@@ -536,6 +545,7 @@ private:
         peerClosed_ = true;
         held_.clear();
         leaveSeat();
+        leaveSocial();
         deadline_.expires_after(kHandshakeTimeout);
         deadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (ec || self->gone_) return;
@@ -550,6 +560,13 @@ private:
         onRooms([id = id_](RoomService& rooms) { rooms.disconnect(id, Clock::now()); });
         seatStrand_ = -1;
         seatRoom_.clear();
+    }
+
+    // Its friends hear it go as its room does (see onCloseFrame).
+    void leaveSocial() {
+        if (!socialUsed_) return;
+        socialUsed_ = false;
+        context_.social.connectionGone(id_, userId_);
     }
 
     void onGone(beast::error_code ec) {
@@ -577,6 +594,7 @@ private:
         }
         context_.sessions.remove(id_);
         leaveSeat();
+        leaveSocial();
     }
 
     // How a connection ended that the server did not close itself.
@@ -610,6 +628,8 @@ private:
     bool closing_ = false;
     bool gone_ = false;
     bool peerClosed_ = false;  // its close frame came: nothing it sends now counts
+    bool socialUser_ = false;  // its user id is proven by its secret
+    bool socialUsed_ = false;  // it made a social request: the social service knows it
     std::string closeReason_;
     // Who the client is and where it sits.
     std::string userId_;
@@ -691,6 +711,8 @@ private:
             response_.body() = context_.metrics.render(lags);
         } else if (request.method() == http::verb::get && target == "/healthz") {
             answerHealth();
+        } else if (request.method() == http::verb::get && context_.usage.enabled() && UsageEndpoint::handles(target)) {
+            return answerUsage(request, target);
         } else if (context_.files) {
             useFileReply(context_.files->answer(fileRequest(request)));
         } else {
@@ -698,9 +720,57 @@ private:
             response_.set(http::field::content_type, "text/plain");
             response_.body() = "not found\n";
         }
+        respond(target);
+    }
+
+    void respond(const std::string& target) {
         if (!response_.has_content_length()) response_.prepare_payload();
         LogLine(LogLevel::Debug, "http").kv("target", target).kv("status", response_.result_int());
         http::async_write(stream_, response_, beast::bind_front_handler(&HttpSession::onWrite, shared_from_this()));
+    }
+
+    void plainReply(http::status status, std::string body) {
+        response_.result(status);
+        response_.set(http::field::content_type, "text/plain");
+        response_.body() = std::move(body);
+    }
+
+    // Read on the store thread; the answer is written back on this
+    // connection's own thread.
+    void answerUsage(const http::request<http::string_body>& request, const std::string& target) {
+        if (!context_.usage.authorizes(view(request[http::field::authorization]))) {
+            beast::error_code ec;
+            LogLine(LogLevel::Warn, "usage_endpoint_refused")
+                .kv("remote", stream_.socket().remote_endpoint(ec).address().to_string())
+                .kv("why", "no operator token, or another");
+            plainReply(http::status::unauthorized, "this endpoint needs the operator token\n");
+            response_.set(http::field::www_authenticate, "Bearer");
+            return respond(target);
+        }
+        const std::optional<UsageEndpoint::Query> query = UsageEndpoint::queryOf(target);
+        if (!query) {
+            plainReply(http::status::bad_request, "ask /usage or /usage?day=YYYY-MM-DD\n");
+            return respond(target);
+        }
+        auto reply = [self = shared_from_this(), target](std::optional<std::string> json) {
+            asio::post(self->stream_.get_executor(), [self, target, json = std::move(json)] {
+                if (!json) {
+                    self->plainReply(http::status::service_unavailable, "the usage counts cannot be read now\n");
+                } else {
+                    self->response_.result(http::status::ok);
+                    self->response_.set(http::field::content_type, "application/json");
+                    self->response_.body() = *json;
+                }
+                self->respond(target);
+            });
+        };
+        if (!query->day)
+            return context_.store->usageDays([reply](std::optional<std::vector<std::string>> days) {
+                reply(days ? std::optional(UsageEndpoint::daysJson(*days)) : std::nullopt);
+            });
+        context_.store->usageOn(*query->day, [reply, day = *query->day](auto counts) {
+            reply(counts ? std::optional(UsageEndpoint::countsJson(day, *counts)) : std::nullopt);
+        });
     }
 
     // A room strand far behind its sweep is stuck or drowning: failing the

@@ -2,7 +2,8 @@
 // (--web) and the realtime service on the same port. The binary and the
 // client folder come from the environment that run.sh sets.
 import { spawn } from "node:child_process";
-import { createWriteStream, mkdirSync } from "node:fs";
+import { createWriteStream, mkdirSync, mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { artifactsDir } from "./artifacts.js";
 
@@ -35,7 +36,10 @@ export class Server {
     mkdirSync(artifactsDir(), { recursive: true });
     const logPath = path.join(artifactsDir(), `${name}.server.log`);
     const log = createWriteStream(logPath, { flags: "a" });
-    const child = spawn(serverBinary(), ["--host", "127.0.0.1", "--port", String(port), "--web", distDir()], {
+    // A database of its own: servers of different tests never share friends.
+    const dataDir = mkdtempSync(path.join(tmpdir(), `parvanta-${name.replace(/[^\w-]/g, "_")}-data-`));
+    const args = ["--host", "127.0.0.1", "--port", String(port), "--web", distDir(), "--data-dir", dataDir];
+    const child = spawn(serverBinary(), args, {
       stdio: ["ignore", "pipe", "pipe"],
     });
     child.stderr.pipe(log);

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -41,6 +43,11 @@ void ServerProcess::start(std::vector<std::string> binaryAndFlags, const Descrip
     const char* tmp = std::getenv("TMPDIR");
     logPath_ = std::string(tmp ? tmp : "/tmp") + "/parvanta-server-test-" + std::to_string(getpid()) + "-" +
                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".log";
+    // Each server its own database, unless the test names one: tests run side by side.
+    if (std::find(args.begin(), args.end(), "--data-dir") == args.end()) {
+        dataDir_ = logPath_.substr(0, logPath_.size() - 4) + ".data";
+        args.insert(args.end(), {"--data-dir", dataDir_});
+    }
 
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -90,7 +97,9 @@ void ServerProcess::start(std::vector<std::string> binaryAndFlags, const Descrip
 
 ServerProcess::~ServerProcess() {
     if (pid_ > 0) stop();
-    if (!std::getenv("PARVANTA_KEEP_SERVER_LOG")) unlink(logPath_.c_str());
+    if (std::getenv("PARVANTA_KEEP_SERVER_LOG")) return;
+    unlink(logPath_.c_str());
+    if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
 }
 
 int ServerProcess::stop(int graceMs) {

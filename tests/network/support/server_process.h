@@ -50,6 +50,7 @@ private:
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
     std::string logPath_;
+    std::string dataDir_;  // the database's folder the server was given, when the test named none
 };
 
 }  // namespace parvanta::testing

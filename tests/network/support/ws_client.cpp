@@ -20,13 +20,14 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-HttpResult httpGet(std::uint16_t port, const std::string& target) {
+HttpResult httpGet(std::uint16_t port, const std::string& target, const std::string& authorization) {
     asio::io_context io;
     beast::tcp_stream stream(io);
     tcp::resolver resolver(io);
     stream.connect(resolver.resolve("127.0.0.1", std::to_string(port)));
     http::request<http::empty_body> request(http::verb::get, target, 11);
     request.set(http::field::host, "127.0.0.1");
+    if (!authorization.empty()) request.set(http::field::authorization, authorization);
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
     // A server that accepted but never answers fails the request, not the run.

@@ -55,7 +55,8 @@ struct HttpResult {
     int status = 0;
     std::string body;
 };
-HttpResult httpGet(std::uint16_t port, const std::string& target);
+// With an `authorization`, it goes as that header's value.
+HttpResult httpGet(std::uint16_t port, const std::string& target, const std::string& authorization = {});
 // The HTTP status a WebSocket upgrade to `target` gets (101: taken), sent
 // with that Origin header (empty: none, as native clients send it).
 int upgradeStatus(std::uint16_t port, const std::string& target, const std::string& origin);

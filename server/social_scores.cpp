@@ -1,0 +1,52 @@
+// The leaderboard of SocialService: the coin balance each user reports,
+// ranked. Reports are coalesced (the latest wins) and written together at
+// most once per flush period; the index takes a score once the store holds
+// it, so what a leaderboard answer shows survives a crash.
+#include "social_service.h"
+
+#include "log.h"
+
+namespace parvanta::server {
+
+void SocialService::onReportScore(const SocialCaller& c, const wire::ReportScore& m, Clock::time_point now) {
+    scoresWaiting_[c.userId] = m.score;
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    const auto due = std::max(now, lastFlush_ + limits_.scoreFlush);
+    scoreFlusher_.expires_at(due);
+    scoreFlusher_.async_wait([this](boost::system::error_code ec) {
+        if (!ec) flushScores();
+    });
+}
+
+void SocialService::flushScores() {
+    flushScheduled_ = false;
+    lastFlush_ = Clock::now();
+    if (scoresWaiting_.empty()) return;
+    std::vector<std::pair<std::string, std::int32_t>> scores(scoresWaiting_.begin(), scoresWaiting_.end());
+    scoresWaiting_.clear();
+    store_.saveScores(scores, [this, scores](bool committed) {
+        onStrand([this, scores, committed] {
+            if (!committed) {
+                // Kept for the next flush, unless a newer report took its place.
+                LogLine(LogLevel::Warn, "scores_not_stored").kv("scores", scores.size());
+                for (const auto& [user, score] : scores) scoresWaiting_.try_emplace(user, score);
+                return;
+            }
+            for (const auto& [user, score] : scores) ranking_.set(user, score);
+        });
+    });
+}
+
+void SocialService::onShowLeaderboard(const SocialCaller& c, const std::string& op, Clock::time_point now) {
+    if (!leaderboardByConnection_.take(c.id, now))
+        return fail(c, op, wire::kRateLimited, "the leaderboard was asked for too often; wait a few seconds");
+    wire::Leaderboard board;
+    for (const RankedScore& entry : ranking_.top(wire::kLeaderboardSize))
+        board.top.push_back(wire::LeaderboardEntry{entry.rank, nickOf(entry.userId), entry.score});
+    board.ownRank = ranking_.rankOf(c.userId);
+    board.ownScore = ranking_.scoreOf(c.userId).value_or(0);
+    answer(c, board);
+}
+
+}  // namespace parvanta::server

@@ -1,0 +1,142 @@
+// The social services: presence, private messages, friend requests and
+// friendships (the leaderboard and usage events follow the same road).
+// All of its state lives on one strand of its own, so none of it needs a
+// lock; sessions post requests here and never wait. Answers and deliveries
+// go to connections through their Peer, as the rooms send. What must
+// survive a restart is handed to the store, and its answer (friendAdded,
+// friendRemoved) is sent only once the store has committed it.
+#pragma once
+
+#include <utility>  // before Boost: 1.74 misses it for std::exchange
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <chrono>
+#include <string>
+#include <unordered_map>
+
+#include "io_pool.h"
+#include "room_service.h"
+#include "social_friend_graph.h"
+#include "social_presence.h"
+#include "social_ranking.h"
+#include "social_rate_limit.h"
+#include "social_store.h"
+#include "wire/social_messages.h"
+
+namespace parvanta::server {
+
+// Who asks: a connection whose hello proved its user id with its secret.
+struct SocialCaller {
+    PeerId id = 0;
+    std::shared_ptr<Peer> peer;
+    std::string userId;
+    std::string nickName;
+};
+
+// The rates of docs/protocol.md "Social services".
+struct SocialLimits {
+    using Duration = std::chrono::steady_clock::duration;
+    int messagesPerSender = 20;
+    int messagesPerReceiver = 40;
+    Duration messageWindow = std::chrono::seconds(10);
+    int requestsPerSender = 10;
+    int requestsPerReceiver = 20;
+    Duration requestWindow = std::chrono::minutes(1);
+    std::size_t requestsWaitingPerReceiver = 32;
+    Duration requestLifetime = std::chrono::minutes(10);
+    int statusChangesPerUser = 10;
+    Duration statusWindow = std::chrono::seconds(10);
+    int usageBatchesPerConnection = 10;
+    Duration usageWindow = std::chrono::minutes(1);
+    int leaderboardsPerConnection = 5;
+    Duration leaderboardWindow = std::chrono::seconds(10);
+    // Reported scores wait this long at most, and each user's is written at
+    // most once in it: the latest report wins.
+    Duration scoreFlush = std::chrono::seconds(3);
+};
+
+class SocialService {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Reads the stored friendships and nicks at once.
+    SocialService(IoPool& pool, SocialStore& store, SocialLimits limits = {});
+
+    // Any thread. `op` is the request's kind, as socialFailed names it.
+    void handle(SocialCaller caller, std::string op, wire::SocialRequestMessage request);
+    // A connection that made social requests has gone.
+    void connectionGone(PeerId id, std::string userId);
+    // The nick a user now goes by (hello, setPlayer), kept for its friends' lists.
+    void nickChanged(std::string userId, std::string nickName);
+
+    void startSweeps();
+    void stopSweeps();
+
+private:
+    using Strand = asio::strand<Executor>;
+
+    template <class Work>
+    void onStrand(Work&& work) {
+        asio::post(strand_, std::forward<Work>(work));
+    }
+    void answer(const SocialCaller& caller, const wire::ServerMessage& message);
+    void fail(const SocialCaller& caller, const std::string& op, short code, const std::string& why);
+    void rememberNick(const std::string& userId, const std::string& nickName);
+    std::string nickOf(const std::string& userId) const;
+    wire::Friend friendOf(const std::string& userId) const;
+    // To every subscribed connection of both users, and to the caller's
+    // connection when it is not one of them.
+    void tellBoth(const SocialCaller& caller, const std::string& other, const wire::ServerMessage& toCaller,
+                  const wire::ServerMessage& toOther);
+    void announceStatus(const std::string& userId, int status);
+    void sweep();
+
+    // social_service.cpp: presence and private messages.
+    void onSubscribe(const SocialCaller& c, const std::string& op, const wire::Subscribe& m);
+    void onSetStatus(const SocialCaller& c, const std::string& op, const wire::SetStatus& m, Clock::time_point now);
+    void onPrivateMessage(const SocialCaller& c, const std::string& op, const wire::SendPrivateMessage& m,
+                          Clock::time_point now);
+    // social_friends.cpp: requests and friendships.
+    void onFriendRequest(const SocialCaller& c, const std::string& op, const wire::RequestFriend& m,
+                         Clock::time_point now);
+    void onFriendAnswer(const SocialCaller& c, const std::string& op, const wire::AnswerFriendRequest& m,
+                        Clock::time_point now);
+    void onRemoveFriend(const SocialCaller& c, const std::string& op, const wire::RemoveFriend& m);
+    void onListFriends(const SocialCaller& c);
+    // social_scores.cpp: the leaderboard.
+    void onReportScore(const SocialCaller& c, const wire::ReportScore& m, Clock::time_point now);
+    void onShowLeaderboard(const SocialCaller& c, const std::string& op, Clock::time_point now);
+    void flushScores();
+    // social_usage.cpp
+    void onUsage(const SocialCaller& c, const std::string& op, const wire::ReportUsage& m, Clock::time_point now);
+    // The id a request names, as the server spells ids; empty (with the
+    // caller told why) when it cannot be a user or is the caller itself.
+    std::string otherUser(const SocialCaller& c, const std::string& op, const std::string& named);
+
+    const SocialLimits limits_;
+    SocialStore& store_;
+    Strand strand_;
+    asio::steady_timer sweeper_;
+    bool sweeping_ = false;
+    FriendGraph graph_;
+    SocialPresence presence_;
+    std::unordered_map<std::string, std::string> nicks_;
+    WindowLimit<std::string> messagesBySender_;
+    WindowLimit<std::string> messagesByReceiver_;
+    WindowLimit<std::string> requestsBySender_;
+    WindowLimit<std::string> requestsByReceiver_;
+    WindowLimit<std::string> statusByUser_;
+    WindowLimit<PeerId> usageByConnection_;
+    WindowLimit<PeerId> leaderboardByConnection_;
+    // Scores in the index are stored ones; reports wait in scoresWaiting_
+    // until the next flush.
+    ScoreRanking ranking_;
+    std::unordered_map<std::string, std::int32_t> scoresWaiting_;
+    asio::steady_timer scoreFlusher_;
+    bool flushScheduled_ = false;
+    Clock::time_point lastFlush_{};
+};
+
+}  // namespace parvanta::server

@@ -38,6 +38,8 @@ void buildMenuWindows(Engine& engine, InitMenuScript& menu);
 // The profile window, over the player info that opens it.
 void buildProfileWindow(Engine& engine, InitMenuScript& menu);
 void buildStoreWindows(Engine& engine, InitMenuScript& menu);
+// The item shop's window (drawn with the store's windows).
+void buildItemShopWindow(Engine& engine, InitMenuScript& menu);
 void buildMenuDialogs(Engine& engine, InitMenuScript& menu);
 void buildLeaderboardWindow(Engine& engine, InitMenuScript& menu);
 // The fortune wheel's window (drawn with the store's windows) and, once the

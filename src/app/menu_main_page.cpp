@@ -68,7 +68,7 @@ void buildComingButtons(Engine& engine, Element& page, InitMenuScript& c) {
                             opens(&InitMenuScript::WindowFortuneWheel, c));
     hidden(text(engine, wheel, names::wheel::kFreeTurnIndicatorHome, ""));
     hidden(text(engine, wheel, names::wheel::kTimeToFreeTextHome, ""));
-    soonButton(engine, page, menu::kItemShopButton, "Item shop");
+    button(engine, page, menu::kItemShopButton, "Item shop", opens(&InitMenuScript::WindowItemShop, c));
     button(engine, page, menu::kLeaderboardButton, "Leaderboard", [m] { m->showLeaderBrd(); });
     Element& friends = soonButton(engine, page, menu::kFriendsButton, "Friends", [m] { m->showFriends(); });
     engine.create(menu::kInviteRewardText, ElementKind::Text, &friends).add<InviteRewardTextScript>();

@@ -122,6 +122,24 @@ inline constexpr const char* kList = "LeaderboardList";
 inline constexpr const char* kOwn = "LeaderboardOwnRank";
 }  // namespace names::leaderboard
 
+namespace names::itemShop {
+// The window is names::menu::kWindowItemShop (holds ItemShopController).
+inline constexpr const char* kCoinsText = "ItemShopCoinsText";
+inline constexpr const char* kDiamondsText = "ItemShopDiamondsText";
+// Chat, Emojis, Memes, in this order; each opens its page of cards.
+inline std::string tab(int index) { return "ItemShopTab" + std::to_string(index); }
+inline std::string page(int index) { return "ItemShopPage" + std::to_string(index); }
+inline constexpr const char* kLanguagePicker = "ItemShopLanguagePicker";
+inline constexpr const char* kLanguageCaption = "ItemShopLanguageCaption";
+inline constexpr const char* kLanguageButton = "ItemShopLanguageButton";  // opens the list
+inline constexpr const char* kLanguageList = "ItemShopLanguageList";  // ItemShopLanguage_<code> inside
+inline constexpr const char* kChatCards = "ItemShopChatCards";    // ChatCard_<pack key> inside
+inline constexpr const char* kEmojiCards = "ItemShopEmojiCards";  // EmojiCard<card> inside
+inline constexpr const char* kMemeCards = "ItemShopMemeCards";    // MemeCard<card> inside
+// A card's buy button and owned mark: the card's name + ItemShopCard's
+// kBuySuffix and kOwnedSuffix.
+}  // namespace names::itemShop
+
 namespace names::menu {
 inline constexpr const char* kController = "MainMenu";  // holds InitMenuScript
 // The main page.
@@ -192,6 +210,7 @@ inline constexpr const char* kAdsFreeButton = "AdsFreeBtn";  // the remove-ads p
 inline std::string storePage(int tab) { return "StorePage" + std::to_string(tab); }
 inline std::string buyItemButton(int index) { return index == 0 ? kAdsFreeButton : "BuyItem" + std::to_string(index); }
 inline std::string buyItemPrice(int index) { return "BuyItemPrice" + std::to_string(index); }
+inline constexpr const char* kWindowItemShop = "WindowItemShop";
 inline constexpr const char* kWindowFortuneWheel = "WindowFortuneWheel";
 inline constexpr const char* kWindowAppQuit = "windowAppQuit";
 inline constexpr const char* kQuitConfirmButton = "QuitConfirmButton";  // exitApplicationFn(1)

@@ -84,6 +84,8 @@ void buildStore(Engine& engine, InitMenuScript& c) {
 void buildPurchaseDialogs(Engine& engine, InitMenuScript& c) {
     c.dialogNoDiam = &dialog(engine, dialogs::kNoDiamonds, "Not enough diamonds");
     Element& confirm = dialog(engine, dialogs::kPurchaseConfirm, "Buy this item?");
+    // Its first button, where the focus lands, buys nothing.
+    if (Element* cancel = confirm.child(names::menu::closeButton(dialogs::kPurchaseConfirm))) cancel->text = "Cancel";
     // The shop that opens the confirmation sets what its button buys.
     c.purchaseConfirmButton = &engine.create(dialogs::kPurchaseConfirmButton, ElementKind::Button, &confirm);
     c.purchaseConfirmButton->text = "Buy";
@@ -103,6 +105,7 @@ void buildRewardDialogs(Engine& engine, InitMenuScript& c) {
 
 void buildStoreWindows(Engine& engine, InitMenuScript& c) {
     buildStore(engine, c);
+    buildItemShopWindow(engine, c);
     buildFortuneWheelWindow(engine, c);
 }
 

@@ -22,7 +22,17 @@ bool inTables(int number, std::size_t packs) {
     return number >= 0 && number < kPerPack * static_cast<int>(packs);
 }
 
+template <std::size_t N>
+std::string packName(const std::array<std::string_view, N>& names, int pack) {
+    if (pack < 0 || pack >= static_cast<int>(N)) return "pack " + std::to_string(pack);
+    return std::string(names[static_cast<std::size_t>(pack)]);
+}
+
 }  // namespace
+
+std::string emojiPackName(int pack) { return packName(kFaces, pack); }
+
+std::string memePackName(int pack) { return packName(kScenes, pack); }
 
 std::string emojiName(int number) {
     if (!inTables(number, kFaces.size())) return "Emoji " + std::to_string(number);

@@ -13,5 +13,9 @@ namespace parvanta {
 std::string emojiName(int number);
 // "GG, dancing pawn": the caption (place in the pack) and the scene (the pack).
 std::string memeName(int number);
+// What all pictures of a pack have in common, for the shop's cards: "cat"
+// (emoji pack 1), "rolling dice" (meme pack 1); "pack p" past the tables.
+std::string emojiPackName(int pack);
+std::string memePackName(int pack);
 
 }  // namespace parvanta

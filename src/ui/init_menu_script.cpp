@@ -131,8 +131,9 @@ void InitMenuScript::handleBackKey() {
     const ConnectionLostController* watchdog = OnlineLinks::current().connectionLost;
     Element* lostDialog = watchdog ? watchdog->canvas : nullptr;
     for (Element* window : {lostDialog, noInternetPopUp, dialogNoCoins, dialogNoDiam, dialogPurchaseSuccess,
-                            WindowJoinByCode, windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum,
-                            WindowEditInfo, WindowPlayerInfo, WindowSettings, rateWindow, WindowStore,
+                            dialogPurchaseFailed, dialogPurchaseConfirm, WindowJoinByCode, windowAppQuit,
+                            WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo, WindowPlayerInfo,
+                            WindowSettings, rateWindow, WindowStore, itemShopLanguages, WindowItemShop,
                             WindowLeaderboard}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");

@@ -106,6 +106,8 @@ public:
     Element* WindowLoadingPlayers = nullptr;
     Element* WindowStore = nullptr;
     Element* WindowFortuneWheel = nullptr;
+    Element* WindowItemShop = nullptr;
+    Element* itemShopLanguages = nullptr;  // the item shop's open language list
     Element* windowAppQuit = nullptr;
     Element* WindowLeaderboard = nullptr;
     // --- player header

@@ -15,8 +15,9 @@ const game = useGame("offline-match");
 // cannot tell: the row's picture lies under the text): the contrast ratios.
 function rowContrasts(page) {
   return page.evaluate(() => {
+    // No --c: the element keeps the default colour, white.
     const luminance = (css) => {
-      const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((v) => Number(v) / 255)
+      const [r, g, b] = (css || "rgb(255, 255, 255)").match(/[\d.]+/g).slice(0, 3).map((v) => Number(v) / 255)
         .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
       return 0.2126 * r + 0.7152 * g + 0.0722 * b;
     };

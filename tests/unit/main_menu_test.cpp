@@ -134,6 +134,7 @@ protected:
         menu::kWindowQuickInfo,     menu::kWindowMasterInfo,    menu::kWindowLoadingPlayers, menu::kWindowStore,
         menu::kWindowFortuneWheel,  menu::kWindowAppQuit,       joinCode::kDialog,        setup::kScreen,
         names::kConnectionLostCanvas, names::dialogs::kNoInternetPopUp, names::dialogs::kNoCoins,
+        menu::kWindowItemShop,      names::dialogs::kPurchaseConfirm, names::dialogs::kPurchaseFailed,
         names::leaderboard::kWindow,
     };
     AppDevice phone;
@@ -165,6 +166,10 @@ TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
         {"the no-coins dialog over the setup screen", {names::dialogs::kNoCoins, setup::kScreen}, {setup::kScreen}},
         {"a window over the setup screen before it", {setup::kScreen, menu::kWindowPlayerNum}, {setup::kScreen}},
         {"the rating window", {menu::kRateWindow}, {}},
+        {"a purchase's dialogs before the item shop under them",
+         {names::dialogs::kPurchaseFailed, names::dialogs::kPurchaseConfirm, menu::kWindowItemShop},
+         {names::dialogs::kPurchaseConfirm, menu::kWindowItemShop}},
+        {"the item shop", {menu::kWindowItemShop}, {}},
         {"the leaderboard after the store", {menu::kWindowStore, names::leaderboard::kWindow}, {names::leaderboard::kWindow}},
         {"nothing while players load",
          {menu::kWindowLoadingPlayers, menu::kWindowSettings},
@@ -366,7 +371,7 @@ TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
 TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    for (const char* name : {menu::kItemShopButton, menu::kFriendsButton}) {
+    for (const char* name : {menu::kFriendsButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);
         ASSERT_NE(button, nullptr);

@@ -1,5 +1,6 @@
 // What one client frame costs the server to decode (wire::decodeClient, as a
-// session calls it for every frame it reads): a match-sized `raise`, and two
+// session calls it for every frame it reads): a match-sized `raise`, the load
+// generator's, what relaying it costs to encode, and two
 // hostile frames of the largest size a session reads, 16 KiB, filled with
 // distinct keys the protocol does not know, either in one flat object or
 // spread over nested objects. A hostile frame should cost about what a
@@ -52,6 +53,20 @@ void BM_DecodeRaise(benchmark::State& state) {
     decodeLoop(state, R"({"op":"raise","code":2,"data":"3;1;4;0","reliable":true})");
 }
 BENCHMARK(BM_DecodeRaise);
+
+// The frame the load generator raises (bench/load_vs_nats.sh): a dice
+// roll's "value;seat;sent" text.
+void BM_DecodeLoadRaise(benchmark::State& state) {
+    decodeLoop(state, R"({"op":"raise","code":50,"data":"4;2;81234567890","reliable":true})");
+}
+BENCHMARK(BM_DecodeLoadRaise);
+
+// What the server sends each member for that raise, encoded once per room.
+void BM_EncodeRelayedEvent(benchmark::State& state) {
+    const ServerMessage event = Event{50, std::string("4;2;81234567890"), 3, "load-17-3"};
+    for (auto _ : state) benchmark::DoNotOptimize(encode(event));
+}
+BENCHMARK(BM_EncodeRelayedEvent);
 
 void BM_DecodeFlatUnknownKeys(benchmark::State& state) { decodeLoop(state, flatUnknownKeys()); }
 BENCHMARK(BM_DecodeFlatUnknownKeys)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,7 @@
 #   cmake --build build-rel -j6 --target parvanta-server parvanta-load
 #   bench/load_vs_nats.sh build-rel [--threads N] [--rooms R] [--offered "30000 60000"]
 #                         [--seconds S] [--procs K] [--idle CLIENTS] [--first-core C]
-#                         [--last-core L] [--repeat K] [load] [idle]
+#                         [--last-core L] [--server-core S] [--repeat K] [load] [idle]
 # Steps: load (the default) is one traffic run per offered rate and relay;
 # idle opens CLIENTS (default 20000) silent connections to each relay and
 # reports its memory per client.
@@ -23,10 +23,12 @@
 # times the offered rate. Latency is send to receive on CLOCK_MONOTONIC (all
 # processes are on this machine). server_cpu_s is the relay's CPU time
 # inside the measuring window; load_cpu_s the generator's own, whole run.
-# The servers get cores C..C+N-1 (C is --first-core, 0 unless given;
-# parvanta-server --threads N; nats-server with GOMAXPROCS=N); the load
-# processes get the rest up to --last-core (the machine's last unless
-# given) when there are enough. On a shared machine, --first-core and
+# The servers get cores S..S+N-1 (S is --server-core, else --first-core,
+# 0 unless given; parvanta-server --threads N; nats-server with
+# GOMAXPROCS=N); the load processes get the other cores of --first-core to
+# --last-core (the machine's last unless given) when there are enough:
+# `--first-core 10 --last-core 14 --threads 1 --server-core 14` puts the
+# servers on core 14 and the load on 10-13. On a shared machine, --first-core and
 # --last-core keep the run on cores that others leave alone. --repeat K
 # runs each offered rate K times, each relay in turn, so that a figure
 # that flips from run to run shows.
@@ -41,6 +43,7 @@ procs=
 idle_clients=20000
 first_core=0
 last_core=
+server_core=
 repeat=1
 steps=()
 [[ $# -gt 0 && $1 != -* && $1 != load && $1 != idle ]] && { build=$1; shift; }
@@ -54,6 +57,7 @@ while [[ $# -gt 0 ]]; do
     --idle) idle_clients=$2; shift 2 ;;
     --first-core) first_core=$2; shift 2 ;;
     --last-core) last_core=$2; shift 2 ;;
+    --server-core) server_core=$2; shift 2 ;;
     --repeat) repeat=$2; shift 2 ;;
     load|idle) steps+=("$1"); shift ;;
     *) echo "load_vs_nats: unknown argument '$1' (see the head of $0)" >&2; exit 2 ;;
@@ -67,14 +71,18 @@ find_binaries "$build"
 command -v nats-server >/dev/null || { echo "load_vs_nats: nats-server not installed (apt-get install nats-server)" >&2; exit 2; }
 
 last_core=${last_core:-$(( $(nproc) - 1 ))}
+server_core=${server_core:-$first_core}
 cores=$(( last_core - first_core + 1 ))
-(( first_core >= 0 && cores >= threads )) || { echo "load_vs_nats: cores $first_core-$last_core do not hold $threads threads" >&2; exit 2; }
-server_cores="$first_core-$((first_core + threads - 1))"
+(( first_core >= 0 && server_core >= first_core && server_core + threads - 1 <= last_core )) ||
+  { echo "load_vs_nats: cores $first_core-$last_core do not hold $threads threads from core $server_core" >&2; exit 2; }
+server_cores="$server_core-$((server_core + threads - 1))"
+load_cores=$(seq "$first_core" "$last_core" |
+  awk -v from="$server_core" -v to="$((server_core + threads - 1))" '$1 < from || $1 > to' | paste -sd,)
 load_pin=()
 procs=${procs:-$(( cores / 2 < 4 ? (cores / 2 > 0 ? cores / 2 : 1) : 4 ))}
 if (( cores >= threads + procs )); then
-  load_pin=(taskset -c "$((first_core + threads))-$last_core")
-  load_where="cores $((first_core + threads))-$last_core"
+  load_pin=(taskset -c "$load_cores")
+  load_where="cores $load_cores"
 else
   load_pin=(taskset -c "$first_core-$last_core")
   load_where="cores $first_core-$last_core, the servers' too ($cores cores are too few to keep them apart)"

@@ -27,7 +27,7 @@ void FrameQueueStream::queueFrame(SharedFrame frame) {
     askForRound();
 }
 
-void FrameQueueStream::queueCopy(std::string bytes, WriteCompletion done) {
+void FrameQueueStream::queueCopy(std::string bytes, IoCompletion done) {
     if (failed_) {
         // Never from inside the call that asked: Asio's rule for completions.
         asio::post(next_.get_executor(), [done = std::move(done), ec = failed_]() mutable { done(ec, 0); });
@@ -38,15 +38,23 @@ void FrameQueueStream::queueCopy(std::string bytes, WriteCompletion done) {
 }
 
 void FrameQueueStream::askForRound() {
-    if (asked_ || writing_) return;  // a write in flight asks again when it completes
+    if (asked_ || !wantsRound()) return;  // a write in flight asks again when it completes
     std::shared_ptr<void> owner = owner_.lock();
     if (!owner) return;  // being destroyed: nothing is read or written any more
     asked_ = true;
     rounds_.request(*this, std::move(owner));
 }
 
+void FrameQueueStream::startRead() {
+    IoCompletion done = std::move(readDone_);
+    const std::size_t pieces = std::exchange(readPieces_, 0);
+    const MutableGathered into{readInto_, readInto_ + pieces};
+    next_.socket().async_read_some(into, std::move(done));
+}
+
 void FrameQueueStream::flushRound(std::shared_ptr<void> keepAlive) {
     asked_ = false;
+    if (readDone_) startRead();
     if (writing_ || queue_.empty()) return;
     inFlight_ = std::min(queue_.size(), kGatherFrames);
     gather_.clear();
@@ -59,6 +67,14 @@ void FrameQueueStream::flushRound(std::shared_ptr<void> keepAlive) {
                       [this, keepAlive = std::move(keepAlive)](beast::error_code ec, std::size_t) { onWritten(ec); });
 }
 
+// A read waiting for the round holds Beast's handler, and with it the
+// session that owns this stream: dropped here, the two can go.
+void FrameQueueStream::abandonRound() {
+    asked_ = false;
+    readDone_ = IoCompletion();
+    readPieces_ = 0;
+}
+
 void FrameQueueStream::onWritten(beast::error_code ec) {
     writing_ = false;
     if (ec) failed_ = ec;
@@ -66,7 +82,7 @@ void FrameQueueStream::onWritten(beast::error_code ec) {
     // Beast hears of its writes last, when this stream is in order again,
     // since it may write more from inside its handler.
     const std::size_t done = ec ? queue_.size() : inFlight_;
-    std::vector<std::pair<WriteCompletion, std::size_t>> told;
+    std::vector<std::pair<IoCompletion, std::size_t>> told;
     std::size_t frames = 0, textBytes = 0;
     for (std::size_t i = 0; i < done; ++i) {
         Piece& piece = queue_.front();

@@ -10,7 +10,7 @@
 //
 // Beast's writes complete only once their bytes are on the socket, as with
 // a plain stream, and each goes out whole, so no frame of the session's
-// lands inside one of Beast's. Reads pass straight through.
+// lands inside one of Beast's. Reads go straight to the socket.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
@@ -34,12 +34,12 @@ namespace parvanta::server {
 
 namespace beast = boost::beast;
 
-// A write's completion handler, kept until its bytes are out.
-class WriteCompletion {
+// A read's or write's completion handler, kept until it is done.
+class IoCompletion {
 public:
-    WriteCompletion() = default;
+    IoCompletion() = default;
     template <class Handler>
-    explicit WriteCompletion(Handler handler) : held_(std::make_unique<Held<Handler>>(std::move(handler))) {}
+    explicit IoCompletion(Handler handler) : held_(std::make_unique<Held<Handler>>(std::move(handler))) {}
 
     explicit operator bool() const { return held_ != nullptr; }
     void operator()(beast::error_code ec, std::size_t bytes) {
@@ -88,9 +88,19 @@ public:
     beast::tcp_stream& next_layer() { return next_; }
     const beast::tcp_stream& next_layer() const { return next_; }
 
+    // Reads wait for the end of the worker's round (see the head of this
+    // file), then go straight to the socket: what came in meanwhile is
+    // read in one call, where reading each socket as soon as it had
+    // anything took a call (and an acknowledgement sent back) for every
+    // two or three frames of a busy relay. A worker with time to spare ends
+    // its rounds as soon as it has run what was ready, so an idle one reads
+    // at once. The TCP stream's timeouts are never set on a WebSocket (the
+    // session keeps its own idle watch), so reads skip them.
     template <class MutableBuffers, class Token>
     auto async_read_some(const MutableBuffers& buffers, Token&& token) {
-        return next_.async_read_some(buffers, std::forward<Token>(token));
+        return asio::async_initiate<Token, void(beast::error_code, std::size_t)>(
+            [this](auto handler, const MutableBuffers& into) { deferRead(into, IoCompletion(std::move(handler))); },
+            token, buffers);
     }
 
     // Beast's own writes: copied into the queue, completed once written.
@@ -98,19 +108,20 @@ public:
     auto async_write_some(const ConstBuffers& buffers, Token&& token) {
         return asio::async_initiate<Token, void(beast::error_code, std::size_t)>(
             [this](auto handler, const ConstBuffers& bytes) {
-                queueCopy(beast::buffers_to_string(bytes), WriteCompletion(std::move(handler)));
+                queueCopy(beast::buffers_to_string(bytes), IoCompletion(std::move(handler)));
             },
             token, buffers);
     }
 
     void flushRound(std::shared_ptr<void> keepAlive) override;
+    void abandonRound() override;
 
 private:
     struct Piece {
         SharedFrame frame;                       // the session's, or else
         std::unique_ptr<const std::string> copy;  // Beast's bytes (on the heap: the queue moves pieces
                                                   // while a write points into them)
-        WriteCompletion done;                    // and Beast's handler
+        IoCompletion done;                       // and Beast's handler
         std::string_view bytes() const { return frame ? frame->bytes() : std::string_view(*copy); }
     };
     // The buffers of the write in flight, without copying a vector into it.
@@ -120,8 +131,33 @@ private:
         const asio::const_buffer* begin() const { return first; }
         const asio::const_buffer* end() const { return last; }
     };
+    struct MutableGathered {
+        const asio::mutable_buffer* first;
+        const asio::mutable_buffer* last;
+        const asio::mutable_buffer* begin() const { return first; }
+        const asio::mutable_buffer* end() const { return last; }
+    };
 
-    void queueCopy(std::string bytes, WriteCompletion done);
+    // Beast reads into at most two pieces of its buffer.
+    static constexpr std::size_t kReadPieces = 2;
+
+    template <class MutableBuffers>
+    void deferRead(const MutableBuffers& into, IoCompletion done) {
+        readPieces_ = 0;
+        for (const asio::mutable_buffer piece : beast::buffers_range_ref(into)) {
+            if (readPieces_ == kReadPieces) {
+                readPieces_ = 0;  // not one of Beast's buffers: read at once
+                return next_.socket().async_read_some(into, std::move(done));
+            }
+            readInto_[readPieces_++] = piece;
+        }
+        readDone_ = std::move(done);
+        askForRound();
+        if (!asked_) startRead();  // no round is coming: the owner is going
+    }
+    void startRead();
+    void queueCopy(std::string bytes, IoCompletion done);
+    bool wantsRound() const { return static_cast<bool>(readDone_) || (!writing_ && !queue_.empty()); }
     void askForRound();
     void onWritten(beast::error_code ec);
 
@@ -131,6 +167,9 @@ private:
     Metrics* metrics_ = nullptr;
     SmallFifo<Piece> queue_;
     std::vector<asio::const_buffer> gather_;  // grows with the largest write: an idle connection keeps next to nothing
+    asio::mutable_buffer readInto_[kReadPieces];  // the read waiting for the round's end, while readDone_ is set
+    std::size_t readPieces_ = 0;
+    IoCompletion readDone_;
     std::size_t inFlight_ = 0;  // pieces at the queue's front that the pending write carries
     std::size_t frames_ = 0;
     bool writing_ = false;

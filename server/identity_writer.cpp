@@ -7,21 +7,11 @@ namespace parvanta::server {
 IdentityWriter::IdentityWriter(std::filesystem::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
 
 IdentityWriter::~IdentityWriter() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
+    queue_.stop();
     thread_.join();
 }
 
-void IdentityWriter::append(IdentityBinding binding, Done done) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(Pending{std::move(binding), std::move(done)});
-    }
-    wake_.notify_one();
-}
+void IdentityWriter::append(IdentityBinding binding, Done done) { queue_.push(Pending{std::move(binding), std::move(done)}); }
 
 std::uint64_t IdentityWriter::batchesWritten() const {
     std::lock_guard lock(mutex_);
@@ -30,13 +20,8 @@ std::uint64_t IdentityWriter::batchesWritten() const {
 
 void IdentityWriter::run() {
     for (;;) {
-        std::vector<Pending> batch;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping, and nothing left to write
-            batch.swap(queue_);
-        }
+        std::vector<Pending> batch = queue_.take();
+        if (batch.empty()) return;  // stopping, and nothing left to write
         std::vector<IdentityBinding> bindings;
         bindings.reserve(batch.size());
         for (const Pending& p : batch) bindings.push_back(p.binding);

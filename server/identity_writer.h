@@ -5,7 +5,6 @@
 // once its batch is on disk (or failed to get there).
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch_queue.h"
 #include "identity_file.h"
 
 namespace parvanta::server {
@@ -39,10 +39,8 @@ private:
     void run();
 
     const std::filesystem::path file_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<Pending> queue_;
-    bool stopping_ = false;
+    BatchQueue<Pending> queue_;
+    mutable std::mutex mutex_;  // for batches_
     std::uint64_t batches_ = 0;
     std::thread thread_;  // last: it starts once everything above is ready
 };

@@ -1,4 +1,4 @@
-// parvanta-server: the realtime room service (docs/protocol.md).
+// parvanta-server: the realtime room service and the social services (docs/protocol.md).
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -45,7 +45,7 @@ struct ServerOptions {
     std::size_t maxConnectionsPerPrefix = 256;  // from one IPv4 /24 or IPv6 /64
     int helloTimeoutMs = 5000;                  // from the upgrade to the first hello
     int httpRequestTimeoutMs = 10'000;          // from accept to a whole HTTP request
-    std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: memory only
+    std::string identityFile;                   // --identity-file: bindings kept across restarts; empty: in --data-dir
     std::size_t maxIdentities = 1'000'000;      // bound user ids; beyond it new ids stay unbound
     std::size_t newIdentitiesPerPrefix = 30;    // new bindings a minute from one IPv4 /24 or IPv6 /64
     // --allowed-origin, repeatable: pages elsewhere that may open the

@@ -35,6 +35,9 @@ std::pair<std::size_t, std::size_t> payloadOf(std::string_view bytes, std::size_
 
 }  // namespace
 
+OutboundFrame::OutboundFrame(std::string framed, std::size_t start, std::size_t textSize)
+    : bytes_(std::move(framed)), start_(start), textSize_(textSize) {}
+
 OutboundFrame::OutboundFrame(std::string_view text) : textSize_(text.size()) {
     const std::size_t frames = std::max<std::size_t>(1, (text.size() + kFragmentBytes - 1) / kFragmentBytes);
     bytes_.reserve(text.size() + frames * 10);
@@ -48,14 +51,28 @@ OutboundFrame::OutboundFrame(std::string_view text) : textSize_(text.size()) {
     } while (at < text.size());
 }
 
-SharedFrame OutboundFrame::of(const wire::ServerMessage& message) { return ofText(wire::encode(message)); }
+// The message is encoded behind room for the longest header of one frame,
+// and the header written just before it: no second copy of the text.
+// One longer than a frame's payload is framed again in fragments.
+SharedFrame OutboundFrame::of(const wire::ServerMessage& message) {
+    std::string bytes(kHeadroom, '\0');
+    bytes.reserve(kUsualFrameBytes);
+    wire::encodeInto(message, bytes);
+    const std::size_t textSize = bytes.size() - kHeadroom;
+    if (textSize > kFragmentBytes) return ofText(std::string_view(bytes).substr(kHeadroom));
+    std::string header;
+    appendHeader(header, true, kText, textSize);
+    const std::size_t start = kHeadroom - header.size();
+    bytes.replace(start, header.size(), header);
+    return std::make_shared<const OutboundFrame>(std::move(bytes), start, textSize);
+}
 
 SharedFrame OutboundFrame::ofText(std::string_view text) { return std::make_shared<const OutboundFrame>(text); }
 
 std::string OutboundFrame::text() const {
     std::string out;
     out.reserve(textSize_);
-    for (std::size_t at = 0; at < bytes_.size();) {
+    for (std::size_t at = start_; at < bytes_.size();) {
         const auto [start, length] = payloadOf(bytes_, at);
         out.append(bytes_, start, length);
         at = start + length;

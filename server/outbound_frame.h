@@ -31,16 +31,23 @@ public:
     static SharedFrame ofText(std::string_view text);
 
     // Frame headers and payload, ready for the socket.
-    std::string_view bytes() const { return bytes_; }
+    std::string_view bytes() const { return std::string_view(bytes_).substr(start_); }
     // The message's own length, without the frame headers.
     std::size_t textSize() const { return textSize_; }
     // The message again, as the client puts it together.
     std::string text() const;
 
     explicit OutboundFrame(std::string_view text);
+    // `framed` from `start` on is one whole frame of `textSize` payload bytes.
+    OutboundFrame(std::string framed, std::size_t start, std::size_t textSize);
 
 private:
+    // A frame header is at most this long for a payload of kFragmentBytes.
+    static constexpr std::size_t kHeadroom = 4;
+    static constexpr std::size_t kUsualFrameBytes = 160;
+
     std::string bytes_;
+    std::size_t start_ = 0;
     std::size_t textSize_ = 0;
 };
 

@@ -30,6 +30,18 @@ namespace parvanta::server {
 
 using tcp = asio::ip::tcp;
 
+// Friendships outlive a restart, so the bindings that prove who may use
+// them must too: without --identity-file they are kept beside the database.
+// (In memory only, anyone could bind a user's id with a secret of his own
+// after a restart and take over that user's friends.)
+inline std::filesystem::path identityFileOf(const ServerOptions& o) {
+    if (!o.identityFile.empty()) return o.identityFile;
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    if (ec) throw StoreError("cannot create the data folder " + o.dataDir + ": " + ec.message());
+    return std::filesystem::path(o.dataDir) / "identities.txt";
+}
+
 inline SocialLimits socialLimitsOf(const ServerOptions& o) {
     SocialLimits limits;
     limits.requestLifetime = std::chrono::milliseconds(o.friendRequestTtlMs);
@@ -39,7 +51,7 @@ inline SocialLimits socialLimitsOf(const ServerOptions& o) {
 
 struct ServerContext {
     ServerContext(const ServerOptions& o, IoPool& pool)
-        : options(o), identities(o.maxIdentities, o.identityFile, o.newIdentitiesPerPrefix), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress, o.maxRoomsPerPrefix}),
+        : options(o), identities(o.maxIdentities, identityFileOf(o), o.newIdentitiesPerPrefix), quota(RoomQuotaLimits{o.maxRooms, o.maxRoomsPerConnection, o.maxRoomsPerAddress, o.maxRoomsPerPrefix}),
           strands(pool, o.roomStrands, RoomServiceLimits{o.maxPlayerTtlMs, o.maxEmptyRoomTtlMs}, quota, metrics),
           files(o.webRoot.empty() ? nullptr : std::make_unique<const StaticFiles>(o.webRoot)),
           limits(ConnectionCaps{o.maxConnections, o.maxConnectionsPerAddress, o.maxConnectionsPerPrefix}, metrics),
@@ -47,9 +59,13 @@ struct ServerContext {
                                   std::chrono::milliseconds(o.joinMissFirstWaitMs),
                                   std::chrono::milliseconds(o.joinMissLongestWaitMs)}),
           usage(o), store(std::make_unique<SocialStore>(o.dataDir)), social(pool, *store, socialLimitsOf(o)) {}
-    // The store goes first: what it still commits is answered through the
-    // social strand, which must be there to take it.
-    ~ServerContext() { store.reset(); }
+    // The threads have stopped: what the social strand still holds goes to
+    // the store, then the store goes (what it still commits is answered
+    // through the social strand, which must be there to take it).
+    ~ServerContext() {
+        social.writeWaitingAtExit();
+        store.reset();
+    }
 
     const ServerOptions& options;
     IdentityRegistry identities;  // any thread: asked by each session's hello

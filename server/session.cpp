@@ -729,48 +729,21 @@ private:
         http::async_write(stream_, response_, beast::bind_front_handler(&HttpSession::onWrite, shared_from_this()));
     }
 
-    void plainReply(http::status status, std::string body) {
-        response_.result(status);
-        response_.set(http::field::content_type, "text/plain");
-        response_.body() = std::move(body);
-    }
-
     // Read on the store thread; the answer is written back on this
     // connection's own thread.
     void answerUsage(const http::request<http::string_body>& request, const std::string& target) {
-        if (!context_.usage.authorizes(view(request[http::field::authorization]))) {
-            beast::error_code ec;
-            LogLine(LogLevel::Warn, "usage_endpoint_refused")
-                .kv("remote", stream_.socket().remote_endpoint(ec).address().to_string())
-                .kv("why", "no operator token, or another");
-            plainReply(http::status::unauthorized, "this endpoint needs the operator token\n");
-            response_.set(http::field::www_authenticate, "Bearer");
-            return respond(target);
-        }
-        const std::optional<UsageEndpoint::Query> query = UsageEndpoint::queryOf(target);
-        if (!query) {
-            plainReply(http::status::bad_request, "ask /usage or /usage?day=YYYY-MM-DD\n");
-            return respond(target);
-        }
-        auto reply = [self = shared_from_this(), target](std::optional<std::string> json) {
-            asio::post(self->stream_.get_executor(), [self, target, json = std::move(json)] {
-                if (!json) {
-                    self->plainReply(http::status::service_unavailable, "the usage counts cannot be read now\n");
-                } else {
-                    self->response_.result(http::status::ok);
-                    self->response_.set(http::field::content_type, "application/json");
-                    self->response_.body() = *json;
-                }
-                self->respond(target);
-            });
-        };
-        if (!query->day)
-            return context_.store->usageDays([reply](std::optional<std::vector<std::string>> days) {
-                reply(days ? std::optional(UsageEndpoint::daysJson(*days)) : std::nullopt);
-            });
-        context_.store->usageOn(*query->day, [reply, day = *query->day](auto counts) {
-            reply(counts ? std::optional(UsageEndpoint::countsJson(day, *counts)) : std::nullopt);
-        });
+        beast::error_code ec;
+        const std::string remote = stream_.socket().remote_endpoint(ec).address().to_string();
+        context_.usage.answer(*context_.store, target, view(request[http::field::authorization]), remote,
+                              [self = shared_from_this(), target](UsageEndpoint::Reply reply) {
+                                  asio::post(self->stream_.get_executor(), [self, target, reply = std::move(reply)] {
+                                      self->response_.result(reply.status);
+                                      self->response_.set(http::field::content_type, reply.contentType);
+                                      if (reply.status == 401) self->response_.set(http::field::www_authenticate, "Bearer");
+                                      self->response_.body() = reply.body;
+                                      self->respond(target);
+                                  });
+                              });
     }
 
     // A room strand far behind its sweep is stuck or drowning: failing the

@@ -30,19 +30,30 @@ void SocialService::onFriendAnswer(const SocialCaller& c, const std::string& op,
     if (graph_.areFriends(c.userId, from)) return fail(c, op, wire::kOperationInvalid, "already friends");
     if (graph_.countOf(c.userId) >= wire::kMaxFriends || graph_.countOf(from) >= wire::kMaxFriends)
         return fail(c, op, wire::kOperationInvalid, "a friends list is full");
-    // Held at once, so a second answer or request meets the friendship; told
-    // once the store holds it.
     graph_.add(c.userId, from);
-    store_.addFriendship(c.userId, from, [this, c, op, from](bool committed) {
-        onStrand([this, c, op, from, committed] {
+    writeWaitingNicks();  // in the same commit or before: the new friends' lists show them
+    store_.addFriendship(c.userId, from, afterFriendshipStored(c, op, from, true));
+}
+
+// The graph changes at once, so a second answer or request meets the
+// change; both users are told once the store holds it, and a change the
+// store refused is taken back.
+SocialStore::Done SocialService::afterFriendshipStored(const SocialCaller& c, const std::string& op,
+                                                       const std::string& other, bool added) {
+    return [this, c, op, other, added](bool committed) {
+        onStrand([this, c, op, other, added, committed] {
             if (!committed) {
-                graph_.remove(c.userId, from);
+                if (added) graph_.remove(c.userId, other);
+                else graph_.add(c.userId, other);
                 return fail(c, op, wire::kSocialUnavailable, "the friendship could not be stored; try again later");
             }
-            LogLine(LogLevel::Info, "friendship_added").kv("user", c.userId).kv("friend", from);
-            tellBoth(c, from, wire::FriendAdded{friendOf(from)}, wire::FriendAdded{friendOf(c.userId)});
+            LogLine(LogLevel::Info, added ? "friendship_added" : "friendship_removed")
+                .kv("user", c.userId)
+                .kv("friend", other);
+            if (added) tellBoth(c, other, wire::FriendAdded{friendOf(other)}, wire::FriendAdded{friendOf(c.userId)});
+            else tellBoth(c, other, wire::FriendRemoved{other}, wire::FriendRemoved{c.userId});
         });
-    });
+    };
 }
 
 void SocialService::onRemoveFriend(const SocialCaller& c, const std::string& op, const wire::RemoveFriend& m) {
@@ -50,16 +61,7 @@ void SocialService::onRemoveFriend(const SocialCaller& c, const std::string& op,
     if (other.empty()) return;
     if (!graph_.areFriends(c.userId, other)) return fail(c, op, wire::kNotAFriend, "not a friend");
     graph_.remove(c.userId, other);
-    store_.removeFriendship(c.userId, other, [this, c, op, other](bool committed) {
-        onStrand([this, c, op, other, committed] {
-            if (!committed) {
-                graph_.add(c.userId, other);
-                return fail(c, op, wire::kSocialUnavailable, "the friendship could not be ended; try again later");
-            }
-            LogLine(LogLevel::Info, "friendship_removed").kv("user", c.userId).kv("friend", other);
-            tellBoth(c, other, wire::FriendRemoved{other}, wire::FriendRemoved{c.userId});
-        });
-    });
+    store_.removeFriendship(c.userId, other, afterFriendshipStored(c, op, other, false));
 }
 
 void SocialService::onListFriends(const SocialCaller& c) {

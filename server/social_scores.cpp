@@ -1,7 +1,8 @@
-// The leaderboard of SocialService: the coin balance each user reports,
-// ranked. Reports are coalesced (the latest wins) and written together at
-// most once per flush period; the index takes a score once the store holds
-// it, so what a leaderboard answer shows survives a crash.
+// The leaderboard of SocialService, and the flush it shares with nicks: the
+// coin balance each user reports, ranked. Reports are coalesced (the latest
+// wins) and written together at most once per flush period; the index takes
+// a score once the store holds it, so what a leaderboard answer shows
+// survives a crash.
 #include "social_service.h"
 
 #include "log.h"
@@ -10,18 +11,29 @@ namespace parvanta::server {
 
 void SocialService::onReportScore(const SocialCaller& c, const wire::ReportScore& m, Clock::time_point now) {
     scoresWaiting_[c.userId] = m.score;
+    scheduleFlush(now);
+}
+
+// A nick changed a hundred times a second costs the store one write a period.
+void SocialService::scheduleFlush(Clock::time_point now) {
     if (flushScheduled_) return;
     flushScheduled_ = true;
-    const auto due = std::max(now, lastFlush_ + limits_.scoreFlush);
-    scoreFlusher_.expires_at(due);
+    scoreFlusher_.expires_at(std::max(now, lastFlush_ + limits_.scoreFlush));
     scoreFlusher_.async_wait([this](boost::system::error_code ec) {
-        if (!ec) flushScores();
+        if (!ec) flushWaiting();
     });
 }
 
-void SocialService::flushScores() {
+void SocialService::writeWaitingNicks() {
+    if (nicksWaiting_.empty()) return;
+    store_.saveNicks(std::vector<std::pair<std::string, std::string>>(nicksWaiting_.begin(), nicksWaiting_.end()));
+    nicksWaiting_.clear();
+}
+
+void SocialService::flushWaiting() {
     flushScheduled_ = false;
     lastFlush_ = Clock::now();
+    writeWaitingNicks();
     if (scoresWaiting_.empty()) return;
     std::vector<std::pair<std::string, std::int32_t>> scores(scoresWaiting_.begin(), scoresWaiting_.end());
     scoresWaiting_.clear();

@@ -71,13 +71,10 @@ void SocialService::startSweeps() {
     });
 }
 
-// Scores still waiting are written now: a graceful stop keeps them.
 void SocialService::stopSweeps() {
     onStrand([this] {
         sweeping_ = false;
         sweeper_.cancel();
-        scoreFlusher_.cancel();
-        flushScores();
     });
 }
 
@@ -112,7 +109,8 @@ void SocialService::rememberNick(const std::string& userId, const std::string& n
     auto [it, fresh] = nicks_.try_emplace(userId, nickName);
     if (!fresh && it->second == nickName) return;
     it->second = nickName;
-    store_.saveNick(userId, nickName);
+    nicksWaiting_[userId] = nickName;
+    scheduleFlush(Clock::now());
 }
 
 std::string SocialService::nickOf(const std::string& userId) const {

@@ -1,10 +1,11 @@
 // The social services: presence, private messages, friend requests and
-// friendships (the leaderboard and usage events follow the same road).
-// All of its state lives on one strand of its own, so none of it needs a
-// lock; sessions post requests here and never wait. Answers and deliveries
-// go to connections through their Peer, as the rooms send. What must
-// survive a restart is handed to the store, and its answer (friendAdded,
-// friendRemoved) is sent only once the store has committed it.
+// friendships, the leaderboard and usage events. All of its state lives on
+// one strand of its own, so none of it needs a lock; sessions post requests
+// here and never wait. Answers and deliveries go to connections through
+// their Peer, as the rooms send. What must survive a restart is handed to
+// the store, and its acknowledgement (friendAdded, friendRemoved,
+// usageStored, a score in the leaderboard) comes only once the store has
+// committed it.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
@@ -52,8 +53,8 @@ struct SocialLimits {
     Duration usageWindow = std::chrono::minutes(1);
     int leaderboardsPerConnection = 5;
     Duration leaderboardWindow = std::chrono::seconds(10);
-    // Reported scores wait this long at most, and each user's is written at
-    // most once in it: the latest report wins.
+    // Reported scores and changed nicks wait this long at most, and each
+    // user's is written at most once in it: the latest wins.
     Duration scoreFlush = std::chrono::seconds(3);
 };
 
@@ -73,6 +74,9 @@ public:
 
     void startSweeps();
     void stopSweeps();
+    // The scores and nicks still waiting for their flush, handed to the
+    // store. Only once no thread runs the strand (the server has stopped).
+    void writeWaitingAtExit() { flushWaiting(); }
 
 private:
     using Strand = asio::strand<Executor>;
@@ -105,10 +109,15 @@ private:
                         Clock::time_point now);
     void onRemoveFriend(const SocialCaller& c, const std::string& op, const wire::RemoveFriend& m);
     void onListFriends(const SocialCaller& c);
+    SocialStore::Done afterFriendshipStored(const SocialCaller& c, const std::string& op, const std::string& other,
+                                            bool added);
     // social_scores.cpp: the leaderboard.
     void onReportScore(const SocialCaller& c, const wire::ReportScore& m, Clock::time_point now);
     void onShowLeaderboard(const SocialCaller& c, const std::string& op, Clock::time_point now);
-    void flushScores();
+    // Writes what waits at the end of the flush period.
+    void scheduleFlush(Clock::time_point now);
+    void flushWaiting();
+    void writeWaitingNicks();
     // social_usage.cpp
     void onUsage(const SocialCaller& c, const std::string& op, const wire::ReportUsage& m, Clock::time_point now);
     // The id a request names, as the server spells ids; empty (with the
@@ -134,6 +143,7 @@ private:
     // until the next flush.
     ScoreRanking ranking_;
     std::unordered_map<std::string, std::int32_t> scoresWaiting_;
+    std::unordered_map<std::string, std::string> nicksWaiting_;
     asio::steady_timer scoreFlusher_;
     bool flushScheduled_ = false;
     Clock::time_point lastFlush_{};

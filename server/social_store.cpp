@@ -37,11 +37,7 @@ SocialStore::SocialStore(const std::filesystem::path& dataFolder) : file_(dataFo
 }
 
 SocialStore::~SocialStore() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
+    queue_.stop();
     thread_.join();
 }
 
@@ -63,9 +59,10 @@ SocialSnapshot SocialStore::load() {
     return std::move(*snapshot);
 }
 
-void SocialStore::saveNick(std::string userId, std::string nick) {
-    submit([userId = std::move(userId), nick = std::move(nick)](
-               StoreStatements& s) { s.saveNick.bind(1, userId).bind(2, nick).run(); },
+void SocialStore::saveNicks(std::vector<std::pair<std::string, std::string>> nicks) {
+    submit([nicks = std::move(nicks)](StoreStatements& s) {
+        for (const auto& [user, nick] : nicks) s.saveNick.bind(1, user).bind(2, nick).run();
+    },
            {});
 }
 
@@ -121,13 +118,7 @@ void SocialStore::usageOn(std::string day,
            });
 }
 
-void SocialStore::submit(Work work, Done done) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(Pending{std::move(work), std::move(done)});
-    }
-    wake_.notify_one();
-}
+void SocialStore::submit(Work work, Done done) { queue_.push(Pending{std::move(work), std::move(done)}); }
 
 void SocialStore::run(std::promise<void>& opened) {
     std::optional<StoreDatabase> db;
@@ -143,13 +134,8 @@ void SocialStore::run(std::promise<void>& opened) {
     }
     opened.set_value();
     for (;;) {
-        std::vector<Pending> batch;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping, and nothing left to write
-            batch.swap(queue_);
-        }
+        std::vector<Pending> batch = queue_.take();
+        if (batch.empty()) return;  // stopping, and nothing left to write
         commitBatch(*db, *statements, batch);
     }
 }

@@ -5,18 +5,17 @@
 // thread once that commit is on disk, or failed to get there.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "batch_queue.h"
 #include "store_statements.h"
 #include "wire/social_messages.h"
 
@@ -50,7 +49,7 @@ public:
     // Waits for the store thread to read it.
     SocialSnapshot load();
 
-    void saveNick(std::string userId, std::string nick);
+    void saveNicks(std::vector<std::pair<std::string, std::string>> nicks);
     // Friend pairs in either order.
     void addFriendship(std::string a, std::string b, Done done);
     void removeFriendship(std::string a, std::string b, Done done);
@@ -75,10 +74,7 @@ private:
     void commitBatch(StoreDatabase& db, StoreStatements& statements, std::vector<Pending>& batch);
 
     const std::filesystem::path file_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<Pending> queue_;
-    bool stopping_ = false;
+    BatchQueue<Pending> queue_;
     std::thread thread_;  // last: it starts once everything above is ready
 };
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "log.h"
 #include "social_usage_rules.h"
 #include "wire/json.h"
 
@@ -71,6 +72,27 @@ std::string UsageEndpoint::countsJson(const std::string& day,
     json::Object byName;
     for (const auto& [name, count] : counts) byName.push_back({name, json::Value(count)});
     return json::write(json::Object{{"day", day}, {"counts", std::move(byName)}}) + "\n";
+}
+
+void UsageEndpoint::answer(SocialStore& store, std::string_view target, std::string_view authorization,
+                           const std::string& remote, std::function<void(Reply)> answer) const {
+    if (!authorizes(authorization)) {
+        LogLine(LogLevel::Warn, "usage_endpoint_refused").kv("remote", remote).kv("why", "no operator token, or another");
+        return answer(Reply{401, "text/plain", "this endpoint needs the operator token\n"});
+    }
+    const std::optional<Query> query = queryOf(target);
+    if (!query) return answer(Reply{400, "text/plain", "ask /usage or /usage?day=YYYY-MM-DD\n"});
+    auto reply = [answer = std::move(answer)](std::optional<std::string> json) {
+        if (!json) return answer(Reply{503, "text/plain", "the usage counts cannot be read now\n"});
+        answer(Reply{200, "application/json", std::move(*json)});
+    };
+    if (!query->day)
+        return store.usageDays([reply](std::optional<std::vector<std::string>> days) {
+            reply(days ? std::optional(daysJson(*days)) : std::nullopt);
+        });
+    store.usageOn(*query->day, [reply, day = *query->day](auto counts) {
+        reply(counts ? std::optional(countsJson(day, *counts)) : std::nullopt);
+    });
 }
 
 }  // namespace parvanta::server

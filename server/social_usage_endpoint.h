@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "options.h"
 #include "sha256.h"
+#include "social_store.h"
 
 namespace parvanta::server {
 
@@ -39,6 +41,17 @@ public:
 
     static std::string daysJson(const std::vector<std::string>& days);
     static std::string countsJson(const std::string& day, const std::vector<std::pair<std::string, std::int64_t>>& counts);
+
+    struct Reply {
+        unsigned status = 200;
+        std::string contentType;
+        std::string body;
+    };
+    // The answer to GET `target` with `authorization` (from `remote`):
+    // refusals at once, the counts from the store thread, where `answer`
+    // is then called.
+    void answer(SocialStore& store, std::string_view target, std::string_view authorization, const std::string& remote,
+                std::function<void(Reply)> answer) const;
 
 private:
     bool enabled_ = false;

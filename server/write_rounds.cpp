@@ -40,6 +40,7 @@ void WriteRounds::endRound() {
 
 // The context is going away: its connections with it.
 void WriteRounds::shutdown() {
+    for (Request& r : waiting_) r.writer->abandonRound();
     waiting_.clear();
     flushing_.clear();
 }

@@ -31,6 +31,8 @@ class RoundWriter {
 public:
     // `keepAlive` owns the writer and is held until its write completes.
     virtual void flushRound(std::shared_ptr<void> keepAlive) = 0;
+    // The context is going away before the round ends: let go of what waits for it.
+    virtual void abandonRound() = 0;
 
 protected:
     ~RoundWriter() = default;

@@ -8,6 +8,7 @@
 #include "online/online_session.h"
 #include "online/score_report.h"
 #include "online/start_script_controller.h"
+#include "online/usage_upload.h"
 #include "player/local_player.h"
 #include "player/static_game_variables.h"
 #include "ui/login_front.h"
@@ -28,6 +29,7 @@ void buildLoginSplashScene(Engine& engine) {
         Element& object = engine.create(names::kOnlineSession);
         object.setActive(false);
         object.add<OnlineSession>(NextTable::current(), LocalPlayer::current()).tipDisconnect = &tip;
+        object.add<UsageUpload>();
         object.setActive(true);
     }
     if (!engine.find(names::kConnectionWatchdog)) {

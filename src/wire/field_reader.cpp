@@ -1,6 +1,7 @@
 #include "wire/field_reader.h"
 
 #include <limits>
+#include <utility>
 
 namespace parvanta::wire::fields {
 
@@ -36,10 +37,10 @@ bool FieldReader::fail(const std::string& why) {
     return false;
 }
 
-const json::Value* FieldReader::get(const char* key, bool required) {
-    const json::Value* v = nullptr;
+json::Value* FieldReader::get(const char* key, bool required) {
+    json::Value* v = nullptr;
     if (object_.isObject()) {
-        const json::Object& members = object_.asObject();
+        json::Object& members = object_.asObject();
         for (std::size_t i = 0; i < members.size() && !v; ++i)
             if (members[i].key == key) v = &members[i].value, read_ |= std::uint64_t{1} << i;
     }
@@ -64,12 +65,12 @@ bool FieldReader::boolean(const char* key, bool& out, Presence presence) {
 }
 
 bool FieldReader::text(const char* key, std::string& out, std::size_t maxBytes, Presence presence) {
-    const json::Value* v = get(key, presence == Required);
+    json::Value* v = get(key, presence == Required);
     if (!v) return presence != Required;
     if (!v->isString()) return fail(field(key) + " must be a string");
     if (v->asString().size() > maxBytes)
         return fail(field(key) + " is longer than " + std::to_string(maxBytes) + " bytes");
-    out = v->asString();
+    out = std::move(v->asString());
     return true;
 }
 
@@ -112,7 +113,7 @@ bool FieldReader::properties(const char* key, PropertyTable& out) {
 }
 
 bool FieldReader::payload(const char* key, EventPayload& out) {
-    const json::Value* v = get(key, false);
+    json::Value* v = get(key, false);
     if (!v) return ok();
     if (v->isInt()) {
         if (!fitsInt32(v->asInt())) return fail(field(key) + " is out of 32-bit range");
@@ -122,7 +123,7 @@ bool FieldReader::payload(const char* key, EventPayload& out) {
     if (v->isString()) {
         if (v->asString().size() > kMaxTextPayload)
             return fail(field(key) + " is longer than " + std::to_string(kMaxTextPayload) + " bytes");
-        out = v->asString();
+        out = std::move(v->asString());
         return true;
     }
     return fail(field(key) + " must be an integer or a string");

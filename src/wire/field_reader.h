@@ -2,7 +2,8 @@
 // checking each against its bounds and remembering the first fault by name.
 // When done it adds the keys it was never asked for (and everything under
 // them) to `unknownKeys`, shared by all the readers of one frame. Internal
-// to the codec.
+// to the codec. The reader takes the strings it reads out of the object
+// instead of copying them: the object is the frame's parse, read once.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +20,11 @@ namespace parvanta::wire::fields {
 
 class FieldReader {
 public:
-    FieldReader(const json::Value& object, std::string& error, std::size_t& unknownKeys)
+    FieldReader(json::Value& object, std::string& error, std::size_t& unknownKeys)
         : object_(object), error_(error), unknownKeys_(unknownKeys) {}
     // A reader of an object inside the parent's, whose faults are told as
     // "context: ...".
-    FieldReader(const json::Value& object, FieldReader& parent, std::string context)
+    FieldReader(json::Value& object, FieldReader& parent, std::string context)
         : object_(object), error_(parent.error_), unknownKeys_(parent.unknownKeys_), context_(std::move(context)) {}
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
@@ -33,7 +34,7 @@ public:
     bool fail(const std::string& why);
     // The member's value, marked as asked for; null when it is missing or
     // null (a fault when `required`).
-    const json::Value* get(const char* key, bool required);
+    json::Value* get(const char* key, bool required);
 
     template <class T>
     bool integer(const char* key, T& out, Range range, Presence presence) {
@@ -63,7 +64,7 @@ public:
     }
     template <class T>
     bool object(const char* key, T& out) {
-        const json::Value* v = get(key, true);
+        json::Value* v = get(key, true);
         if (!v) return false;
         if (!v->isObject()) return fail(std::string("field '") + key + "' must be an object");
         FieldReader inner(*v, *this, within(key));
@@ -72,12 +73,12 @@ public:
     }
     template <class T>
     bool list(const char* key, std::vector<T>& out, std::size_t maxItems) {
-        const json::Value* v = get(key, true);
+        json::Value* v = get(key, true);
         if (!v) return false;
         if (!v->isArray() || v->asArray().size() > maxItems)
             return fail(std::string("field '") + key + "' must be an array of at most " + std::to_string(maxItems));
         const std::string itemContext = within(key) + "[]";
-        for (const json::Value& item : v->asArray()) {
+        for (json::Value& item : v->asArray()) {
             if (!item.isObject()) return fail(itemContext + " must be an object");
             T value;
             FieldReader inner(item, *this, itemContext);
@@ -93,7 +94,7 @@ private:
     bool integerIn(const char* key, const json::Value& value, Range range);
     std::string within(const char* key) const { return context_.empty() ? key : context_ + "." + key; }
 
-    const json::Value& object_;
+    json::Value& object_;
     std::string& error_;
     std::size_t& unknownKeys_;
     std::string context_;

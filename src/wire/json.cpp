@@ -28,6 +28,8 @@ Value& Value::set(std::string_view key, Value value) {
 
 namespace {
 
+constexpr std::size_t kFirstMembers = 4;
+
 class Parser {
 public:
     Parser(std::string_view text, const ParseLimits& limits) : text_(text), limits_(limits) {}
@@ -102,6 +104,9 @@ private:
             ++pos_;
             return Value(std::move(object));
         }
+        // Frames are objects of a handful of members: one allocation for
+        // them instead of a growth at the first, second and fourth.
+        object.reserve(kFirstMembers);
         for (;;) {
             skipSpace();
             if (peek() != '"') return fail("expected a key");
@@ -266,12 +271,24 @@ private:
                 ++pos_;
                 if (!parseEscape(out)) return false;
             } else if (c < 0x80) {
-                out += static_cast<char>(c);
-                ++pos_;
+                copyPlainRun(out);
             } else if (!copyUtf8(out)) {
                 return false;
             }
         }
+    }
+
+    // Plain ASCII up to the next byte that needs a look of its own, in one
+    // append: most of a frame's text is such runs, and a byte at a time
+    // was the parser's largest cost.
+    void copyPlainRun(std::string& out) {
+        const std::size_t from = pos_;
+        while (pos_ < text_.size()) {
+            const unsigned char c = static_cast<unsigned char>(text_[pos_]);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            ++pos_;
+        }
+        out.append(text_.data() + from, pos_ - from);
     }
 
     std::string_view text_;
@@ -315,6 +332,8 @@ void writeValue(const Value& value, std::string& out) {
     }
 }
 
+bool plainByte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
 }  // namespace
 
 std::optional<Value> parse(std::string_view text, std::string* error, const ParseLimits& limits) {
@@ -324,6 +343,11 @@ std::optional<Value> parse(std::string_view text, std::string* error, const Pars
 void writeString(std::string_view text, std::string& out) {
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
+        // Text that needs no escape goes in one append.
+        const std::size_t plainFrom = i;
+        while (i < text.size() && plainByte(static_cast<unsigned char>(text[i]))) ++i;
+        out.append(text.data() + plainFrom, i - plainFrom);
+        if (i == text.size()) break;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             // Bytes that are not UTF-8 (a damaged name, say) become U+FFFD,

@@ -53,6 +53,7 @@ public:
     const std::string& asString() const { return std::get<std::string>(data_); }
     const json::Array& asArray() const { return std::get<json::Array>(data_); }
     const json::Object& asObject() const { return std::get<json::Object>(data_); }
+    std::string& asString() { return std::get<std::string>(data_); }
     json::Array& asArray() { return std::get<json::Array>(data_); }
     json::Object& asObject() { return std::get<json::Object>(data_); }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "wire/canonical_raise.h"
 #include "wire/field_reader.h"
 #include "wire/field_writer.h"
 #include "wire/json.h"
@@ -49,10 +50,10 @@ struct Kinds<ServerMessage> {
 };
 
 template <class Message>
-std::string encodeMessage(const Message& message) {
-    Value tagged;
-    tagged.set(Kinds<Message>::tagKey, Kinds<Message>::names[message.index()]);
-    return json::write(std::visit([&](const auto& m) { return FieldWriter::write(m, std::move(tagged)); }, message));
+void encodeMessage(const Message& message, std::string& out) {
+    std::visit([&](const auto& m) {
+        FieldWriter::writeTagged(m, Kinds<Message>::tagKey, Kinds<Message>::names[message.index()], out);
+    }, message);
 }
 
 // The kind named `tag`, its fields read by `reader`; nothing for a name no
@@ -125,10 +126,26 @@ std::optional<Message> decodeFrame(std::string_view frame, std::string* error, c
 std::string_view kindName(const ClientMessage& message) { return Kinds<ClientMessage>::names[message.index()]; }
 std::string_view kindName(const ServerMessage& message) { return Kinds<ServerMessage>::names[message.index()]; }
 
-std::string encode(const ClientMessage& message) { return encodeMessage(message); }
-std::string encode(const ServerMessage& message) { return encodeMessage(message); }
+// Most messages are well under this: one allocation instead of a growth
+// every few fields.
+constexpr std::size_t kUsualMessageBytes = 128;
+
+std::string encode(const ClientMessage& message) {
+    std::string out;
+    out.reserve(kUsualMessageBytes);
+    encodeMessage(message, out);
+    return out;
+}
+std::string encode(const ServerMessage& message) {
+    std::string out;
+    out.reserve(kUsualMessageBytes);
+    encodeMessage(message, out);
+    return out;
+}
+void encodeInto(const ServerMessage& message, std::string& out) { encodeMessage(message, out); }
 
 std::optional<ClientMessage> decodeClient(std::string_view frame, std::string* error) {
+    if (std::optional<Raise> raise = readCanonicalRaise(frame)) return ClientMessage{std::move(*raise)};
     return decodeFrame<ClientMessage>(frame, error, kClientFrameLimits);
 }
 

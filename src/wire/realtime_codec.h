@@ -186,6 +186,9 @@ using ServerMessage =
 
 std::string encode(const ClientMessage& message);
 std::string encode(const ServerMessage& message);
+// The same text appended to `out`: a frame put together around it (the
+// server's WebSocket header) needs no second copy.
+void encodeInto(const ServerMessage& message, std::string& out);
 
 // The kind's name as it travels ("op" or "ev" field), for logs and metrics.
 std::string_view kindName(const ClientMessage& message);

@@ -67,9 +67,19 @@ TEST(OutboundFrame, BytesAreBeastsFramingAtEveryLengthBoundary) {
     }
 }
 
-TEST(OutboundFrame, AMessageIsEncodedAsTheCodecEncodesIt) {
-    const wire::ServerMessage message = wire::Event{7, std::string("hi"), 2, "ub"};
-    EXPECT_EQ(OutboundFrame::of(message)->text(), wire::encode(message));
+// A message is framed where it is encoded; the bytes are those of framing
+// the codec's text, on either side of each header size and of a fragment.
+TEST(OutboundFrame, AMessageIsFramedAsItsEncodedText) {
+    for (const std::size_t payload : {std::size_t{0}, std::size_t{2}, std::size_t{80}, std::size_t{120},
+                                      std::size_t{4030}, std::size_t{4060}, std::size_t{5000}}) {
+        const wire::ServerMessage message = wire::Event{7, textOfLength(payload), 2, "ub"};
+        const std::string text = wire::encode(message);
+        const SharedFrame frame = OutboundFrame::of(message);
+        EXPECT_EQ(std::string(frame->bytes()), std::string(OutboundFrame::ofText(text)->bytes()))
+            << "text of " << text.size() << " bytes";
+        EXPECT_EQ(frame->text(), text);
+        EXPECT_EQ(frame->textSize(), text.size());
+    }
 }
 
 }  // namespace

@@ -255,3 +255,29 @@ TEST_F(SocialTest, EitherFriendEndsTheFriendshipAlone) {
 
 }  // namespace
 }  // namespace parvanta::testing
+
+namespace parvanta::testing {
+namespace {
+
+// The bindings that prove who may use a friendship outlive a restart with
+// it: nobody binds a known user's id with a secret of his own meanwhile.
+TEST_F(SocialTest, AfterARestartAUsersIdStillWantsItsSecret) {
+    {
+        ServerProcess server(flags());
+        auto ana = socialClient(server.port(), "u-ana", "Ana");
+        auto bo = socialClient(server.port(), "u-bo", "Bo");
+        ASSERT_TRUE(befriend(*ana, "u-ana", *bo, "u-bo"));
+    }
+    ServerProcess again(flags());
+    auto thief = std::make_unique<WsClient>();
+    thief->connect(again.port());
+    wire::Hello hello{wire::kProtocolVersion, "u-bo", "Thief", "1", {}};
+    hello.secret = "a-secret-of-the-thief-0123456789";
+    thief->send(hello);
+    const auto refused = thief->waitFor<wire::Error>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, wire::kIdentityRefused);
+}
+
+}  // namespace
+}  // namespace parvanta::testing

@@ -30,6 +30,15 @@ std::optional<Leaderboard> boardShowing(std::uint16_t port, const std::string& u
     return board;
 }
 
+// The nick and score of the one entry a newcomer sees on `server`'s board.
+std::optional<std::pair<std::string, std::int32_t>> onlyEntryOf(const ServerProcess& server) {
+    auto newcomer = socialClient(server.port(), "u-newcomer", "New");
+    newcomer->send(ShowLeaderboard{});
+    const auto board = newcomer->waitFor<Leaderboard>();
+    if (!board || board->top.size() != 1) return std::nullopt;
+    return std::pair(board->top[0].nickName, board->top[0].score);
+}
+
 TEST_F(SocialTest, TheLeaderboardRanksTheLatestScoresWithTiesSharingARank) {
     ServerProcess server(flags({"--score-flush-ms", "50"}));
     const struct {
@@ -96,13 +105,23 @@ TEST_F(SocialTest, AStoredScoreOutlivesARestart) {
         ASSERT_TRUE(boardShowing(server.port(), "u-ana", "Ana", 4000));
     }
     ServerProcess again(flags());
-    auto bo = socialClient(again.port(), "u-bo", "Bo");
-    bo->send(ShowLeaderboard{});
-    const auto board = bo->waitFor<Leaderboard>();
-    ASSERT_TRUE(board);
-    ASSERT_EQ(board->top.size(), 1u);
-    EXPECT_EQ(board->top[0].nickName, "Ana");
-    EXPECT_EQ(board->top[0].score, 4000);
+    EXPECT_EQ(onlyEntryOf(again), (std::pair<std::string, std::int32_t>{"Ana", 4000}));
+}
+
+// What waits for its flush when the server is stopped (SIGTERM) is
+// written on the way out: a score and a new nick.
+TEST_F(SocialTest, AGracefulStopWritesWhatWaitsForItsFlush) {
+    {
+        ServerProcess server(flags({"--score-flush-ms", "600000"}));
+        auto ana = socialClient(server.port(), "u-ana", "Ana");
+        ana->send(ReportScore{1234});
+        ana->send(SetPlayer{std::string("Anna"), {}});
+        ASSERT_TRUE(settled(*ana));
+        ana.reset();
+        EXPECT_EQ(server.stop(), 0);
+    }
+    ServerProcess again(flags());
+    EXPECT_EQ(onlyEntryOf(again), (std::pair<std::string, std::int32_t>{"Anna", 1234}));
 }
 
 }  // namespace

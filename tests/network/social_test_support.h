@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,7 +20,11 @@
 namespace parvanta::testing {
 
 // Each user's device keeps one secret; these tests derive it from the id.
-inline std::string secretOf(const std::string& userId) { return "secret-of-" + userId + "-0123456789abcdef"; }
+// (The server folds ids to lower case, so the device's id is the folded one.)
+inline std::string secretOf(std::string userId) {
+    std::transform(userId.begin(), userId.end(), userId.begin(), [](unsigned char c) { return std::tolower(c); });
+    return "secret-of-" + userId + "-0123456789abcdef";
+}
 
 // A hello for `userId` with its secret, welcomed; "" gives a guest, and
 // `withSecret` false an id that is never bound.

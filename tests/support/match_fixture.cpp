@@ -15,7 +15,7 @@ MatchFixture::MatchFixture(const FixtureTable& setup) {
     options.seed = 42;
     device_ = std::make_unique<Device>(options);
     scopeHolder_ = std::make_unique<Device::Scope>(*device_);
-    if (setup.humans.empty()) {
+    if (setup.humans.empty() && !setup.online) {
         auto& client = device_->install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>());
         client.setNickName("Me");
         client.setOfflineMode(true);
@@ -41,11 +41,11 @@ MatchFixture::MatchFixture(const FixtureTable& setup) {
 
     NextTable& state = NextTable::current();
     state.mode = setup.mode;
-    state.type = setup.computerSeats == 1 ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
+    state.type = setup.type.value_or(setup.computerSeats == 1 ? MyGameType::TwoPlayer : MyGameType::FourPlayer);
     state.requiredPlayers = setup.computerSeats + static_cast<int>(setup.humans.size()) + 1;
     state.readyPlayersCount += static_cast<int>(setup.humans.size());  // their ReadyToPlay came in
     state.payoutCoins = setup.fee;
-    state.offLineActive = true;
+    state.offLineActive = !setup.online;
     state.firstPlayerInGame = setup.firstSeat;
     LocalPlayer::current().shownName = "Me";
     LocalPlayer::current().record.localData()->set("Coins", std::to_string(setup.coins));

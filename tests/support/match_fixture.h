@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct FixtureTable {
     std::vector<std::string> humans;
     // The record's bought items: its "Chats", "Emoji" and "Meme" entries.
     std::string chats, emoji, meme;
+    // The table's kind, when not the one its computer seats make (1: two
+    // players, else four), and whether it plays on the service.
+    std::optional<MyGameType> type;
+    bool online = false;
 };
 
 class MatchFixture {

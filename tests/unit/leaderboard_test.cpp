@@ -82,7 +82,7 @@ TEST_F(OpenLeaderboard, AsksOnEachOpenAndListsTheAnswer) {
     EXPECT_EQ(status(), LeaderboardWindow::kLoadingText);
     EXPECT_FALSE(phone.shown(board::kOwn));
 
-    phone.service->hearsSocial(wire::Leaderboard{{{1, "Ann", 90000}, {2, "Bo", 500}}, 2, 500});
+    phone.service->socialEvent(wire::Leaderboard{{{1, "Ann", 90000}, {2, "Bo", 500}}, 2, 500});
     phone.frame();
     EXPECT_EQ(status(), "");
     ASSERT_EQ(window().shownRows().size(), 2u);
@@ -100,7 +100,7 @@ TEST_F(OpenLeaderboard, AsksOnEachOpenAndListsTheAnswer) {
     open();
     EXPECT_EQ(asked(), 2) << "refreshed on each open";
     EXPECT_EQ(status(), LeaderboardWindow::kLoadingText);
-    phone.service->hearsSocial(wire::Leaderboard{{{1, "Cy", 7}}, 0, 0});
+    phone.service->socialEvent(wire::Leaderboard{{{1, "Cy", 7}}, 0, 0});
     phone.frame();
     EXPECT_EQ(window().shownRows().size(), 1u);
     EXPECT_FALSE(list.children()[1]->activeSelf()) << "the row of the earlier answer is hidden";
@@ -109,10 +109,10 @@ TEST_F(OpenLeaderboard, AsksOnEachOpenAndListsTheAnswer) {
 
 TEST_F(OpenLeaderboard, SaysWhyWhenThereIsNoAnswer) {
     open();
-    phone.service->hearsSocial(wire::SocialFailed{"friends", -2, "another request's refusal"});
+    phone.service->socialEvent(wire::SocialFailed{"friends", -2, "another request's refusal"});
     phone.frame();
     EXPECT_EQ(status(), LeaderboardWindow::kLoadingText) << "not this request's";
-    phone.service->hearsSocial(wire::SocialFailed{"leaderboard", wire::kRateLimited, "rate limited"});
+    phone.service->socialEvent(wire::SocialFailed{"leaderboard", wire::kRateLimited, "rate limited"});
     phone.frame();
     EXPECT_NE(status().find("too often"), std::string::npos);
 

@@ -103,6 +103,7 @@ TEST(RealtimeWire, EveryClientMessageRoundTrips) {
         ASSERT_TRUE(back) << frame << ": " << error;
         EXPECT_EQ(back->index(), c.message.index());
         EXPECT_EQ(encode(*back), frame);
+        EXPECT_EQ(json::write(*json::parse(frame)), frame);
     }
     EXPECT_EQ(encode(ClientMessage{CreateRoom{"", sampleOptions()}}),
               std::string(R"({"op":"create","name":"","options":)") + options + "}");
@@ -148,6 +149,8 @@ TEST(RealtimeWire, EveryServerMessageRoundTrips) {
         ASSERT_TRUE(back) << frame << ": " << error;
         EXPECT_EQ(back->index(), m.index());
         EXPECT_EQ(encode(*back), frame);
+        // The codec writes its text itself, exactly as json::write would.
+        EXPECT_EQ(json::write(*json::parse(frame)), frame);
     }
     EXPECT_EQ(kinds.size(), std::variant_size_v<ServerMessage>);
 
@@ -387,6 +390,8 @@ TEST(Json, StringsAndEscapes) {
         {R"("\ud83c\udfb2")", "🎲"},
         {R"("\/\b\f\t")", "/\b\f\t"},
         {"\"Zoë 🎲\"", "Zoë 🎲"},
+        {R"("ab\"cd\\ef\u0041gh")", "ab\"cd\\efAgh"},
+        {R"("\"plain\n")", "\"plain\n"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -406,6 +411,7 @@ TEST(Json, WritingAlwaysGivesTextTheReaderAccepts) {
     const auto back = json::parse(written);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->asString(), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\x01" "é");
+    EXPECT_EQ(json::write(json::Value("\"ab\\cd\nef\"")), R"("\"ab\\cd\nef\"")");
 }
 
 TEST(Json, IntegersAtTheEdgesOf64Bits) {

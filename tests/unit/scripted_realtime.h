@@ -43,6 +43,7 @@ public:
     int connectAttempts = 0;
     std::vector<Request> requests;
     std::vector<Raised> raised;
+    std::vector<wire::SocialRequestMessage> social;  // every social request sent
 
     static RealtimePlayer remotePlayer(int actor, const std::string& nick, const std::string& avatar = "bs2") {
         return RealtimePlayer{actor, nick, "user-" + nick, PropertyTable{{"AvatarIndex", avatar}}, false, false};
@@ -72,16 +73,16 @@ public:
         room_.reset();
         post([](RealtimeCallbacks& t) { t.onDisconnected(DisconnectCause::ServerDisconnect); });
     }
-    // The social services: requests sent while connected are written down,
-    // events reach the targets at the next service().
-    std::vector<wire::SocialRequestMessage> social;
-    void hearsSocial(wire::SocialEventMessage event) {
-        post([event = std::move(event)](RealtimeCallbacks& t) { t.onSocialEvent(event); });
+    // A social event from the server.
+    void socialEvent(wire::SocialEventMessage event) {
+        post([event](RealtimeCallbacks& t) { t.onSocialEvent(event); });
     }
-    bool sendSocial(const wire::SocialRequestMessage& request) override {
-        if (!connected_) return false;
-        social.push_back(request);
-        return true;
+    template <class M>
+    std::vector<M> sentSocial() const {
+        std::vector<M> sent;
+        for (const auto& request : social)
+            if (const M* m = std::get_if<M>(&request)) sent.push_back(*m);
+        return sent;
     }
     bool raisedCode(std::uint8_t code) const {
         return std::any_of(raised.begin(), raised.end(), [code](const Raised& r) { return r.code == code; });
@@ -205,6 +206,12 @@ public:
     bool raiseEvent(std::uint8_t code, const EventPayload& payload, bool reliable) override {
         if (!room_) return false;
         raised.push_back(Raised{code, payload, reliable});
+        return true;
+    }
+
+    bool sendSocial(const wire::SocialRequestMessage& request) override {
+        if (!connected_ || offline_) return false;
+        social.push_back(request);
         return true;
     }
 

@@ -2,7 +2,7 @@
 // (--web) and the realtime service on the same port. The binary and the
 // client folder come from the environment that run.sh sets.
 import { spawn } from "node:child_process";
-import { createWriteStream, mkdirSync, mkdtempSync } from "node:fs";
+import { createWriteStream, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { artifactsDir } from "./artifacts.js";
@@ -23,12 +23,18 @@ export function distDir() {
 }
 
 export class Server {
-  constructor(child, port, logPath) {
+  constructor(child, port, logPath, dataDir) {
     this.child = child;
+    this.dataDir = dataDir;
     this.port = port;
     this.logPath = logPath;
     this.url = `http://127.0.0.1:${port}/`;
-    this.exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+    this.exited = new Promise((resolve) =>
+      child.once("exit", (code, signal) => {
+        rmSync(dataDir, { recursive: true, force: true });
+        resolve({ code, signal });
+      }),
+    );
   }
 
   // Starts one server; its log goes to the artifacts folder under `name`.
@@ -48,6 +54,7 @@ export class Server {
       const timer = setTimeout(() => reject(new Error(`parvanta-server did not report its port; log: ${logPath}`)), START_TIMEOUT_MS);
       child.once("exit", (code) => {
         clearTimeout(timer);
+        rmSync(dataDir, { recursive: true, force: true });
         reject(new Error(`parvanta-server exited with ${code} before listening; log: ${logPath}`));
       });
       child.stdout.on("data", (chunk) => {
@@ -60,7 +67,7 @@ export class Server {
       });
     });
     child.stdout.resume();
-    return new Server(child, listening, logPath);
+    return new Server(child, listening, logPath, dataDir);
   }
 
   // Stops the server as an operator would (SIGINT: graceful), then kills it

@@ -6,10 +6,12 @@
 #include "online/connection_lost_controller.h"
 #include "online/next_table.h"
 #include "online/online_session.h"
+#include "online/score_report.h"
 #include "online/start_script_controller.h"
 #include "online/usage_upload.h"
 #include "player/local_player.h"
 #include "player/static_game_variables.h"
+#include "ui/login_front.h"
 
 namespace parvanta {
 
@@ -18,6 +20,7 @@ void buildLoginSplashScene(Engine& engine) {
     Element& tip = engine.create(names::kTipDisconnect, ElementKind::Text, &splash);
     tip.text = "The connection was lost and the match was abandoned.";
     tip.setActive(false);
+    buildLoginFront(engine, splash);
     Element& menuCanvas = engine.create(names::kMenuCanvas, ElementKind::Panel);
     menuCanvas.setActive(false);
 
@@ -51,6 +54,7 @@ void buildLoginSplashScene(Engine& engine) {
         holder.add<ReconnectWindowController>().window = &window;
     }
     keepStoreObject(engine);
+    ScoreReport::keepOn(engine);
     if (!engine.find(StaticGameVariablesController::kObjectName)) {
         Element& container = engine.create(StaticGameVariablesController::kObjectName);
         container.add<StaticGameVariablesController>();

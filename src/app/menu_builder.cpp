@@ -19,13 +19,6 @@ Element& button(Engine& engine, Element& parent, const std::string& name, const 
     return b;
 }
 
-Element& soonButton(Engine& engine, Element& parent, const std::string& name, const std::string& label,
-                    std::function<void()> onClick) {
-    Element& b = button(engine, parent, name, label + " \u2014 soon", std::move(onClick));
-    b.interactable = false;
-    return b;
-}
-
 Element& text(Engine& engine, Element& parent, const std::string& name, const std::string& content) {
     Element& t = engine.create(name, ElementKind::Text, &parent);
     t.text = content;

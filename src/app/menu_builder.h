@@ -17,10 +17,6 @@ namespace menu_build {
 Element& hidden(Element& element);
 Element& button(Engine& engine, Element& parent, const std::string& name, const std::string& label,
                 std::function<void()> onClick);
-// A button of a screen the game does not have yet: shown, labelled as
-// coming, and not interactable, so a tap is plainly refused rather than lost.
-Element& soonButton(Engine& engine, Element& parent, const std::string& name, const std::string& label,
-                    std::function<void()> onClick = {});
 Element& text(Engine& engine, Element& parent, const std::string& name, const std::string& content);
 // A hidden top-level window with its show/hide animation and a title; with
 // a close button (named after the window) that plays the hide animation.
@@ -44,6 +40,7 @@ void buildStoreWindows(Engine& engine, InitMenuScript& menu);
 // The item shop's window (drawn with the store's windows).
 void buildItemShopWindow(Engine& engine, InitMenuScript& menu);
 void buildMenuDialogs(Engine& engine, InitMenuScript& menu);
+void buildLeaderboardWindow(Engine& engine, InitMenuScript& menu);
 // The fortune wheel's window (drawn with the store's windows) and, once the
 // dialogs it opens exist, its controller.
 void buildFortuneWheelWindow(Engine& engine, InitMenuScript& menu);

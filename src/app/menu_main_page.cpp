@@ -69,7 +69,7 @@ void buildComingButtons(Engine& engine, Element& page, InitMenuScript& c) {
     hidden(text(engine, wheel, names::wheel::kFreeTurnIndicatorHome, ""));
     hidden(text(engine, wheel, names::wheel::kTimeToFreeTextHome, ""));
     button(engine, page, menu::kItemShopButton, "Item shop", opens(&InitMenuScript::WindowItemShop, c));
-    soonButton(engine, page, menu::kLeaderboardButton, "Leaderboard", [m] { m->showLeaderBrd(); });
+    button(engine, page, menu::kLeaderboardButton, "Leaderboard", [m] { m->showLeaderBrd(); });
     Element& friends = button(engine, page, menu::kFriendsButton, "Friends", [m] { m->showFriends(); });
     engine.create(menu::kInviteRewardText, ElementKind::Text, &friends).add<InviteRewardTextScript>();
 }

@@ -185,6 +185,7 @@ void buildMenuScene(Engine& engine) {
     menu.matchPlayer = engine.find(lobby::kController);
     menu.MatchPlayersCanvas = engine.find(lobby::kCanvas);
     buildStoreWindows(engine, menu);
+    buildLeaderboardWindow(engine, menu);
     auto* joinDialog = engine.find(joinCode::kDialog)->get<JoinCodeDialog>();
     menu.dialogNoCoins = &buildSharedDialogs(engine, *joinDialog);
     buildMenuDialogs(engine, menu);

@@ -115,6 +115,13 @@ inline constexpr const char* kTimeToFreeTextHome = "timeToFreeTextHomePg";
 inline constexpr const char* kReminderDialog = "dialogReminder";
 }  // namespace names::wheel
 
+namespace names::leaderboard {
+inline constexpr const char* kWindow = "WindowLeaderboard";
+inline constexpr const char* kStatus = "LeaderboardStatus";
+inline constexpr const char* kList = "LeaderboardList";
+inline constexpr const char* kOwn = "LeaderboardOwnRank";
+}  // namespace names::leaderboard
+
 namespace names::itemShop {
 // The window is names::menu::kWindowItemShop (holds ItemShopController).
 inline constexpr const char* kCoinsText = "ItemShopCoinsText";

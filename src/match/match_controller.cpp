@@ -181,8 +181,9 @@ void MatchController::toggleChatWindow() {
 }
 
 void MatchController::shareScreenshot() {
-    engine().media().record(engine().now(), MediaKind::Screenshot, "match");
-    engine().media().record(engine().now(), MediaKind::Share, std::string(StaticStrings::ShareScreenShotText));
+    // One request: the page shares the board's picture with the text where
+    // it can, the text alone where it cannot.
+    engine().media().record(engine().now(), MediaKind::Share, shareScreenshotText(), kScreenshotShare);
 }
 
 }  // namespace parvanta

@@ -139,7 +139,10 @@ public:
     void avatarClicked(const std::string& id);
     void gameInfoClicked();
     void toggleChatWindow();
+    // Shares the finished board's picture with shareScreenshotText(): a share
+    // request whose target asks the page for the board's picture.
     void shareScreenshot();
+    static constexpr const char* kScreenshotShare = "board";
 
     // --- room notices and messages
     void onPlayerLeftRoom(const RealtimePlayer& player) override;

@@ -41,8 +41,10 @@ enum class ElementKind : std::uint8_t { Node, Panel, Text, Image, Button, Toggle
 // (the rest of the screen waits behind it), the one status line whose
 // changes are read out, an input field for digits (a number keyboard), or
 // a button that stays pressed while its `value` is not 0 (one of a row of
-// page buttons, such as the store's tabs: a listener hears which is chosen).
-enum class ElementRole : std::uint8_t { None, Dialog, Status, DigitsField, Pressed };
+// page buttons, such as the store's tabs: a listener hears which is chosen),
+// or a list (named by its label) and one of its items, such as the
+// leaderboard's players.
+enum class ElementRole : std::uint8_t { None, Dialog, Status, DigitsField, Pressed, List, ListItem };
 
 class Element {
 public:

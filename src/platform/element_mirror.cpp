@@ -65,6 +65,8 @@ const char* roleName(ElementRole role) {
         case ElementRole::Status: return "status";
         case ElementRole::DigitsField: return "digits";
         case ElementRole::Pressed: return "pressed";
+        case ElementRole::List: return "list";
+        case ElementRole::ListItem: return "listitem";
     }
     return "";
 }

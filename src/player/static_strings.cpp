@@ -9,6 +9,13 @@ namespace parvanta {
 #ifndef PARVANTA_ITUNES_APP_ID
 #define PARVANTA_ITUNES_APP_ID "1000000000"
 #endif
+// The store pages' addresses, to which the identifiers above are appended.
+#ifndef PARVANTA_ANDROID_STORE_PAGE
+#define PARVANTA_ANDROID_STORE_PAGE "https://play.google.com/store/apps/details?id="
+#endif
+#ifndef PARVANTA_IOS_STORE_PAGE
+#define PARVANTA_IOS_STORE_PAGE "https://itunes.apple.com/app/id"
+#endif
 #ifndef PARVANTA_CHAT_APP_ID
 #define PARVANTA_CHAT_APP_ID "00000000-0000-0000-0000-000000000000"
 #endif
@@ -24,6 +31,28 @@ const std::string_view StaticStrings::ITunesAppID = PARVANTA_ITUNES_APP_ID;
 const std::string_view StaticStrings::ChatAppId = PARVANTA_CHAT_APP_ID;
 const std::string_view StaticStrings::VideoAdsGameId = PARVANTA_VIDEO_ADS_GAME_ID;
 const bool StaticStrings::videoAdsTestMode = PARVANTA_VIDEO_ADS_TEST_MODE != 0;
+
+std::string androidStoreLink() {
+    return std::string(PARVANTA_ANDROID_STORE_PAGE) + std::string(StaticStrings::AndroidPackageName);
+}
+
+std::string iosStoreLink() { return std::string(PARVANTA_IOS_STORE_PAGE) + std::string(StaticStrings::ITunesAppID); }
+
+std::string shareRoomCodeText(std::string_view roomCode) {
+    std::string text(StaticStrings::SharePrivateLinkMessage);
+    text += "\n";
+    text += roomCode;
+    text += "\n\n";
+    text += std::string(StaticStrings::SharePrivateLinkMessage2) + "\n";
+    text += "Android: " + androidStoreLink() + "\n\n";
+    text += "IOS: " + iosStoreLink() + "\n";
+    text += "\n" + std::string(StaticStrings::SharePrivateLinkMessage3);
+    return text;
+}
+
+std::string shareScreenshotText() {
+    return std::string(StaticStrings::ShareScreenShotText) + "\nAndroid: " + androidStoreLink() + "\nIOS: " + iosStoreLink();
+}
 
 std::optional<int> preferenceIntDefault(std::string_view key) {
     for (const PreferenceKeyInfo& info : kPreferenceKeys) {

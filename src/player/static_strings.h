@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace parvanta {
@@ -156,6 +157,15 @@ struct StaticStrings {
     static constexpr std::string_view PrivateRoomKey = PreferenceKeys::EnablePrivateRoomRequestes;
     static constexpr std::string_view ProAvatarPack = PreferenceKeys::ProAvatarPack;
 };
+
+// The game's store pages, made of the configured addresses and identifiers
+// above (the one place they are put together).
+std::string androidStoreLink();
+std::string iosStoreLink();
+// What the lobby's share button hands to the share sheet for a private
+// room's code, and what goes with a picture of the finished board.
+std::string shareRoomCodeText(std::string_view roomCode);
+std::string shareScreenshotText();
 
 // One price per pack, one phrase table entry per pack.
 static_assert(StaticStrings::chatPrices.size() == StaticStrings::englishChatPackCnt);

@@ -176,7 +176,10 @@ void InitMenuScript::startAsNewPlayer(int triesLeft) {
     engine().loadScene(names::kLoginSplash);
 }
 
-void InitMenuScript::showLeaderBrd() { logInfo("showLeaderBrd1"); }
+void InitMenuScript::showLeaderBrd() {
+    logInfo("showLeaderBrd1");
+    if (WindowLeaderboard) WindowLeaderboard->setActive(true);
+}
 
 void InitMenuScript::storePageClick() { recordEvent("storePageVisit"); }
 

@@ -134,7 +134,7 @@ void InitMenuScript::handleBackKey() {
                             dialogPurchaseFailed, dialogPurchaseConfirm, WindowJoinByCode, WindowFriends,
                             windowAppQuit, WindowSwitchUser, WindowGameSelect, WindowPlayerNum, WindowEditInfo,
                             WindowPlayerInfo, WindowSettings, rateWindow, WindowStore, itemShopLanguages,
-                            WindowItemShop}) {
+                            WindowItemShop, WindowLeaderboard}) {
         if (!shown(window)) continue;
         if (window == rateWindow) logInfo("df0");
         window->setActive(false);

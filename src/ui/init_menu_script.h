@@ -112,6 +112,7 @@ public:
     Element* itemShopLanguages = nullptr;  // the item shop's open language list
     Element* WindowFriends = nullptr;
     Element* windowAppQuit = nullptr;
+    Element* WindowLeaderboard = nullptr;
     // --- player header
     Element* playerName = nullptr;
     Element* playerAvatar = nullptr;

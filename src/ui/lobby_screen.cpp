@@ -12,10 +12,6 @@
 namespace parvanta {
 namespace {
 
-// Store-listing link prefixes; the app ids that follow are configured.
-const char* const kAndroidStoreLink = "https://play.google.com/store/apps/details?id=";
-const char* const kIosStoreLink = "https://itunes.apple.com/app/id";
-
 void setShown(Element* element, bool shown) {
     if (element) element->setActive(shown);
 }
@@ -148,14 +144,7 @@ void LobbyScreen::startGamePrivate() {
 }
 
 std::string LobbyScreen::shareText() const {
-    const std::string code = RoomIDText ? RoomIDText->text : table_.privateRoomID;
-    std::string text(StaticStrings::SharePrivateLinkMessage);
-    text += "\n" + code + "\n\n";
-    text += std::string(StaticStrings::SharePrivateLinkMessage2) + "\n";
-    text += "Android: " + std::string(kAndroidStoreLink) + std::string(StaticStrings::AndroidPackageName) + "\n\n";
-    text += "IOS: " + std::string(kIosStoreLink) + std::string(StaticStrings::ITunesAppID) + "\n";
-    text += "\n" + std::string(StaticStrings::SharePrivateLinkMessage3);
-    return text;
+    return shareRoomCodeText(RoomIDText ? RoomIDText->text : table_.privateRoomID);
 }
 
 void LobbyScreen::shareCode() {

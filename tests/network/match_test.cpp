@@ -9,9 +9,7 @@
 
 #include "app/login_splash_scene.h"
 #include "app/match_start.h"
-#include "net/device_network.h"
-#include "network/support/server_process.h"
-#include "online_devices.h"
+#include "network/support/network_devices.h"
 #include "online_table.h"
 #include "match/chat_bubble.h"
 #include "match/chat_receiver.h"
@@ -44,19 +42,9 @@ public:
     std::vector<int> gone;
 };
 
-class NetworkMatch : public ::testing::Test {
+class NetworkMatch : public testing::NetworkDevices {
 protected:
-    OnlineMember& addDevice(const std::string& name) {
-        const std::uint64_t seed = 7000 + devices_.size();
-        return devices_.add(seed, [this](Device& device) { installNetworkClient(device, network_, server_.url()); },
-                            name);
-    }
-
-    template <class Call>
-    auto on(OnlineMember& member, Call call) {
-        Device::Scope scope(member.device());
-        return call();
-    }
+    NetworkMatch() : NetworkDevices(kSpeed, 7000) {}
 
     void loginAll() {
         ASSERT_TRUE(devices_.runUntil(
@@ -156,11 +144,6 @@ protected:
                 << member->name();
     }
 
-    // Declared in this order so that the devices go first, then the network
-    // thread their transports use, then the server.
-    testing::ServerProcess server_;
-    NetworkThread network_;
-    sim::OnlineDevices devices_{kSpeed};
 };
 
 TEST_F(NetworkMatch, TwoSeatTableAloneGetsAComputerPlayerAfterTheWaitsAndPlaysToTheResults) {

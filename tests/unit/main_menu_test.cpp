@@ -135,6 +135,7 @@ protected:
         menu::kWindowFortuneWheel,  menu::kWindowAppQuit,       joinCode::kDialog,        setup::kScreen,
         names::kConnectionLostCanvas, names::dialogs::kNoInternetPopUp, names::dialogs::kNoCoins,
         menu::kWindowItemShop,      names::dialogs::kPurchaseConfirm, names::dialogs::kPurchaseFailed,
+        names::leaderboard::kWindow,
     };
     AppDevice phone;
 };
@@ -169,6 +170,7 @@ TEST_F(BackKeyTest, OneFrameClosesOneWindowByTheFixedPriority) {
          {names::dialogs::kPurchaseFailed, names::dialogs::kPurchaseConfirm, menu::kWindowItemShop},
          {names::dialogs::kPurchaseConfirm, menu::kWindowItemShop}},
         {"the item shop", {menu::kWindowItemShop}, {}},
+        {"the leaderboard after the store", {menu::kWindowStore, names::leaderboard::kWindow}, {names::leaderboard::kWindow}},
         {"nothing while players load",
          {menu::kWindowLoadingPlayers, menu::kWindowSettings},
          {menu::kWindowLoadingPlayers, menu::kWindowSettings}},
@@ -366,17 +368,16 @@ TEST(MainMenu, PlayOfflineReachesAMatchAgainstTheComputer) {
     EXPECT_TRUE(nextTable.offlineMode) << "a practice match: the player's own timer ends no turn";
 }
 
-TEST(MainMenu, ScreensStillToComeHaveButtonsThatSayTheyAreComing) {
+TEST(MainMenu, EveryMenuButtonIsLiveAndNoneSaysSoon) {
     AppDevice phone;
     ASSERT_TRUE(phone.reachMenu());
-    for (const char* name : {menu::kLeaderboardButton}) {
+    for (const char* name : {menu::kItemShopButton, menu::kLeaderboardButton, menu::kFriendsButton}) {
         SCOPED_TRACE(name);
         Element* button = phone.find(name);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->kind(), ElementKind::Button);
-        EXPECT_FALSE(button->interactable);
-        EXPECT_FALSE(button->click());
-        EXPECT_NE(button->text.find("soon"), std::string::npos) << button->text;
+        EXPECT_TRUE(button->interactable);
+        EXPECT_EQ(button->text.find("soon"), std::string::npos) << button->text;
     }
     EXPECT_EQ(phone.find(menu::kInviteRewardText)->text, "Earn 250 coins");
 }

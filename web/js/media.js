@@ -20,73 +20,15 @@ function loadSounds() {
 }
 for (const type of GESTURES) window.addEventListener(type, loadSounds, { capture: true, passive: true });
 
-function toast(text) {
-  const note = document.createElement("div");
-  note.className = "toast";
-  note.setAttribute("role", "status");
-  note.textContent = text;
-  document.body.appendChild(note);
-  setTimeout(() => note.remove(), 2500);
-}
-
-async function share(text) {
-  if (navigator.share) {
-    try {
-      await navigator.share({ title: "Parvanta", text, url: location.href });
-      return;
-    } catch (error) {
-      if (error && error.name === "AbortError") return;
-    }
-  }
-  try {
-    await navigator.clipboard.writeText(text);
-    toast("Copied to the clipboard");
-  } catch {
-    toast(text);
-  }
-}
-
-// The board as a picture: the board art, then every pawn as a coloured disc
-// where the page shows it.
-async function boardPicture() {
-  const board = document.querySelector('[data-name="Board"]');
-  if (!board) return null;
-  const box = board.getBoundingClientRect();
-  const scale = 2;
-  const canvas = document.createElement("canvas");
-  canvas.width = Math.round(box.width * scale);
-  canvas.height = Math.round(box.height * scale);
-  const context = canvas.getContext("2d");
-  const art = new Image();
-  art.src = "art/board.svg";
-  await art.decode().catch(() => {});
-  context.save();
-  context.translate(canvas.width / 2, canvas.height / 2);
-  const turn = parseFloat(getComputedStyle(board).getPropertyValue("--r")) || 0;
-  context.rotate((turn * Math.PI) / 180);
-  context.drawImage(art, -canvas.width / 2, -canvas.height / 2, canvas.width, canvas.height);
-  context.restore();
-  for (const colour of board.querySelectorAll('[data-name="PawnColor"]')) {
-    const at = colour.getBoundingClientRect();
-    if (!at.width) continue;
-    context.fillStyle = getComputedStyle(colour).backgroundColor;
-    context.beginPath();
-    context.arc((at.x + at.width / 2 - box.x) * scale, (at.y + at.height / 2 - box.y) * scale, (at.width / 2) * scale, 0, 7);
-    context.fill();
-  }
-  return new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-}
+// The share sheet and the board's picture come with the first share.
+const sharing = () => import("./share.js");
 
 async function screenshot() {
+  const { boardPicture, throughSheet, PICTURE_NAME } = await sharing();
   const picture = await boardPicture();
   if (!picture) return;
-  const file = new File([picture], "TestScreenshot.png", { type: "image/png" });
-  if (navigator.canShare && navigator.canShare({ files: [file] })) {
-    try {
-      await navigator.share({ files: [file], title: "Parvanta" });
-      return;
-    } catch {}
-  }
+  const file = new File([picture], PICTURE_NAME, { type: "image/png" });
+  if (await throughSheet({ files: [file], title: "Parvanta" })) return;
   const link = document.createElement("a");
   link.href = URL.createObjectURL(file);
   link.download = file.name;
@@ -127,7 +69,7 @@ function notice(text) {
   document.body.classList.add("read-only");
 }
 
-export function media(kind, subject) {
+export function media(kind, subject, target) {
   switch (kind) {
     case "sound":
       sounds?.playSound(subject);
@@ -144,10 +86,11 @@ export function media(kind, subject) {
       break;
     case "link":
       if (/^https?:\/\//.test(subject)) window.open(subject, "_blank", "noopener");
-      else toast(`Open ${subject} on your phone`);
+      else sharing().then(({ notify }) => notify(`Open ${subject} on your phone`));
       break;
     case "share":
-      share(subject);
+      // The target "board" asks for the board's picture with the text.
+      sharing().then((module) => (target === "board" ? module.shareBoard(subject) : module.shareText(subject)));
       break;
     case "screenshot":
       screenshot();

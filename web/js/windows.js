@@ -45,6 +45,8 @@ export class Windows {
       node.autocomplete = "one-time-code";
     } else if (role === "pressed") {
       node.setAttribute("aria-pressed", (node.dataset.value ?? "0") !== "0" ? "true" : "false");
+    } else if (role === "list" || role === "listitem") {
+      node.setAttribute("role", role);
     } else if (role === "status") {
       node.setAttribute("role", "status");
       node.setAttribute("aria-live", "polite");

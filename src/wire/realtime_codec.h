@@ -25,6 +25,8 @@ inline constexpr std::size_t kMaxTextPayload = 4 * 1024;
 inline constexpr std::size_t kMaxProperties = 32;
 inline constexpr std::size_t kMaxNameLength = 64;
 inline constexpr std::size_t kMaxSecretLength = 128;
+// A process's address as clients reach it: ws://host:port/path.
+inline constexpr std::size_t kMaxServerAddress = 256;
 // Key bounds of a client frame, checked while it is parsed (the parser stops
 // at the first key past one). The largest fair frames (`create` with a full
 // property table, `hello`) hold under 50 keys; an object's own fields plus a
@@ -57,6 +59,9 @@ inline constexpr short kNickNameRefused = 32700;  // "_BOT" in it, or already wo
 inline constexpr short kRateLimited = 32701;      // too many joins by name
 inline constexpr short kNotAnInactiveMember = 32748;  // rejoin: no such member, or its time ran out
 inline constexpr short kIdentityRefused = 32702;  // hello: the user id is bound to another secret
+// The room is held by another process of the same deployment: the failure
+// names it (`OpFailed::server`, `OpFailed::room`) and the client joins there.
+inline constexpr short kRoomElsewhere = 32709;
 inline constexpr short kOperationInvalid = -2;
 
 // --- client to server ("op")
@@ -144,6 +149,10 @@ struct OpFailed {
     FailedOp op = FailedOp::Join;
     short code = 0;
     std::string message;
+    // kRoomElsewhere only: the room to join, and the address (ws:// or
+    // wss://) of the process that holds it.
+    std::string room = {};
+    std::string server = {};
 };
 struct PlayerEntered {
     RealtimePlayer player;

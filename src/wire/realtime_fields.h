@@ -186,6 +186,8 @@ void describe(V& v, M& m) {
     v.choice("op", m.op, kFailedOpNames);
     v.integer("code", m.code, kShort, Required);
     v.text("message", m.message, kMaxTextPayload, Optional);
+    v.name("room", m.room, WhenSet);
+    v.text("server", m.server, kMaxServerAddress, WhenSet);
 }
 
 template <class V, Of<PlayerEntered, PlayerLeft> M>

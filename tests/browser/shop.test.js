@@ -221,6 +221,20 @@ test("the shop works by keyboard: the focus goes into each dialog and the drop-d
   assert.equal(await focusedName(), "ItemShopButton");
 });
 
+// Two presses of Escape quicker than a frame are two presses: the first
+// closes the confirmation, the second the shop under it.
+test("two quick presses of Escape close the confirmation, then the shop", async () => {
+  const page = await game.open(await game.context(DESKTOP));
+  await openShop(page);
+  await chooseLanguage(page, "te");
+  await askToBuy(page, "ChatCard_te0");
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("Escape");
+  await waitGone(page, "dialogPurchaseConfirm");
+  await waitGone(page, "WindowItemShop");
+  assert.equal(await named(page, "windowAppQuit").count(), 0, "the second press was not taken for a third");
+});
+
 for (const [device, options] of [
   ["phone", PHONE],
   ["landscape phone", PHONE_LANDSCAPE],

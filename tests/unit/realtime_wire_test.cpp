@@ -194,6 +194,9 @@ TEST(RealtimeWire, FramesKeepTheirExactText) {
          R"("seatToken":"9f2c"})"},
         {OpFailed{FailedOp::JoinOrCreate, kGameFull, "full"},
          R"({"ev":"opFailed","op":"joinOrCreate","code":32765,"message":"full"})"},
+        {OpFailed{FailedOp::JoinRandom, kRoomElsewhere, "elsewhere", "R7", "ws://10.0.0.2:7350/ws"},
+         R"({"ev":"opFailed","op":"joinRandom","code":32709,"message":"elsewhere","room":"R7",)"
+         R"("server":"ws://10.0.0.2:7350/ws"})"},
         {PlayerEntered{samplePlayer(false)},
          R"({"ev":"playerEntered","player":{"actor":2,"nick":"Zoë","userId":"u-2","props":{"avatar":7},)"
          R"("inactive":false}})"},

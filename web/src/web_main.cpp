@@ -33,8 +33,12 @@ struct Page {
     ElementMirror mirror;
     std::map<std::string, Bytes> files;  // the data folder, until start takes it
     std::string changes;                 // the last frame's, read by the page
-    bool backKeyPressed = false;
+    // Presses not yet given to a frame. The scripts take a press as the key
+    // going down between two frames, so each press needs its own frame with
+    // the key down, and one with it up before the next.
+    int backKeyPresses = 0;
     bool backKeyHeld = false;
+    bool backKeyDownLastFrame = false;
 };
 
 Page& page() {
@@ -77,9 +81,15 @@ int frame(double dt) {
     p.changes.clear();
     if (!p.device) return 0;
     Engine& engine = p.device->engine();
-    // A press lasts at least one frame, however short it was.
-    engine.backKeyDown = p.backKeyHeld || p.backKeyPressed;
-    p.backKeyPressed = false;
+    // A press lasts at least one frame, however short it was, and two quick
+    // presses stay two: a second one waits for a frame with the key up.
+    bool down = p.backKeyHeld;
+    if (p.backKeyPresses > 0) {
+        down = !p.backKeyDownLastFrame;
+        if (down) --p.backKeyPresses;
+    }
+    engine.backKeyDown = down;
+    p.backKeyDownLastFrame = down;
     p.device->tick(dt);
     Device::Scope scope(*p.device);
     p.mirror.collect(engine, p.changes);
@@ -133,8 +143,10 @@ EMSCRIPTEN_KEEPALIVE const char* parvanta_changes() { return page().changes.data
 EMSCRIPTEN_KEEPALIVE int parvanta_tap(double id) { return tap(id) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void parvanta_set_text(double id, const char* text, int size) { setText(id, textOf(text, size)); }
 EMSCRIPTEN_KEEPALIVE void parvanta_back_key(int down) {
-    if (down) page().backKeyPressed = true;
-    page().backKeyHeld = down != 0;
+    Page& p = page();
+    // A key held down repeats its keydown; only the first is a press.
+    if (down && !p.backKeyHeld) ++p.backKeyPresses;
+    p.backKeyHeld = down != 0;
 }
 EMSCRIPTEN_KEEPALIVE void parvanta_set_paused(int paused) { setPaused(paused != 0); }
 

@@ -51,24 +51,19 @@ done
 
 work=$(mktemp -d)
 source "$(dirname "$0")/relay_server.sh"
+source "$(dirname "$0")/scale_processes.sh"
 find_binaries "$build"
 per_process=$(( total / 3 > 0 ? total / 3 : 1 ))
 load_first=$(( first_core + (total > 3 * per_process ? total : 3 * per_process) ))
 (( load_first < last_core )) || { echo "scale_out: cores $first_core-$last_core leave none for the load" >&2; exit 2; }
 load_cores="$load_first-$last_core"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-
 redis_pid=
 redis_args=()
 if command -v redis-server >/dev/null && "$server_bin" --help 2>&1 | grep -q -- '--redis'; then
-  redis_port=$(free_port)
-  taskset -c "$load_cores" redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no \
-    >"$work/redis.log" 2>&1 &
-  redis_pid=$!
-  for _ in $(seq 50); do grep -q "Ready to accept" "$work/redis.log" && break; sleep 0.1; done
-  redis_args=(--redis "redis://127.0.0.1:$redis_port")
-  directory="redis-server on port $redis_port"
+  start_redis "$load_cores"
+  redis_args=(--redis "$redis_url")
+  directory="redis-server at $redis_url"
 else
   directory="none (independent processes: redis-server or parvanta-server --redis missing)"
 fi
@@ -92,8 +87,7 @@ start_process() {
     --max-connections-per-prefix 1000000 --max-rooms-per-prefix 1000000 --join-misses-free 1000000 \
     "${extra[@]}" >"$log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do grep -q "listening" "$log" && break; sleep 0.1; done
-  grep -q "listening" "$log" || { echo "scale_out: parvanta-server did not start:" >&2; cat "$log" >&2; exit 1; }
+  wait_listening "$log"
   urls+=("ws://127.0.0.1:$port")
 }
 

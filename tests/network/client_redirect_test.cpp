@@ -193,30 +193,27 @@ TEST_F(RedirectTest, ACreateIsNeverRedirected) {
     EXPECT_EQ(pipe->opens, 1);
 }
 
-TEST_F(RedirectTest, TheTargetGoneBeforeItsWelcomeIsALostConnection) {
-    atMaster();
-    ASSERT_TRUE(client.joinRoom("R"));
-    pipe->says(elsewhere(wire::FailedOp::Join, "R", kOther));
-    service();
-    pipe->closed("closed by the client");
-    service();
-    pipe->closed("connection refused");
-    service();
-    EXPECT_EQ(log.joined(), "disconnected:ConnectFailed");
-    EXPECT_TRUE(client.isDisconnected());
-}
-
-TEST_F(RedirectTest, ALeaveDuringTheRedirectIsAnOrdinaryDisconnection) {
-    atMaster();
-    ASSERT_TRUE(client.joinRoom("R"));
-    pipe->says(elsewhere(wire::FailedOp::Join, "R", kOther));
-    service();
-    pipe->closed("closed by the client");
-    service();
-    client.disconnect();
-    pipe->closed("closed by the client");
-    service();
-    EXPECT_EQ(log.joined(), "disconnected:ClientDisconnect");
+// A redirect's connection ends before its welcome: the game hears of it
+// as of any connection that ended, and nothing of the redirect.
+TEST_F(RedirectTest, TheTargetsConnectionEndingBeforeItsWelcomeIsAnOrdinaryDisconnection) {
+    const struct {
+        bool deviceCloses;
+        const char* heard;
+    } cases[] = {{false, "disconnected:ConnectFailed"}, {true, "disconnected:ClientDisconnect"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heard);
+        atMaster();
+        ASSERT_TRUE(client.joinRoom("R"));
+        pipe->says(elsewhere(wire::FailedOp::Join, "R", kOther));
+        service();
+        pipe->closed("closed by the client");
+        service();
+        if (c.deviceCloses) client.disconnect();
+        pipe->closed(c.deviceCloses ? "closed by the client" : "connection refused");
+        service();
+        EXPECT_EQ(log.joined(), c.heard);
+        EXPECT_TRUE(client.isDisconnected());
+    }
 }
 
 // ---------------------------------------------------------------- address list

@@ -17,9 +17,7 @@
 
 namespace parvanta::testing {
 
-namespace {
-
-std::uint16_t freePort() {
+std::uint16_t freeLoopbackPort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -28,11 +26,13 @@ std::uint16_t freePort() {
     if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (s >= 0) close(s);
-        throw std::runtime_error("no free port for redis-server");
+        throw std::runtime_error("no free loopback port");
     }
     close(s);
     return ntohs(address.sin_port);
 }
+
+namespace {
 
 // Redis answers "+PONG" once it serves.
 bool answersPing(std::uint16_t port) {
@@ -72,7 +72,7 @@ RedisProcess::RedisProcess() {
     dir_ = std::string(tmp ? tmp : "/tmp") + "/parvanta-redis-test-" + std::to_string(getpid()) + "-" +
            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     std::filesystem::create_directories(dir_);
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     start();
 }
 

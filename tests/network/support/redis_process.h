@@ -12,6 +12,10 @@
 
 namespace parvanta::testing {
 
+// A loopback port nothing listens on now (taken back at once: a test gives
+// it to the process it starts next).
+std::uint16_t freeLoopbackPort();
+
 class RedisProcess {
 public:
     // Throws std::runtime_error when redis-server does not answer within a few seconds.

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "network/support/redis_server.h"
+#include "network/support/redis_process.h"
 #include "network/support/scale_deployment.h"
 #include "online/network_realtime_client.h"
 #include "online_table.h"
@@ -27,7 +27,7 @@ constexpr int kProcesses = 3;
 
 // Why these tests cannot run here, or "".
 std::string deploymentMissing() {
-    if (std::string why = testing::RedisServer::missing(); !why.empty()) return why;
+    if (const std::optional<std::string> why = testing::RedisProcess::redisMissing()) return *why;
     const std::string command = testing::ServerProcess::defaultBinary() + " --help 2>&1";
     std::string help;
     if (FILE* out = popen(command.c_str(), "r")) {
@@ -92,7 +92,7 @@ protected:
         return count;
     }
 
-    std::optional<testing::RedisServer> redis_;
+    std::optional<testing::RedisProcess> redis_;
     std::unique_ptr<ScaleDeployment> deployment_;
     int devicesMade_ = 0;
 };

@@ -84,6 +84,7 @@ bool NetworkRealtimeClient::reconnectAndRejoin() {
     if (offlineMode()) return offline_.reconnectAndRejoin();
     if (lastRoom_.empty()) return false;
     redirects_ = 0;
+    redirectedRoom_.clear();
     redirectedOp_.reset();
     return open(wire::Rejoin{lastRoom_, lastSeatToken_});
 }
@@ -155,6 +156,7 @@ bool NetworkRealtimeClient::enterRoom(wire::ClientMessage request) {
     joinPending_ = true;
     // A new request of the game: the redirects of the last one are done.
     redirects_ = 0;
+    redirectedRoom_.clear();
     redirectedOp_.reset();
     if (const auto* random = std::get_if<wire::JoinRandom>(&request)) lastRandom_ = *random;
     send(request);

@@ -57,8 +57,10 @@ public:
     // A paused app pings this often, so the server and every router between
     // know the connection is alive.
     static constexpr std::chrono::milliseconds kBackgroundPingInterval{2000};
-    // Redirects followed in a row for one request of the game; one more is
-    // taken for a loop between processes, and the request fails.
+    // Redirects followed in a row for one request of the game (a random
+    // join may be sent to one room after another as they fill); one more,
+    // or the same room sent elsewhere twice, is taken for a loop between
+    // processes, and the request fails.
     static constexpr int kMaxRedirects = 3;
 
     // `urls`: one server's address, or a deployment's, apart by commas.
@@ -214,6 +216,7 @@ private:
     // What the game asked for, when a redirect turned it into a join by name.
     std::optional<wire::FailedOp> redirectedOp_;
     int redirects_ = 0;
+    std::string redirectedRoom_;  // the room of the last redirect followed
     bool redirecting_ = false;  // from the redirect's close to the new welcome
     // The social requests a new connection after a redirect makes again:
     // the game saw no disconnection and will not.

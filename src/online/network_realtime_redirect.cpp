@@ -26,12 +26,15 @@ bool NetworkRealtimeClient::followRedirect(const wire::OpFailed& m) {
                    "\", which is not a server of this deployment; the join fails");
         return false;
     }
-    if (redirects_ >= kMaxRedirects) {
+    // The same room sent elsewhere again: the directory is changing (its
+    // process just stopped), and following would only go round.
+    if (redirects_ >= kMaxRedirects || m.room == redirectedRoom_) {
         logWarning("realtime: room \"" + m.room + "\" sent elsewhere " + std::to_string(redirects_ + 1) +
                    " times in a row; the join fails");
         return false;
     }
     ++redirects_;
+    redirectedRoom_ = m.room;
     if (!redirectedOp_) redirectedOp_ = m.op;
     if (m.op == wire::FailedOp::Rejoin) askAfterWelcome_ = wire::Rejoin{m.room, lastSeatToken_};
     else askAfterWelcome_ = wire::JoinRoom{m.room};

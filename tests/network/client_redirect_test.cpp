@@ -138,18 +138,37 @@ TEST_F(RedirectTest, TheLobbyAndTheSocialSubscriptionAreMadeAgainBeforeTheJoin) 
     EXPECT_EQ(pipe->lastSent<wire::SetStatus>()->status, 3);
 }
 
+// Sent elsewhere for the same room twice, or more times in a row than a
+// random join's rooms filling one after another explain, the client stops.
 TEST_F(RedirectTest, ALoopBetweenProcessesEndsAsAFailedJoin) {
+    const char* servers[] = {kOther, "ws://test:9003/ws"};
+    const auto refusedNext = [&](const std::string& room, const std::string& failure) {
+        const int opens = pipe->opens;
+        pipe->says(elsewhere(wire::FailedOp::Join, room, servers[0]));
+        service();
+        EXPECT_EQ(log.joined(), failure);
+        EXPECT_EQ(pipe->opens, opens) << "not followed";
+        EXPECT_TRUE(client.isConnectedAndReady()) << "still connected where it is";
+    };
     atMaster();
     ASSERT_TRUE(client.joinRoom("R"));
-    const char* servers[] = {kOther, "ws://test:9003/ws"};
-    for (int hop = 0; hop < NetworkRealtimeClient::kMaxRedirects; ++hop) redirectedTo(wire::FailedOp::Join, "R", servers[hop % 2]);
+    redirectedTo(wire::FailedOp::Join, "R", kOther);
+    refusedNext("R", "joinFailed:32709");
+
+    log.clear();
+    ASSERT_TRUE(client.joinRandomRoom({}, 0));
+    for (int hop = 0; hop < NetworkRealtimeClient::kMaxRedirects; ++hop) {
+        const std::string room = "ROOM" + std::to_string(hop);
+        redirectedTo(wire::FailedOp::JoinRandom, room, servers[hop % 2]);
+        pipe->says(wire::OpFailed{wire::FailedOp::Join, wire::kGameFull, "room is full"});
+        service();
+        ASSERT_TRUE(pipe->lastSent<wire::JoinRandom>());
+        pipe->sent.clear();
+    }
     EXPECT_TRUE(log.lines.empty());
-    const int opens = pipe->opens;
-    pipe->says(elsewhere(wire::FailedOp::Join, "R", servers[0]));
+    pipe->says(elsewhere(wire::FailedOp::JoinRandom, "ROOM9", servers[0]));
     service();
-    EXPECT_EQ(log.joined(), "joinFailed:32709");
-    EXPECT_EQ(pipe->opens, opens) << "not followed";
-    EXPECT_TRUE(client.isConnectedAndReady()) << "still connected where it is";
+    EXPECT_EQ(log.joined(), "randomFailed:32709");
 
     // A new request of the game starts counting again.
     log.clear();

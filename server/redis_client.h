@@ -102,7 +102,7 @@ private:
     std::map<std::string, MessageHandler> channels_;
     std::map<std::string, MessageHandler> patterns_;
     std::map<ObserverId, StateObserver> observers_;
-    ObserverId nextObserver_ = 1;
+    std::atomic<ObserverId> nextObserver_{1};  // observe() may come from any thread
     std::atomic<bool> up_{false};
     std::optional<bool> told_;  // the state the log and the observers last heard
     std::optional<std::chrono::steady_clock::time_point> pingSent_;  // the unanswered heartbeat, if any

@@ -114,6 +114,12 @@ TEST_F(RedisClientTest, RepliesOfEveryKindComeBackCopied) {
     EXPECT_EQ(list->elements[1].text, "y");
 }
 
+TEST_F(RedisClientTest, HostNamesAreResolvedBeforeConnecting) {
+    connect(RedisAddress{"localhost", redis_->port()});
+    ASSERT_EQ(states_.next(), true);
+    EXPECT_EQ(ask({"PING"})->text, "PONG");
+}
+
 TEST_F(RedisClientTest, SubscriptionsDeliverUntilUnsubscribed) {
     RedisClient& client = connect();
     ASSERT_EQ(states_.next(), true);

@@ -67,6 +67,10 @@ public:
     // formatting). `onReply` may be empty when the answer does not matter.
     void command(std::vector<std::string> words, ReplyHandler onReply = {});
     void publish(const std::string& channel, const std::string& payload, ReplyHandler onReply = {});
+    // MULTI, the commands, EXEC, sent together so no other caller's command
+    // falls between them; `onReply` gets EXEC's answer (an array of each
+    // command's reply), or nothing when Redis is down or the connection went.
+    void transaction(std::vector<std::vector<std::string>> commands, ReplyHandler onReply = {});
 
     // One handler per channel (or pattern); subscribing again replaces it.
     // A PSUBSCRIBE handler is given the channel the message came on.

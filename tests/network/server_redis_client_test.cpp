@@ -114,6 +114,20 @@ TEST_F(RedisClientTest, RepliesOfEveryKindComeBackCopied) {
     EXPECT_EQ(list->elements[1].text, "y");
 }
 
+TEST_F(RedisClientTest, TransactionsAnswerWithEveryReplyTogether) {
+    RedisClient& client = connect();
+    ASSERT_EQ(states_.next(), true);
+    std::promise<std::optional<RedisReply>> answered;
+    client.transaction({{"SET", "t", "1"}, {"INCR", "t"}, {"GET", "t"}},
+                       [&](std::optional<RedisReply> reply) { answered.set_value(std::move(reply)); });
+    const std::optional<RedisReply> exec = answered.get_future().get();
+    ASSERT_TRUE(exec);
+    ASSERT_EQ(exec->elements.size(), 3u);
+    EXPECT_TRUE(exec->elements[0].isOk());
+    EXPECT_EQ(exec->elements[1].integer, 2);
+    EXPECT_EQ(exec->elements[2].text, "2");
+}
+
 TEST_F(RedisClientTest, HostNamesAreResolvedBeforeConnecting) {
     connect(RedisAddress{"localhost", redis_->port()});
     ASSERT_EQ(states_.next(), true);

@@ -241,6 +241,7 @@ TEST(SeveralProcessesOptionsTest, RedisComesWithAnAddressForRedirectsAndAPlainId
         {{"--redis", "redis://r", "--public-url", "ws://a:1/ws"}, "needs a port", nullptr},
         {{"--redis", "tcp://r:6379", "--public-url", "ws://a:1/ws"}, "redis://HOST:PORT", nullptr},
         {{"--redis", "redis://r:6379", "--public-url", "http://a:1/ws"}, "bad --public-url", nullptr},
+        {{"--redis", "redis://r:6379", "--public-url", "ws://a:1/" + std::string(300, 'x')}, "bad --public-url", nullptr},
         {{"--redis", "redis://r:6379", "--public-url", "ws://a:1/ws", "--process-id", "a b"}, "bad --process-id", nullptr},
         {{"--public-url", "ws://a:1/ws"}, "go with --redis", nullptr},
     };

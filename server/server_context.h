@@ -94,8 +94,10 @@ struct ServerContext {
     SocialService social;  // after `store`, which it reads at start
     // With --redis only: the shared Redis and this process's part of the
     // directory, both on the control context; null as one process alone.
+    // `directory` before `redis`, which it uses: the client goes first and
+    // answers what is still pending to a directory that is still there.
+    std::unique_ptr<DirectoryService> directory;
     std::unique_ptr<RedisClient> redis;
-    std::unique_ptr<DirectoryService> directory;  // after `redis`, which it uses
 };
 
 // Reads one HTTP request from a fresh connection: an upgrade becomes a

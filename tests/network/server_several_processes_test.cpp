@@ -8,6 +8,8 @@
 #include <signal.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -45,6 +47,17 @@ bool redisSaysWithin(std::uint16_t port, const std::string& state, std::chrono::
         std::this_thread::sleep_for(50ms);
     }
     return false;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 class SeveralProcessesTest : public ::testing::Test {
@@ -114,6 +127,13 @@ TEST_F(SeveralProcessesTest, PrivateRoomOnOneProcessIsJoinedThroughAnotherAndIts
     const auto joinOrCreate = other->waitFor<wire::OpFailed>();
     ASSERT_TRUE(joinOrCreate);
     EXPECT_EQ(joinOrCreate->code, wire::kRoomElsewhere) << "joinOrCreate joins: where the room is";
+
+    // A name the rooms refuse is refused as from one process, and written nowhere.
+    other->send(wire::CreateRoom{"BAD\x01NAME", RoomOptions{}});
+    const auto refused = other->waitFor<wire::OpFailed>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, wire::kOperationInvalid);
+    EXPECT_EQ(redis_->keys("parvanta:room:*"), "parvanta:room:FRIENDS\n");
 }
 
 TEST_F(SeveralProcessesTest, RandomJoinsFromEveryProcessMeetInOneRoom) {
@@ -175,6 +195,17 @@ TEST_F(SeveralProcessesTest, KilledProcessDropsOutOfTheDirectoryAndItsNextRunCle
     const auto cleaned = joinByName(*guest, "KEPT", wire::kGameDoesNotExist);
     ASSERT_TRUE(cleaned);
     EXPECT_EQ(cleaned->code, wire::kGameDoesNotExist);
+
+    // Stopped gracefully, it takes its rooms out itself.
+    auto leaver = greetedClient(again->port(), "u-leaver", "Leaver");
+    leaver->send(wire::CreateRoom{"BYE", RoomOptions{}});
+    ASSERT_TRUE(leaver->waitFor<wire::Joined>());
+    ASSERT_EQ(joinByName(*guest, "BYE", wire::kRoomElsewhere)->code, wire::kRoomElsewhere);
+    again->stop();
+    guest->send(wire::JoinRoom{"BYE"});
+    const auto said = guest->waitFor<wire::OpFailed>();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->code, wire::kGameDoesNotExist);
 }
 
 TEST_F(SeveralProcessesTest, WithoutRedisEachProcessKeepsServingAndWritesItsRoomsAgainWhenRedisIsBack) {
@@ -196,6 +227,11 @@ TEST_F(SeveralProcessesTest, WithoutRedisEachProcessKeepsServingAndWritesItsRoom
     ASSERT_TRUE(found);
     EXPECT_EQ(found->code, wire::kRoomElsewhere) << "A wrote its room again";
     follow(*found, "u-guest");
+
+    // One line per change of state, however many attempts were refused between.
+    const std::string log = readFile(a().logPath());
+    EXPECT_EQ(occurrences(log, "event=redis_down"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "event=redis_up"), 2u) << log;
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ start_process() {
   taskset -c "$cores" "$server_bin" --host 127.0.0.1 --port "$port" --threads "$threads" --log-level warn \
     --max-connections-per-address 1000000 --max-connections 1000000 --max-rooms-per-address 1000000 \
     --max-connections-per-prefix 1000000 --max-rooms-per-prefix 1000000 --join-misses-free 1000000 \
-    "${extra[@]}" >"$log" 2>&1 &
+    --data-dir "$work/data$index" "${extra[@]}" >"$log" 2>&1 &
   pids+=($!)
   wait_listening "$log"
   urls+=("ws://127.0.0.1:$port")

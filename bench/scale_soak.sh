@@ -35,7 +35,7 @@ addresses=()
 for i in 0 1 2; do
   port=$(free_port)
   taskset -c "$cores" "$server" --host 127.0.0.1 --port "$port" --redis "$redis_url" \
-    --process-id "p$i" --public-url "ws://127.0.0.1:$port/ws" >"$work/server$i.log" 2>&1 &
+    --process-id "p$i" --public-url "ws://127.0.0.1:$port/ws" --data-dir "$work/data$i" >"$work/server$i.log" 2>&1 &
   pids+=($!)
   wait_listening "$work/server$i.log"
   addresses+=("ws://127.0.0.1:$port")

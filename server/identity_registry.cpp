@@ -169,6 +169,25 @@ bool IdentityRegistry::takeNewBinding(const std::string& prefix) {
     return true;
 }
 
+void IdentityRegistry::shareKnown() {
+    if (!shared_) return;
+    std::vector<IdentityBinding> known;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        known.reserve(entries_.size());
+        for (const auto& [user, entry] : entries_) known.push_back(IdentityBinding{user, entry.salt, entry.hash});
+    }
+    for (IdentityBinding& binding : known)
+        shared_->claim(binding, [this, binding](SharedBindingAnswer claimed) {
+            if (!claimed.reached || !claimed.held || claimed.held->salt == binding.salt) return;
+            // Two processes bound the id while they could not see each other:
+            // the shared one holds everywhere, so its device keeps its friends.
+            LogLine(LogLevel::Warn, "identity_conflict").kv("user", binding.userId);
+            remember(*claimed.held);
+        });
+    LogLine(LogLevel::Info, "identities_shared").kv("bound", known.size());
+}
+
 std::size_t IdentityRegistry::size() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return entries_.size();

@@ -61,6 +61,11 @@ public:
     // The same, waiting for the answer.
     Verdict admit(const std::string& userId, const std::string& secret, const std::string& prefix = {});
 
+    // Offers every binding this process holds to the shared bindings (at
+    // start, and when they come back: a Redis that lost its data learns them
+    // again before another process can bind those ids anew).
+    void shareKnown();
+
     std::size_t size() const;
 
 private:

@@ -1,0 +1,220 @@
+// The social services over several real server processes sharing one real
+// redis-server and one database folder: friends connected to different
+// processes message, invite and see each other as on one server, the
+// friendship is stored once, every process shows one leaderboard, and a
+// user id bound on one process holds on all of them.
+#include <signal.h>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+#include "network/social_test_support.h"
+#include "network/support/redis_process.h"
+
+namespace parvanta::testing {
+namespace {
+
+using namespace wire;
+
+class SocialScaleTest : public SocialTest {
+protected:
+    void SetUp() override {
+        if (const auto missing = RedisProcess::redisMissing()) GTEST_SKIP() << *missing;
+        SocialTest::SetUp();
+        redis = std::make_unique<RedisProcess>();
+    }
+
+    // One process more, on a port chosen first (its --public-url names it),
+    // once it has reached Redis.
+    std::unique_ptr<ServerProcess> process(std::vector<std::string> more = {}) {
+        const std::string port = std::to_string(freeLoopbackPort());
+        more.insert(more.end(), {"--port", port, "--redis", redis->url(), "--public-url", "ws://127.0.0.1:" + port + "/ws"});
+        auto started = std::make_unique<ServerProcess>(flags(more));
+        const auto deadline = std::chrono::steady_clock::now() + 8s;
+        while (httpGet(started->port(), "/healthz").body.find("redis: up") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the server never reached Redis");
+            std::this_thread::sleep_for(50ms);
+        }
+        return started;
+    }
+
+    long long storedFriendships() const {
+        sqlite3* db = nullptr;
+        long long rows = -1;
+        const std::string file = (folder / "social.sqlite3").string();
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* count = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM friendships", -1, &count, nullptr) == SQLITE_OK &&
+                sqlite3_step(count) == SQLITE_ROW)
+                rows = sqlite3_column_int64(count, 0);
+            sqlite3_finalize(count);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+
+    std::unique_ptr<RedisProcess> redis;
+};
+
+// `a` (on one process) asks, `b` (on another) accepts once its process has
+// heard the request; both hear friendAdded.
+bool befriendAcross(WsClient& a, const std::string& aId, WsClient& b, const std::string& bId) {
+    if (!subscribed(a) || !subscribed(b)) return false;
+    a.send(RequestFriend{bId});
+    if (!settled(a)) return false;
+    bool added = false;
+    for (int attempt = 0; attempt < 40 && !added; ++attempt) {
+        b.send(AnswerFriendRequest{aId, true});
+        for (;;) {
+            const auto answer = b.next();
+            if (!answer) return false;
+            if (std::holds_alternative<FriendAdded>(*answer)) {
+                added = true;
+                break;
+            }
+            if (const auto* failed = std::get_if<SocialFailed>(&*answer)) {
+                if (failed->code != kNoSuchRequest) return false;
+                std::this_thread::sleep_for(50ms);  // its process has not heard the request yet
+                break;
+            }
+        }
+    }
+    if (!added) return false;
+    const auto toA = a.waitFor<FriendAdded>();
+    return toA && toA->peer.userId == bId;
+}
+
+// The status of `friendId` that `c` hears next, skipping other frames.
+std::optional<int> nextStatusOf(WsClient& c, const std::string& friendId, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto status = c.waitFor<FriendStatus>(std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()));
+        if (status && status->userId == friendId) return status->status;
+    }
+    return std::nullopt;
+}
+
+TEST_F(SocialScaleTest, FriendsOnTwoProcessesBefriendMessageInviteAndSeeEachOther) {
+    auto one = process();
+    auto two = process();
+    auto ann = socialClient(one->port(), "u-ann", "Ann");
+    auto bob = socialClient(two->port(), "u-bob", "Bob");
+    ASSERT_TRUE(befriendAcross(*ann, "u-ann", *bob, "u-bob"));
+    EXPECT_EQ(storedFriendships(), 1);  // by the process that took the answer, once
+
+    // Presence: a status set on one process reaches the friend on the other.
+    ann->send(SetStatus{kStatusOnline});
+    EXPECT_EQ(nextStatusOf(*bob, "u-ann", 3s), kStatusOnline);
+    const auto list = settled(*bob);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->friends.size(), 1u);
+    EXPECT_EQ(list->friends[0].status, kStatusOnline);
+    EXPECT_EQ(list->friends[0].nickName, "Ann");
+
+    // A private message and an invitation, stamped with their sender.
+    for (const std::string text : {"hello from the other process", "INVITE_TO_PLAY_PRIVATE;Ann;500;123456"}) {
+        ann->send(SendPrivateMessage{"u-bob", text});
+        const auto heard = bob->waitFor<PrivateMessage>();
+        ASSERT_TRUE(heard) << text;
+        EXPECT_EQ(heard->fromUserId, "u-ann");
+        EXPECT_EQ(heard->text, text);
+    }
+    bob->send(SendPrivateMessage{"u-ann", "and back"});
+    const auto back = ann->waitFor<PrivateMessage>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->fromUserId, "u-bob");
+
+    // Only friends: a stranger on the first process cannot reach bob.
+    auto eve = socialClient(one->port(), "u-eve", "Eve");
+    ASSERT_TRUE(subscribed(*eve));
+    eve->send(SendPrivateMessage{"u-bob", "hi"});
+    const auto refused = refusal(*eve);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, kNotAFriend);
+}
+
+TEST_F(SocialScaleTest, AUserOfAStoppedProcessGoesOfflineForFriendsElsewhere) {
+    auto one = process();
+    auto two = process();
+    auto ann = socialClient(one->port(), "u-ann", "Ann");
+    auto bob = socialClient(two->port(), "u-bob", "Bob");
+    ASSERT_TRUE(befriendAcross(*ann, "u-ann", *bob, "u-bob"));
+    ann->send(SetStatus{kStatusOnline});
+    ASSERT_EQ(nextStatusOf(*bob, "u-ann", 3s), kStatusOnline);
+
+    // Killed: nothing is said, its silence lets ann go within the renew time.
+    ::kill(one->pid(), SIGKILL);
+    EXPECT_EQ(nextStatusOf(*bob, "u-ann", 12s), kStatusOffline);
+    bob->send(SendPrivateMessage{"u-ann", "still there?"});
+    const auto refused = refusal(*bob);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, kUserOffline);
+
+    // Back on the other process, she is online to him again.
+    auto annAgain = socialClient(two->port(), "u-ann", "Ann");
+    ASSERT_TRUE(subscribed(*annAgain));
+    annAgain->send(SetStatus{kStatusOnline});
+    EXPECT_EQ(nextStatusOf(*bob, "u-ann", 3s), kStatusOnline);
+}
+
+TEST_F(SocialScaleTest, EveryProcessShowsTheSameLeaderboard) {
+    auto one = process({"--score-flush-ms", "50"});
+    auto two = process({"--score-flush-ms", "50"});
+    const struct {
+        const ServerProcess* server;
+        const char* id;
+        const char* nick;
+        std::int32_t score;
+    } players[] = {{one.get(), "u-ann", "Ann", 500}, {two.get(), "u-bob", "Bob", 900}, {two.get(), "u-cy", "Cy", 500}};
+    for (const auto& p : players) {
+        auto c = socialClient(p.server->port(), p.id, p.nick);
+        c->send(ReportScore{p.score});
+        ASSERT_TRUE(settled(*c));
+    }
+    const auto boardOn = [](const ServerProcess& server, const std::string& id) -> std::optional<Leaderboard> {
+        for (int look = 0; look < 40; ++look) {
+            auto c = socialClient(server.port(), id, "Cy");
+            c->send(ShowLeaderboard{});
+            auto board = c->waitFor<Leaderboard>();
+            if (board && board->top.size() == 3) return board;
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    };
+    const auto fromOne = boardOn(*one, "u-cy");
+    const auto fromTwo = boardOn(*two, "u-cy");
+    ASSERT_TRUE(fromOne && fromTwo);
+    const std::vector<std::tuple<int, std::string, std::int32_t>> expected = {
+        {1, "Bob", 900}, {2, "Ann", 500}, {2, "Cy", 500}};
+    for (const Leaderboard* board : {&*fromOne, &*fromTwo}) {
+        std::vector<std::tuple<int, std::string, std::int32_t>> seen;
+        for (const LeaderboardEntry& e : board->top) seen.emplace_back(e.rank, e.nickName, e.score);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(board->ownRank, 2);
+        EXPECT_EQ(board->ownScore, 500);
+    }
+}
+
+TEST_F(SocialScaleTest, AnIdBoundOnOneProcessWantsItsSecretOnEveryOther) {
+    auto one = process();
+    auto two = process();
+    auto ann = socialClient(one->port(), "u-ann", "Ann");
+    for (const bool withSecret : {true, false}) {
+        auto thief = std::make_unique<WsClient>();
+        thief->connect(two->port());
+        Hello hello{kProtocolVersion, "u-ann", "Thief", "1", {}};
+        if (withSecret) hello.secret = "a-secret-of-the-thief-0123456789";
+        thief->send(hello);
+        const auto refused = thief->waitFor<Error>();
+        ASSERT_TRUE(refused) << withSecret;
+        EXPECT_EQ(refused->code, kIdentityRefused);
+    }
+    // Her own secret is proven on the other process too.
+    auto annElsewhere = socialClient(two->port(), "u-ann", "Ann");
+    EXPECT_TRUE(settled(*annElsewhere));
+}
+
+}  // namespace
+}  // namespace parvanta::testing

@@ -22,6 +22,22 @@ void SocialService::publishOwnStatuses() {
     });
 }
 
+// Friendships ended meanwhile stay in memory until the next start: taking
+// pairs away here could take one this process has just added and not yet stored.
+void SocialService::rejoin() {
+    publish(SocialEvent::Kind::Ask);
+    publishOwnStatuses();
+    store_.friendships([this](std::optional<std::vector<std::pair<std::string, std::string>>> pairs) {
+        if (!pairs) return;
+        onStrand([this, pairs = std::move(*pairs)] {
+            std::size_t learnt = 0;
+            for (const auto& [a, b] : pairs)
+                if (!graph_.areFriends(a, b)) graph_.add(a, b), ++learnt;
+            if (learnt > 0) LogLine(LogLevel::Info, "friendships_reread").kv("learnt", learnt);
+        });
+    });
+}
+
 void SocialService::onBusLine(const std::string& line) {
     std::string why;
     const auto event = decodeSocialEvent(line, why);

@@ -34,12 +34,7 @@ SocialService::SocialService(IoPool& pool, SocialStore& store, SocialLimits limi
         .kv("scores", snapshot.scores.size());
     bus_->listen(SocialBus::Listener{
         [this](const std::string& line) { onStrand([this, line] { onBusLine(line); }); },
-        [this] {
-            onStrand([this] {
-                publish(SocialEvent::Kind::Ask);
-                publishOwnStatuses();
-            });
-        },
+        [this] { onStrand([this] { rejoin(); }); },
     });
 }
 

@@ -126,6 +126,9 @@ private:
     void publish(SocialEvent::Kind kind, std::string user = {}, std::string other = {}, int number = 0,
                  std::string text = {});
     void publishOwnStatuses();
+    // The bus is back: what was said meanwhile is lost, so this process asks
+    // again and reads the friendships others stored meanwhile.
+    void rejoin();
     void onBusLine(const std::string& line);
     void onRemoteStatus(const SocialEvent& e, Clock::time_point now);
     void onRemoteFriendship(const SocialEvent& e);

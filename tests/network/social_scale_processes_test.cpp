@@ -31,12 +31,17 @@ protected:
         const std::string port = std::to_string(freeLoopbackPort());
         more.insert(more.end(), {"--port", port, "--redis", redis->url(), "--public-url", "ws://127.0.0.1:" + port + "/ws"});
         auto started = std::make_unique<ServerProcess>(flags(more));
+        if (!reachesRedis(*started)) throw std::runtime_error("the server never reached Redis");
+        return started;
+    }
+
+    static bool reachesRedis(const ServerProcess& server) {
         const auto deadline = std::chrono::steady_clock::now() + 8s;
-        while (httpGet(started->port(), "/healthz").body.find("redis: up") == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the server never reached Redis");
+        while (httpGet(server.port(), "/healthz").body.find("redis: up") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(50ms);
         }
-        return started;
+        return true;
     }
 
     long long storedFriendships() const {
@@ -214,6 +219,41 @@ TEST_F(SocialScaleTest, AnIdBoundOnOneProcessWantsItsSecretOnEveryOther) {
     // Her own secret is proven on the other process too.
     auto annElsewhere = socialClient(two->port(), "u-ann", "Ann");
     EXPECT_TRUE(settled(*annElsewhere));
+}
+
+TEST_F(SocialScaleTest, AfterRedisRestartsEmptyFriendsMeetAgainAndBindingsStillHold) {
+    auto one = process();
+    auto two = process();
+    auto ann = socialClient(one->port(), "u-ann", "Ann");
+    auto bob = socialClient(two->port(), "u-bob", "Bob");
+    ASSERT_TRUE(befriendAcross(*ann, "u-ann", *bob, "u-bob"));
+
+    redis->stop();
+    redis->start();  // without persistence: everything it held is gone
+    for (const ServerProcess* p : {one.get(), two.get()}) ASSERT_TRUE(reachesRedis(*p));
+    // Each status differs from the last, so each is announced; the first
+    // may still meet a process that has not resubscribed.
+    std::optional<int> heard;
+    for (int status = 2; status < 8 && !heard; ++status) {
+        ann->send(SetStatus{status});
+        heard = nextStatusOf(*bob, "u-ann", 1s);
+    }
+    EXPECT_TRUE(heard);
+    ann->send(SendPrivateMessage{"u-bob", "back again"});
+    const auto message = bob->waitFor<PrivateMessage>();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text, "back again");
+
+    // A process that never saw ann learns her binding from what the others offered Redis again.
+    auto three = process();
+    auto thief = std::make_unique<WsClient>();
+    thief->connect(three->port());
+    Hello hello{kProtocolVersion, "u-ann", "Thief", "1", {}};
+    hello.secret = "a-secret-of-the-thief-0123456789";
+    thief->send(hello);
+    const auto refused = thief->waitFor<Error>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, kIdentityRefused);
 }
 
 }  // namespace

@@ -59,6 +59,13 @@ protected:
         return rows;
     }
 
+    // Ann on one process and Bob on another, made friends (null clients when that failed).
+    struct FriendsApart {
+        std::unique_ptr<ServerProcess> one, two;
+        std::unique_ptr<WsClient> ann, bob;
+    };
+    FriendsApart friendsApart();
+
     std::unique_ptr<RedisProcess> redis;
 };
 
@@ -90,6 +97,26 @@ bool befriendAcross(WsClient& a, const std::string& aId, WsClient& b, const std:
     return toA && toA->peer.userId == bId;
 }
 
+SocialScaleTest::FriendsApart SocialScaleTest::friendsApart() {
+    FriendsApart f{process(), process(), nullptr, nullptr};
+    f.ann = socialClient(f.one->port(), "u-ann", "Ann");
+    f.bob = socialClient(f.two->port(), "u-bob", "Bob");
+    if (!befriendAcross(*f.ann, "u-ann", *f.bob, "u-bob")) f.ann.reset(), f.bob.reset();
+    return f;
+}
+
+// The error a hello claiming `userId` with `secret` (empty: none) gets, if any.
+std::optional<Error> helloRefusal(std::uint16_t port, const std::string& userId, const std::string& secret) {
+    WsClient c;
+    c.connect(port);
+    Hello hello{kProtocolVersion, userId, "Thief", "1", {}};
+    if (!secret.empty()) hello.secret = secret;
+    c.send(hello);
+    return c.waitFor<Error>();
+}
+
+constexpr const char* kThiefSecret = "a-secret-of-the-thief-0123456789";
+
 // The status of `friendId` that `c` hears next, skipping other frames.
 std::optional<int> nextStatusOf(WsClient& c, const std::string& friendId, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
@@ -102,11 +129,8 @@ std::optional<int> nextStatusOf(WsClient& c, const std::string& friendId, std::c
 }
 
 TEST_F(SocialScaleTest, FriendsOnTwoProcessesBefriendMessageInviteAndSeeEachOther) {
-    auto one = process();
-    auto two = process();
-    auto ann = socialClient(one->port(), "u-ann", "Ann");
-    auto bob = socialClient(two->port(), "u-bob", "Bob");
-    ASSERT_TRUE(befriendAcross(*ann, "u-ann", *bob, "u-bob"));
+    auto [one, two, ann, bob] = friendsApart();
+    ASSERT_TRUE(ann && bob);
     EXPECT_EQ(storedFriendships(), 1);  // by the process that took the answer, once
 
     // Presence: a status set on one process reaches the friend on the other.
@@ -141,11 +165,8 @@ TEST_F(SocialScaleTest, FriendsOnTwoProcessesBefriendMessageInviteAndSeeEachOthe
 }
 
 TEST_F(SocialScaleTest, AUserOfAStoppedProcessGoesOfflineForFriendsElsewhere) {
-    auto one = process();
-    auto two = process();
-    auto ann = socialClient(one->port(), "u-ann", "Ann");
-    auto bob = socialClient(two->port(), "u-bob", "Bob");
-    ASSERT_TRUE(befriendAcross(*ann, "u-ann", *bob, "u-bob"));
+    auto [one, two, ann, bob] = friendsApart();
+    ASSERT_TRUE(ann && bob);
     ann->send(SetStatus{kStatusOnline});
     ASSERT_EQ(nextStatusOf(*bob, "u-ann", 3s), kStatusOnline);
 
@@ -206,14 +227,9 @@ TEST_F(SocialScaleTest, AnIdBoundOnOneProcessWantsItsSecretOnEveryOther) {
     auto one = process();
     auto two = process();
     auto ann = socialClient(one->port(), "u-ann", "Ann");
-    for (const bool withSecret : {true, false}) {
-        auto thief = std::make_unique<WsClient>();
-        thief->connect(two->port());
-        Hello hello{kProtocolVersion, "u-ann", "Thief", "1", {}};
-        if (withSecret) hello.secret = "a-secret-of-the-thief-0123456789";
-        thief->send(hello);
-        const auto refused = thief->waitFor<Error>();
-        ASSERT_TRUE(refused) << withSecret;
+    for (const std::string secret : {kThiefSecret, ""}) {
+        const auto refused = helloRefusal(two->port(), "u-ann", secret);
+        ASSERT_TRUE(refused) << secret;
         EXPECT_EQ(refused->code, kIdentityRefused);
     }
     // Her own secret is proven on the other process too.
@@ -222,11 +238,8 @@ TEST_F(SocialScaleTest, AnIdBoundOnOneProcessWantsItsSecretOnEveryOther) {
 }
 
 TEST_F(SocialScaleTest, AfterRedisRestartsEmptyFriendsMeetAgainAndBindingsStillHold) {
-    auto one = process();
-    auto two = process();
-    auto ann = socialClient(one->port(), "u-ann", "Ann");
-    auto bob = socialClient(two->port(), "u-bob", "Bob");
-    ASSERT_TRUE(befriendAcross(*ann, "u-ann", *bob, "u-bob"));
+    auto [one, two, ann, bob] = friendsApart();
+    ASSERT_TRUE(ann && bob);
 
     redis->stop();
     redis->start();  // without persistence: everything it held is gone
@@ -246,12 +259,7 @@ TEST_F(SocialScaleTest, AfterRedisRestartsEmptyFriendsMeetAgainAndBindingsStillH
 
     // A process that never saw ann learns her binding from what the others offered Redis again.
     auto three = process();
-    auto thief = std::make_unique<WsClient>();
-    thief->connect(three->port());
-    Hello hello{kProtocolVersion, "u-ann", "Thief", "1", {}};
-    hello.secret = "a-secret-of-the-thief-0123456789";
-    thief->send(hello);
-    const auto refused = thief->waitFor<Error>();
+    const auto refused = helloRefusal(three->port(), "u-ann", kThiefSecret);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, kIdentityRefused);
 }

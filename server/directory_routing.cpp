@@ -1,6 +1,7 @@
 #include "directory_routing.h"
 
 #include "outbound_frame.h"
+#include "wire/nick_rules.h"
 
 namespace parvanta::server {
 
@@ -13,6 +14,8 @@ void answerElsewhere(const Caller& caller, Ticket ticket, wire::FailedOp op, con
 
 void routeJoinByName(DirectoryService& directory, Caller caller, JoinRequest request, Ticket ticket, wire::FailedOp op,
                      JoinHere joinHere) {
+    // A name the rooms refuse is refused there, as ever: it never reaches Redis.
+    if (wire::unsafeNameCharacter(request.name)) return joinHere(std::move(caller), std::move(request), ticket);
     const std::string name = request.name;
     const bool creates = request.kind == JoinRequest::Kind::Create || request.kind == JoinRequest::Kind::JoinOrCreate;
     if (creates) {

@@ -129,7 +129,7 @@ bool plainId(const std::string& id) {
 // open, so it must be an address a client can use as it is.
 std::optional<std::string> hostPortOf(const std::string& url) {
     const std::size_t scheme = url.rfind("ws://", 0) == 0 ? 5 : url.rfind("wss://", 0) == 0 ? 6 : 0;
-    if (scheme == 0 || url.size() > 512) return std::nullopt;
+    if (scheme == 0 || url.size() > wire::kMaxServerAddress) return std::nullopt;
     const std::size_t slash = url.find('/', scheme);
     const std::string authority = url.substr(scheme, slash == std::string::npos ? std::string::npos : slash - scheme);
     const std::size_t colon = authority.rfind(':');

@@ -78,6 +78,18 @@ void RedisClient::publish(const std::string& channel, const std::string& payload
     command({"PUBLISH", channel, payload}, std::move(onReply));
 }
 
+void RedisClient::transaction(std::vector<std::vector<std::string>> commands, ReplyHandler onReply) {
+    asio::dispatch(executor_, [this, commands = std::move(commands), onReply = std::move(onReply)]() mutable {
+        if (!commands_.context()) {
+            if (onReply) asio::post(executor_, [onReply = std::move(onReply)] { onReply(std::nullopt); });
+            return;
+        }
+        send({"MULTI"}, {});
+        for (const std::vector<std::string>& words : commands) send(words, {});
+        send({"EXEC"}, std::move(onReply));
+    });
+}
+
 void RedisClient::send(const std::vector<std::string>& words, ReplyHandler onReply) {
     if (!onReply) {
         issue(commands_.context(), words, nullptr, nullptr);

@@ -67,6 +67,10 @@ public:
     // formatting). `onReply` may be empty when the answer does not matter.
     void command(std::vector<std::string> words, ReplyHandler onReply = {});
     void publish(const std::string& channel, const std::string& payload, ReplyHandler onReply = {});
+    // MULTI, the commands, EXEC, sent together so no other caller's command
+    // falls between them; `onReply` gets EXEC's answer (an array of each
+    // command's reply), or nothing when Redis is down or the connection went.
+    void transaction(std::vector<std::vector<std::string>> commands, ReplyHandler onReply = {});
 
     // One handler per channel (or pattern); subscribing again replaces it.
     // A PSUBSCRIBE handler is given the channel the message came on.
@@ -102,7 +106,7 @@ private:
     std::map<std::string, MessageHandler> channels_;
     std::map<std::string, MessageHandler> patterns_;
     std::map<ObserverId, StateObserver> observers_;
-    ObserverId nextObserver_ = 1;
+    std::atomic<ObserverId> nextObserver_{1};  // observe() may come from any thread
     std::atomic<bool> up_{false};
     std::optional<bool> told_;  // the state the log and the observers last heard
     std::optional<std::chrono::steady_clock::time_point> pingSent_;  // the unanswered heartbeat, if any

@@ -8,9 +8,21 @@
 
 namespace parvanta::server {
 
+namespace {
+
+// IPv4 first: "localhost" lists ::1 first on many systems, where a Redis
+// bound to 127.0.0.1 (its default) is not listening.
+std::string preferredAddress(const asio::ip::tcp::resolver::results_type& found) {
+    for (const auto& entry : found)
+        if (entry.endpoint().address().is_v4()) return entry.endpoint().address().to_string();
+    return found.begin()->endpoint().address().to_string();
+}
+
+}  // namespace
+
 RedisConnection::RedisConnection(Executor executor, RedisAddress address, RedisTimings timings, StateHandler onState)
     : executor_(executor), address_(std::move(address)), timings_(timings), onState_(std::move(onState)),
-      retryTimer_(executor), connectTimer_(executor) {}
+      resolver_(executor), retryTimer_(executor), connectTimer_(executor) {}
 
 RedisConnection::~RedisConnection() { stop(); }
 
@@ -24,6 +36,7 @@ void RedisConnection::start() {
 
 void RedisConnection::stop() {
     stopped_ = true;
+    resolver_.cancel();
     retryTimer_.cancel();
     connectTimer_.cancel();
     if (context_) redisAsyncFree(std::exchange(context_, nullptr));
@@ -33,9 +46,29 @@ void RedisConnection::drop() {
     if (context_) redisAsyncFree(context_);  // freed() follows from inside
 }
 
+// hiredis resolves a name with a blocking getaddrinfo: on the control
+// context that would stall accepting while a DNS server is slow, so a name
+// is resolved by Asio's resolver first and hiredis is given an address.
 void RedisConnection::connect() {
+    if (stopped_ || context_ || resolving_) return;
+    boost::system::error_code ec;
+    asio::ip::make_address(address_.host, ec);
+    if (!ec) return connectTo(address_.host);
+    resolving_ = true;
+    resolver_.async_resolve(address_.host, std::to_string(address_.port),
+                            [this](boost::system::error_code failed, asio::ip::tcp::resolver::results_type found) {
+                                if (failed == asio::error::operation_aborted) return;  // stopped, maybe gone
+                                resolving_ = false;
+                                if (stopped_) return;
+                                if (failed || found.empty())
+                                    return retryLater("cannot resolve " + address_.host + ": " + failed.message());
+                                connectTo(preferredAddress(found));
+                            });
+}
+
+void RedisConnection::connectTo(const std::string& ip) {
     if (stopped_ || context_) return;
-    redisAsyncContext* context = redisAsyncConnect(address_.host.c_str(), address_.port);
+    redisAsyncContext* context = redisAsyncConnect(ip.c_str(), address_.port);
     if (!context) return retryLater("out of memory");
     if (context->err) {
         const std::string reason = context->errstr;

@@ -9,6 +9,7 @@
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
@@ -60,6 +61,7 @@ private:
     static void onConnect(const redisAsyncContext* context, int status);
     static void onFirstAnswer(redisAsyncContext* context, void* reply, void* unused);
     void connect();
+    void connectTo(const std::string& ip);
     void freed();
     void retryLater(const std::string& reason);
 
@@ -67,12 +69,14 @@ private:
     RedisAddress address_;
     RedisTimings timings_;
     StateHandler onState_;
+    asio::ip::tcp::resolver resolver_;
     asio::steady_timer retryTimer_;
     asio::steady_timer connectTimer_;
     redisAsyncContext* context_ = nullptr;
     std::chrono::milliseconds nextWait_{0};
     std::string lastError_;
     bool up_ = false;
+    bool resolving_ = false;
     bool reported_ = false;  // the first outcome since start() was told
     bool stopped_ = true;
 };

@@ -88,17 +88,22 @@ struct ServerContext {
                                                        std::chrono::milliseconds(o.directoryRenewMs));
         strands.matchmaker().shareWith(directory.get());
     }
-    // The threads have stopped: what the social strand still holds goes to
-    // the store, then the store goes (what it still commits is answered
-    // through the social strand, which must be there to take it).
+    // The threads have stopped. The Redis client goes first: it answers what
+    // is still pending to the directory, identities and social services,
+    // which must still be there (and none of them calls it once it is gone).
+    // Then what the social strand still holds goes to the store, and the
+    // store goes (what it still commits is answered through the social
+    // strand, which must be there to take it).
     ~ServerContext() {
+        redis.reset();
         social.writeWaitingAtExit();
         store.reset();
     }
 
     const ServerOptions& options;
     // With --redis only: the shared Redis, on the control context (null as
-    // one process alone); first, as the identities and the social services use it.
+    // one process alone); made first, as the identities and the social
+    // services use it, and gone first (see the destructor).
     std::unique_ptr<RedisClient> redis;
     IdentityRegistry identities;  // any thread: asked by each session's hello
     Metrics metrics;

@@ -73,15 +73,10 @@ SharedBindingAnswer bindingAnswerOf(const std::string& userId, const std::option
 
 }  // namespace
 
-RedisSocialBus::~RedisSocialBus() {
-    if (observer_ != 0) redis_.forget(observer_);
-    redis_.unsubscribe(kChannel);
-}
-
 void RedisSocialBus::listen(Listener listener) {
     redis_.subscribe(kChannel, [heard = listener.heard](const std::string&, const std::string& payload) { heard(payload); });
     // What was published while Redis was away is lost: every process is asked again.
-    observer_ = redis_.observe([this, rejoined = listener.rejoined](bool up) {
+    redis_.observe([this, rejoined = listener.rejoined](bool up) {
         if (up && !wasUp_) rejoined();
         wasUp_ = up;
     });
@@ -90,13 +85,9 @@ void RedisSocialBus::listen(Listener listener) {
 void RedisSocialBus::publish(std::string line) { redis_.publish(kChannel, line); }
 
 RedisRanking::RedisRanking(RedisClient& redis) : redis_(redis) {
-    observer_ = redis_.observe([this](bool up) {
+    redis_.observe([this](bool up) {
         if (up) writeUnwritten();
     });
-}
-
-RedisRanking::~RedisRanking() {
-    if (observer_ != 0) redis_.forget(observer_);
 }
 
 void RedisRanking::set(const Scores& scores) {

@@ -9,6 +9,10 @@
 // Each answers with nothing (and the caller refuses) while Redis is away;
 // the client comes back by itself, and then the bus asks every process for
 // its users again and the ranking writes what it could not.
+//
+// These outlive the client: the server context ends it first, so its
+// observers and last replies still find them, and they never call it as
+// they go.
 #pragma once
 
 #include <mutex>
@@ -26,14 +30,12 @@ public:
     static constexpr const char* kChannel = "parvanta:social";
 
     explicit RedisSocialBus(RedisClient& redis) : redis_(redis) {}
-    ~RedisSocialBus() override;
     void listen(Listener listener) override;
     void publish(std::string line) override;
     bool reachable() const override { return redis_.up(); }
 
 private:
     RedisClient& redis_;
-    RedisClient::ObserverId observer_ = 0;
     bool wasUp_ = false;  // on the client's executor
 };
 
@@ -42,7 +44,6 @@ public:
     static constexpr const char* kKey = "parvanta:leaderboard";
 
     explicit RedisRanking(RedisClient& redis);
-    ~RedisRanking() override;
     void set(const Scores& scores) override;
     void show(const std::string& userId, std::size_t count, Answer answer) override;
 
@@ -51,7 +52,6 @@ private:
     void writeUnwritten();
 
     RedisClient& redis_;
-    RedisClient::ObserverId observer_ = 0;
     std::mutex mutex_;
     std::unordered_map<std::string, std::int32_t> unwritten_;  // stored, but Redis was away
 };

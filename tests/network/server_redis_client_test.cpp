@@ -114,6 +114,26 @@ TEST_F(RedisClientTest, RepliesOfEveryKindComeBackCopied) {
     EXPECT_EQ(list->elements[1].text, "y");
 }
 
+TEST_F(RedisClientTest, TransactionsAnswerWithEveryReplyTogether) {
+    RedisClient& client = connect();
+    ASSERT_EQ(states_.next(), true);
+    std::promise<std::optional<RedisReply>> answered;
+    client.transaction({{"SET", "t", "1"}, {"INCR", "t"}, {"GET", "t"}},
+                       [&](std::optional<RedisReply> reply) { answered.set_value(std::move(reply)); });
+    const std::optional<RedisReply> exec = answered.get_future().get();
+    ASSERT_TRUE(exec);
+    ASSERT_EQ(exec->elements.size(), 3u);
+    EXPECT_TRUE(exec->elements[0].isOk());
+    EXPECT_EQ(exec->elements[1].integer, 2);
+    EXPECT_EQ(exec->elements[2].text, "2");
+}
+
+TEST_F(RedisClientTest, HostNamesAreResolvedBeforeConnecting) {
+    connect(RedisAddress{"localhost", redis_->port()});
+    ASSERT_EQ(states_.next(), true);
+    EXPECT_EQ(ask({"PING"})->text, "PONG");
+}
+
 TEST_F(RedisClientTest, SubscriptionsDeliverUntilUnsubscribed) {
     RedisClient& client = connect();
     ASSERT_EQ(states_.next(), true);
@@ -221,6 +241,7 @@ TEST(SeveralProcessesOptionsTest, RedisComesWithAnAddressForRedirectsAndAPlainId
         {{"--redis", "redis://r", "--public-url", "ws://a:1/ws"}, "needs a port", nullptr},
         {{"--redis", "tcp://r:6379", "--public-url", "ws://a:1/ws"}, "redis://HOST:PORT", nullptr},
         {{"--redis", "redis://r:6379", "--public-url", "http://a:1/ws"}, "bad --public-url", nullptr},
+        {{"--redis", "redis://r:6379", "--public-url", "ws://a:1/" + std::string(300, 'x')}, "bad --public-url", nullptr},
         {{"--redis", "redis://r:6379", "--public-url", "ws://a:1/ws", "--process-id", "a b"}, "bad --process-id", nullptr},
         {{"--public-url", "ws://a:1/ws"}, "go with --redis", nullptr},
     };

@@ -127,6 +127,13 @@ TEST_F(SeveralProcessesTest, PrivateRoomOnOneProcessIsJoinedThroughAnotherAndIts
     const auto joinOrCreate = other->waitFor<wire::OpFailed>();
     ASSERT_TRUE(joinOrCreate);
     EXPECT_EQ(joinOrCreate->code, wire::kRoomElsewhere) << "joinOrCreate joins: where the room is";
+
+    // A name the rooms refuse is refused as from one process, and written nowhere.
+    other->send(wire::CreateRoom{"BAD\x01NAME", RoomOptions{}});
+    const auto refused = other->waitFor<wire::OpFailed>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, wire::kOperationInvalid);
+    EXPECT_EQ(redis_->keys("parvanta:room:*"), "parvanta:room:FRIENDS\n");
 }
 
 TEST_F(SeveralProcessesTest, RandomJoinsFromEveryProcessMeetInOneRoom) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -126,6 +127,18 @@ void RedisProcess::stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     pid_ = -1;
+}
+
+std::string RedisProcess::keys(const std::string& pattern) const {
+    const std::string command =
+        "redis-cli -p " + std::to_string(port_) + " --scan --pattern '" + pattern + "' 2>/dev/null | sort";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run redis-cli");
+    std::string out;
+    char chunk[512];
+    while (const std::size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+    pclose(pipe);
+    return out;
 }
 
 void RedisProcess::freeze() {

@@ -35,6 +35,9 @@ public:
     void freeze();
     void thaw();
 
+    // The keys matching `pattern` now (redis-cli --scan), one a line.
+    std::string keys(const std::string& pattern) const;
+
     // The reason to skip, or nothing when redis-server can be run.
     static std::optional<std::string> redisMissing();
     static std::string binary();

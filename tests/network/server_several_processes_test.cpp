@@ -97,7 +97,9 @@ protected:
         moved->send(wire::JoinRoom{elsewhere.room});
         const auto joined = moved->waitFor<wire::Joined>();
         EXPECT_TRUE(joined) << "not seated in " << elsewhere.room << " at " << elsewhere.server;
-        if (joined) EXPECT_EQ(joined->room.name, elsewhere.room);
+        if (joined) {
+            EXPECT_EQ(joined->room.name, elsewhere.room);
+        }
         return moved;
     }
 

@@ -31,6 +31,7 @@ const char* verdictName(IdentityRegistry::Verdict verdict) {
     case IdentityRegistry::Verdict::Unbindable: return "unbindable";
     case IdentityRegistry::Verdict::Deferred: return "deferred";
     case IdentityRegistry::Verdict::Refused: return "refused";
+    case IdentityRegistry::Verdict::Unverified: return "unverified";
     case IdentityRegistry::Verdict::Count: break;
     }
     return "refused";
@@ -77,7 +78,7 @@ void IdentityRegistry::admit(const std::string& userId, const std::string& secre
     if (!shared_) return bindHere(userId, secret, prefix, std::move(answer));
     // Another process may have bound it: asked before anything is trusted.
     shared_->find(userId, [this, userId, secret, prefix, answer = std::move(answer)](SharedBindingAnswer found) {
-        if (!found.reached) return answer(unreachedVerdict(userId, secret));
+        if (!found.reached) return answer(unreachedVerdict(userId));
         if (found.held) return answer(verdictOn(remember(*found.held), secret));
         bindHere(userId, secret, prefix, answer);
     });
@@ -119,7 +120,7 @@ void IdentityRegistry::bindHere(const std::string& userId, const std::string& se
     shared_->claim(binding, [this, binding, secret, answer = std::move(answer)](SharedBindingAnswer claimed) {
         if (claimed.reached && claimed.held && claimed.held->salt == binding.salt) return keep(binding, answer);
         forget(binding);
-        if (!claimed.reached || !claimed.held) return answer(unreachedVerdict(binding.userId, secret));
+        if (!claimed.reached || !claimed.held) return answer(unreachedVerdict(binding.userId));
         // Another process bound it first: its binding holds here too.
         answer(verdictOn(remember(*claimed.held), secret));
     });
@@ -142,12 +143,13 @@ void IdentityRegistry::forget(const IdentityBinding& binding) {
 }
 
 // Without the shared bindings nobody can say whether the id is another
-// device's: a hello with a secret is let in unbound and without the social
-// services (as when its network's budget is spent), one without a secret as
-// an id never bound.
-IdentityRegistry::Verdict IdentityRegistry::unreachedVerdict(const std::string& userId, const std::string& secret) {
+// device's: letting it in would let anyone who has seen a user id in a room
+// pass for its player on a process that has not met him. The hello is
+// refused; the device tries again with its backoff and gets in once the
+// bindings are back. Ids this process holds are still checked here.
+IdentityRegistry::Verdict IdentityRegistry::unreachedVerdict(const std::string& userId) {
     LogLine(LogLevel::Warn, "identity_not_checked").kv("user", userId).kv("why", "shared bindings unreachable");
-    return secret.empty() ? Verdict::Unbound : Verdict::Deferred;
+    return Verdict::Unverified;
 }
 
 IdentityRegistry::Verdict IdentityRegistry::admit(const std::string& userId, const std::string& secret,

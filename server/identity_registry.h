@@ -39,6 +39,7 @@ public:
         Unbindable,  // never bound, a secret came, but the registry is full: in, not bound
         Deferred,    // never bound, a secret came, but its network bound its most this minute: in, not bound
         Refused,     // bound, and the secret is missing or another
+        Unverified,  // not seen here, and the shared bindings cannot be reached: refused until they can
         Count,
     };
     using Answer = std::function<void(Verdict)>;
@@ -74,7 +75,7 @@ private:
         Digest256 hash{};
     };
     static Verdict verdictOn(const Entry& entry, const std::string& secret);
-    static Verdict unreachedVerdict(const std::string& userId, const std::string& secret);
+    static Verdict unreachedVerdict(const std::string& userId);
     // A binding for an id nobody holds: made in memory, in the shared
     // bindings when there are some, then in the file.
     void bindHere(const std::string& userId, const std::string& secret, const std::string& prefix, Answer answer);

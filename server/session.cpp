@@ -351,6 +351,16 @@ private:
             reply(wire::Error{wire::kIdentityRefused, "user id \"" + userId + "\" belongs to another device"});
             return closeAfterWrites("identity refused");
         }
+        if (verdict == IdentityRegistry::Verdict::Unverified) {
+            held_.clear();
+            LogLine(LogLevel::Warn, "hello_refused")
+                .kv("peer", id_)
+                .kv("user", userId)
+                .kv("remote", remote_)
+                .kv("why", "shared identity bindings unreachable");
+            reply(wire::Error{wire::kIdentityRefused, "user id \"" + userId + "\" cannot be checked now: try again"});
+            return closeAfterWrites("identity unverified");
+        }
         greeted_ = true;
         socialUser_ = !userId.empty() && (verdict == IdentityRegistry::Verdict::Bound ||
                                           verdict == IdentityRegistry::Verdict::Proven);

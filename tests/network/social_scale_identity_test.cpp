@@ -79,8 +79,9 @@ TEST(SocialScaleIdentity, WithoutTheSharedBindingsOnlyWhatAProcessHasSeenIsTrust
     d.shared->reachable = false;
     EXPECT_EQ(d.one.admit("ann", "secret-of-ann"), Verdict::Proven);    // seen here
     EXPECT_EQ(d.one.admit("ann", "another"), Verdict::Refused);
-    EXPECT_EQ(d.two.admit("ann", "another"), Verdict::Deferred);        // in, but neither bound nor social
-    EXPECT_EQ(d.two.admit("cid", "secret-of-cid"), Verdict::Deferred);  // not bound meanwhile...
+    EXPECT_EQ(d.two.admit("ann", "another"), Verdict::Unverified);        // not let in unchecked
+    EXPECT_EQ(d.two.admit("ann", ""), Verdict::Unverified);
+    EXPECT_EQ(d.two.admit("cid", "secret-of-cid"), Verdict::Unverified);  // not bound meanwhile...
     d.shared->reachable = true;
     EXPECT_EQ(d.two.admit("ann", "another"), Verdict::Refused);
     EXPECT_EQ(d.one.admit("cid", "another"), Verdict::Bound);  // ...so the first binding is still to come

@@ -237,6 +237,36 @@ TEST_F(SocialScaleTest, AnIdBoundOnOneProcessWantsItsSecretOnEveryOther) {
     EXPECT_TRUE(settled(*annElsewhere));
 }
 
+// With Redis gone, a process cannot tell whether an id it has not seen is
+// bound elsewhere: it refuses the hello rather than let a stranger pass for
+// its player, and lets it in once Redis is back.
+TEST_F(SocialScaleTest, WithRedisGoneAnIdAProcessHasNotSeenIsRefusedUntilItIsBack) {
+    auto one = process();
+    auto two = process();
+    auto ann = socialClient(one->port(), "u-ann", "Ann");
+    ASSERT_TRUE(settled(*ann));
+    redis->stop();
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (httpGet(two->port(), "/healthz").body.find("redis: down") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the process never saw Redis go";
+        std::this_thread::sleep_for(50ms);
+    }
+    for (const std::string secret : {kThiefSecret, ""}) {
+        const auto refused = helloRefusal(two->port(), "u-ann", secret);
+        ASSERT_TRUE(refused) << "a hello for an unchecked id was let in, secret '" << secret << "'";
+        EXPECT_EQ(refused->code, kIdentityRefused);
+        EXPECT_NE(refused->message.find("cannot be checked"), std::string::npos) << refused->message;
+    }
+    // The process that holds her binding still checks it itself.
+    auto annAgain = socialClient(one->port(), "u-ann", "Ann");
+    EXPECT_TRUE(settled(*annAgain));
+
+    redis->start();
+    ASSERT_TRUE(reachesRedis(*two));
+    auto annElsewhere = socialClient(two->port(), "u-ann", "Ann");
+    EXPECT_TRUE(settled(*annElsewhere));
+}
+
 TEST_F(SocialScaleTest, AfterRedisRestartsEmptyFriendsMeetAgainAndBindingsStillHold) {
     auto [one, two, ann, bob] = friendsApart();
     ASSERT_TRUE(ann && bob);

@@ -56,7 +56,7 @@ void FrameQueueStream::askForRound() {
 void FrameQueueStream::flushRound(std::shared_ptr<void>) {
     asked_ = false;
     if (!socket_) return;
-    if (readDone_ && !readWaiting_) tryRead();
+    if (readDone_ && !readWaiting_) startRead();
     if (!writeWaiting_ && socket_) writeQueued();
 }
 
@@ -68,24 +68,25 @@ void FrameQueueStream::abandonRound() {
     readPieces_ = 0;
 }
 
-void FrameQueueStream::tryRead() {
-    beast::error_code ec;
-    const std::size_t bytes = socket_->read_some(Gathered<asio::mutable_buffer>{readInto_, readInto_ + readPieces_}, ec);
-    if (ec == asio::error::would_block || ec == asio::error::try_again) {
-        readWaiting_ = true;
-        return waitFor(Socket::wait_read, &FrameQueueStream::onReadable);
-    }
-    readWaiting_ = false;
-    readPieces_ = 0;
-    std::exchange(readDone_, IoCompletion())(ec, bytes);
+// Asio tries the read at once and waits for the socket only when it had
+// nothing: waiting first, then reading, cost a call to re-arm the wait
+// each time (measured: 4 % of a busy relay).
+void FrameQueueStream::startRead() {
+    readWaiting_ = true;
+    socket_->async_read_some(
+        Gathered<asio::mutable_buffer>{readInto_, readInto_ + readPieces_},
+        asio::bind_executor(executor_, [this, generation = generation_, owner = owner_.lock()](
+                                           beast::error_code ec, std::size_t bytes) { onRead(generation, ec, bytes); }));
 }
 
-void FrameQueueStream::onReadable(beast::error_code ec) {
+// A read of a socket given up since was either cut short, and the read goes
+// on from the socket taken up instead, or had read already, and counts.
+void FrameQueueStream::onRead(unsigned generation, beast::error_code ec, std::size_t bytes) {
+    if (generation != generation_ && ec == asio::error::operation_aborted) return;
+    if (generation == generation_) readWaiting_ = false;
     if (!readDone_) return;
-    if (!ec) return tryRead();
-    readWaiting_ = false;
     readPieces_ = 0;
-    std::exchange(readDone_, IoCompletion())(ec, 0);
+    std::exchange(readDone_, IoCompletion())(ec, bytes);
 }
 
 // As much of the queue as the socket takes, in gathered writes.

@@ -10,12 +10,12 @@
 //
 // Beast's writes complete only once their bytes are on the socket, as with
 // a plain stream, and each goes out whole, so no frame of the session's
-// lands inside one of Beast's. The socket is non-blocking and read and
-// written by plain calls at the round's end, with no Asio operation in
-// between: a socket that takes only part of the queue, or has nothing to
-// read, is waited for. So the stream can give its socket up between two
-// rounds and take it up on another worker (ConnectionHome), with nothing in
-// flight but waits, which end stale.
+// lands inside one of Beast's. The socket is non-blocking and written by
+// plain calls at the round's end, with no Asio operation in between: a
+// socket that takes only part of the queue is waited for. So the stream can
+// give its socket up between two rounds and take it up on another worker
+// (ConnectionHome), with nothing in flight but that wait and a read, whose
+// completions reach the connection wherever it is by then.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
@@ -163,7 +163,8 @@ private:
     }
     // Never from inside the call that asked: Asio's rule for completions.
     void failRead(IoCompletion done, beast::error_code ec);
-    void tryRead();
+    void startRead();
+    void onRead(unsigned generation, beast::error_code ec, std::size_t bytes);
     void queueCopy(std::string bytes, IoCompletion done);
     bool wantsRound() const {
         return socket_ && ((readDone_ && !readWaiting_) || (!writeWaiting_ && !queue_.empty()));
@@ -181,7 +182,6 @@ private:
             if (generation == generation_) (this->*then)(ec);
         }));
     }
-    void onReadable(beast::error_code ec);
     void onWritable(beast::error_code ec);
 
     ConnectionExecutor executor_;
@@ -198,7 +198,7 @@ private:
     IoCompletion readDone_;
     std::size_t frames_ = 0;
     unsigned generation_ = 0;     // counts the sockets given up
-    bool readWaiting_ = false;    // the read waits for the socket, not for the round
+    bool readWaiting_ = false;    // the read is on the socket, not waiting for the round
     bool writeWaiting_ = false;   // the socket took part of the queue and waits to take more
     bool asked_ = false;
     beast::error_code failed_;  // once a write fails, nothing more is written

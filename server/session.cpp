@@ -458,11 +458,17 @@ private:
         if (home_->worker() == &worker || closing_ || gone_ || peerClosed_ || kicked_) return;
         const auto socket = ws_.next_layer().release();
         if (!socket) return;
+        asio::io_context& from = *home_->worker();
         home_->leave();
         context_.metrics.connectionMoves++;
-        asio::post(worker, [self = shared_from_this(), &worker, socket = *socket] {
-            self->ws_.next_layer().adopt(worker, socket);
-            self->home_->arrive(worker);
+        // By way of the old worker: a read of the socket that completed, or
+        // was cut short, is queued there already, and so reaches the home
+        // before the connection arrives and reads again.
+        asio::post(from, [self = shared_from_this(), &worker, socket = *socket] {
+            asio::post(worker, [self, &worker, socket] {
+                self->ws_.next_layer().adopt(worker, socket);
+                self->home_->arrive(worker);
+            });
         });
     }
 

@@ -1,7 +1,9 @@
 // One connection: plain HTTP for /metrics and the client's files, or a
 // WebSocket speaking the wire protocol. Each connection lives on one worker
-// thread, so a session's members need no lock; rooms live on the room
-// strands and the matchmaker, and are reached by posts.
+// thread at a time (its ConnectionHome), so a session's members need no
+// lock; seated in a room, it moves to the worker of the room's strand, so
+// the room relays to it with no post; other rooms' strands and the
+// matchmaker are reached by posts.
 #include <utility>
 
 #include <boost/asio/post.hpp>

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "network/support/server_process.h"
@@ -145,32 +146,49 @@ TEST_F(StaticFilesTest, EachFileComesWithItsTypeAndCaching) {
     }
 }
 
-TEST_F(StaticFilesTest, TheGzipSiblingIsSentOnlyWhenTheClientAcceptsIt) {
-    const std::string plain = readFile(web() / "parvanta.js");
-    const std::string packed = readFile(web() / "parvanta.js.gz");
-    ASSERT_NE(plain, packed);
-    for (const auto& [acceptEncoding, gzip] : std::vector<std::pair<std::string, bool>>{
-             {"gzip", true},
-             {"deflate, gzip, br", true},
-             {"br;q=1.0, GZIP;q=0.5", true},
-             {"*", true},
-             {"", false},
-             {"deflate, br", false},
-             {"identity", false},
-             {"gzip;q=0", false},
-             {"gzip; q=0.000, deflate", false},
-             {"*, gzip;q=0", false},
+TEST_F(StaticFilesTest, APackedSiblingIsSentOnlyWhenTheClientAcceptsItsCodingBrotliFirst) {
+    const std::map<std::string, std::string> bodies = {{"", readFile(web() / "parvanta.js")},
+                                                       {"gzip", readFile(web() / "parvanta.js.gz")},
+                                                       {"br", readFile(web() / "parvanta.js.br")}};
+    ASSERT_NE(bodies.at(""), bodies.at("gzip"));
+    ASSERT_NE(bodies.at(""), bodies.at("br"));
+    for (const auto& [acceptEncoding, coding] : std::vector<std::pair<std::string, std::string>>{
+             {"gzip", "gzip"},
+             {"x-gzip", "gzip"},
+             {"deflate, gzip, br", "br"},
+             {"gzip, deflate, br, zstd", "br"},
+             {"br;q=1.0, GZIP;q=0.5", "br"},
+             {"br;q=0, gzip", "gzip"},
+             {"*", "br"},
+             {"", ""},
+             {"deflate, br", "br"},
+             {"deflate", ""},
+             {"identity", ""},
+             {"gzip;q=0", ""},
+             {"gzip; q=0.000, deflate", ""},
+             {"*, gzip;q=0", "br"},
+             {"*, br;q=0", "gzip"},
+             {"*, br;q=0, gzip;q=0", ""},
          }) {
         SCOPED_TRACE("Accept-Encoding: " + acceptEncoding);
         const Answer a = get("/parvanta.js", {"Accept-Encoding: " + acceptEncoding});
         EXPECT_EQ(a.status, 200);
-        EXPECT_TRUE(a.body == (gzip ? packed : plain)) << a.body.size() << " bytes";
-        EXPECT_EQ(a["content-encoding"], gzip ? "gzip" : "");
+        EXPECT_TRUE(a.body == bodies.at(coding)) << a.body.size() << " bytes";
+        EXPECT_EQ(a["content-encoding"], coding);
         EXPECT_EQ(a["content-type"], "text/javascript; charset=utf-8");  // the type of what it unpacks to
         EXPECT_EQ(a["vary"], "Accept-Encoding");
     }
     // Two bodies, two tags: a cache must not answer one with the other.
-    EXPECT_NE(get("/parvanta.js", {"Accept-Encoding: gzip"})["etag"], get("/parvanta.js")["etag"]);
+    std::set<std::string> tags;
+    for (const char* acceptEncoding : {"", "gzip", "br"})
+        tags.insert(get("/parvanta.js", {std::string("Accept-Encoding: ") + acceptEncoding})["etag"]);
+    EXPECT_EQ(tags.size(), 3u);
+    // A file with a gzip sibling only is sent gzipped to a client that
+    // would take Brotli too.
+    fs::remove(web() / "parvanta.js.br");
+    const Answer gzipOnly = get("/parvanta.js", {"Accept-Encoding: gzip, br"});
+    EXPECT_EQ(gzipOnly["content-encoding"], "gzip");
+    EXPECT_TRUE(gzipOnly.body == bodies.at("gzip"));
 
     const Answer noSibling = get("/index.html", {"Accept-Encoding: gzip"});
     EXPECT_EQ(noSibling.body, readFile(web() / "index.html"));

@@ -132,6 +132,12 @@ std::string_view contentType(const fs::path& file) {
     return "application/octet-stream";
 }
 
+bool isContentHash(std::string_view part) {
+    return part.size() == kContentHashDigits && std::all_of(part.begin(), part.end(), [](char c) {
+               return hexDigit(c) >= 0 && !std::isupper(static_cast<unsigned char>(c));
+           });
+}
+
 // Whether a middle part of the dotted name is a content hash (12 hex digits).
 bool namesContentHash(std::string_view name) {
     const std::size_t first = name.find('.');
@@ -140,19 +146,28 @@ bool namesContentHash(std::string_view name) {
     std::string_view middle = name.substr(first + 1, last - first - 1);
     while (!middle.empty()) {
         const std::size_t dot = middle.find('.');
-        const std::string_view part = middle.substr(0, dot);
-        if (part.size() == kContentHashDigits &&
-            std::all_of(part.begin(), part.end(), [](char c) { return hexDigit(c) >= 0 && !std::isupper(static_cast<unsigned char>(c)); }))
-            return true;
+        if (isContentHash(middle.substr(0, dot))) return true;
         if (dot == std::string_view::npos) break;
         middle.remove_prefix(dot + 1);
     }
     return false;
 }
 
-std::string_view cacheControl(const fs::path& file) {
+// A folder whose name ends in a content hash (web/stage.sh: art.3f9c0a1b2c4d)
+// holds those bytes for ever, whatever its files are called.
+bool inHashedFolder(const fs::path& relative) {
+    for (const fs::path& part : relative.parent_path()) {
+        const std::string folder = part.string();
+        const std::size_t dot = folder.rfind('.');
+        if (dot != std::string::npos && isContentHash(std::string_view(folder).substr(dot + 1))) return true;
+    }
+    return false;
+}
+
+// `file` is canonical and inside `root`.
+std::string_view cacheControl(const fs::path& root, const fs::path& file) {
     const std::string name = file.filename().string();
-    if (namesContentHash(name)) return kForever;
+    if (namesContentHash(name) || inHashedFolder(file.lexically_relative(root))) return kForever;
     const bool revalidate = name == kIndexFile || name == "sw.js" || name == "manifest.json" ||
                             lower(file.extension().string()) == ".webmanifest";
     return revalidate ? kRevalidate : kLongCache;
@@ -290,7 +305,7 @@ FileReply StaticFiles::answer(const FileRequest& request) const {
     FileReply reply;
     const std::string etag = etagOf(sent, size, coding);
     reply.headers.emplace_back("ETag", etag);
-    reply.headers.emplace_back("Cache-Control", std::string(cacheControl(plain.file)));
+    reply.headers.emplace_back("Cache-Control", std::string(cacheControl(root_, plain.file)));
     if (packed) reply.headers.emplace_back("Vary", "Accept-Encoding");
     if (!request.ifNoneMatch.empty() && matchesTag(request.ifNoneMatch, etag)) {
         reply.status = 304;

@@ -10,7 +10,8 @@
 #     style sheets minified; without it the modules are served as written,
 #     each named in a modulepreload link;
 #   - every script and the wasm gets its content's hash in its name
-#     (parvanta.3f9c0a1b2c4d.wasm), and every file that names it is
+#     (parvanta.3f9c0a1b2c4d.wasm), and the art folder one hash of all its
+#     pictures (art.3f9c0a1b2c4d/), and every file that names them is
 #     rewritten to say so, so that the server can let browsers keep them for
 #     good: a changed file is a new name;
 #   - the service worker is stamped with a hash of everything it caches, so
@@ -138,6 +139,24 @@ stamp() {
     if [ -f "$referrer" ]; then sed -i "s|\"$prefix$escaped\"|\"$prefix$name\"|g" "$referrer"; fi
   done
 }
+
+# The art folder gets one hash of all its files, names and bytes, in its
+# name (art.3f9c0a1b2c4d/), and the page, the manifest and the scripts name
+# it so: the server lets browsers keep every picture for good, and a new
+# build whose art did not change fetches none of it again (its worker's
+# install finds the pictures in the browser's cache). One name for the
+# folder rather than one per picture: the core names its pictures
+# (avatar/basic/0), and a table of some 230 hashed names would travel with
+# the first load. Before the scripts are stamped: their text changes here.
+if [ -d art ]; then
+  art_hash=$(cd art && find . -type f | LC_ALL=C sort | while read -r f; do printf '%s %s\n' "$f" "$(hash_of "$f")"; done |
+    sha256sum | cut -c1-12)
+  mv art "art.$art_hash"
+  for referrer in index.html manifest.webmanifest js/*.js; do
+    sed -i "s#\([(\"'\`]\)art/#\1art.$art_hash/#g" "$referrer"
+    if grep -q "[(\"'\`]art/" "$referrer"; then echo "stage: $referrer still names art/" >&2; exit 1; fi
+  done
+fi
 
 # The wasm first: the loader names it.
 stamp parvanta.wasm "" parvanta.js index.html

@@ -95,6 +95,10 @@ protected:
         fs::create_symlink("..", place / "web" / "up");
         fs::create_symlink("parvanta.wasm", place / "web" / "alias.wasm");  // inside: allowed
         fs::copy_file(place / "web" / "parvanta.wasm", place / "web" / "parvanta.0123456789ab.wasm");
+        for (const char* folder : {"art.0123456789ab/icon", "art.0123456789a/icon", "art.0123456789AB/icon"}) {
+            fs::create_directories(place / "web" / folder);
+            std::ofstream(place / "web" / folder / "coin.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+        }
         return place;
     }
 
@@ -115,6 +119,7 @@ protected:
 };
 
 TEST_F(StaticFilesTest, EachFileComesWithItsTypeAndCaching) {
+    constexpr const char* kSvg = "image/svg+xml";
     struct Case {
         const char* target;
         const char* file;
@@ -131,6 +136,10 @@ TEST_F(StaticFilesTest, EachFileComesWithItsTypeAndCaching) {
              // A content-hashed name is kept for good; a near miss is not one.
              Case{"/parvanta.0123456789ab.wasm", "parvanta.0123456789ab.wasm", "application/wasm", "public, max-age=31536000, immutable"},
              Case{"/alias.wasm?parvanta.0123456789ab.wasm", "parvanta.wasm", "application/wasm", "public, max-age=3600"},
+             // So is every file of a content-hashed folder (the art).
+             Case{"/art.0123456789ab/icon/coin.svg", "art.0123456789ab/icon/coin.svg", kSvg, "public, max-age=31536000, immutable"},
+             Case{"/art.0123456789a/icon/coin.svg", "art.0123456789a/icon/coin.svg", kSvg, "public, max-age=3600"},
+             Case{"/art.0123456789AB/icon/coin.svg", "art.0123456789AB/icon/coin.svg", kSvg, "public, max-age=3600"},
              Case{"/manifest.webmanifest", "manifest.webmanifest", "application/manifest+json", "no-cache"},
              Case{"/parvanta.js.gz", "parvanta.js.gz", "application/octet-stream", "public, max-age=3600"},
          }) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "directory_listing.h"
 #include "io_pool.h"
 #include "metrics.h"
 #include "random_join_index.h"
@@ -34,11 +35,22 @@ public:
     void list(const RandomJoinCandidate& room) override;
     void unlist(const std::string& room) override;
     void retryRandom(Caller caller, JoinRequest request, Ticket ticket) override;
+    void held(const std::string& room) override;
+    void released(const std::string& room) override;
+
+    // With several processes: rooms are told to the shared directory too,
+    // and a random join that finds no room here is offered the oldest
+    // fitting one of another process. Set before the threads run.
+    void shareWith(DirectoryListing* shared) { shared_ = shared; }
 
 private:
+    static void noRandomMatch(const Caller& caller, Ticket ticket);
+    void joinElsewhere(Caller caller, JoinRequest request, Ticket ticket);
+
     Executor strand_;
     RoomStrands& strands_;
     RandomJoinIndex index_;  // on strand_ only
+    DirectoryListing* shared_ = nullptr;
 };
 
 class RoomStrands {

@@ -13,11 +13,13 @@
 #include <memory>
 
 #include "connection_limits.h"
+#include "directory_service.h"
 #include "identity_registry.h"
 #include "join_guesses.h"
 #include "metrics.h"
 #include "options.h"
 #include "pending_requests.h"
+#include "redis_client.h"
 #include "room_quota.h"
 #include "room_strands.h"
 #include "session_registry.h"
@@ -58,7 +60,14 @@ struct ServerContext {
           guesses(JoinGuessLimits{o.joinMissesFree, std::chrono::milliseconds(o.joinMissForgiveMs),
                                   std::chrono::milliseconds(o.joinMissFirstWaitMs),
                                   std::chrono::milliseconds(o.joinMissLongestWaitMs)}),
-          usage(o), store(std::make_unique<SocialStore>(o.dataDir)), social(pool, *store, socialLimitsOf(o)) {}
+          usage(o), store(std::make_unique<SocialStore>(o.dataDir)), social(pool, *store, socialLimitsOf(o)) {
+        if (!o.redis) return;
+        redis = std::make_unique<RedisClient>(pool.control().get_executor(), *o.redis);
+        directory = std::make_unique<DirectoryService>(pool.control().get_executor(), *redis,
+                                                       DirectorySelf{o.processId, o.publicUrl},
+                                                       std::chrono::milliseconds(o.directoryRenewMs));
+        strands.matchmaker().shareWith(directory.get());
+    }
     // The threads have stopped: what the social strand still holds goes to
     // the store, then the store goes (what it still commits is answered
     // through the social strand, which must be there to take it).
@@ -83,6 +92,12 @@ struct ServerContext {
     const UsageEndpoint usage;  // throws at start when it is on without a usable token
     std::unique_ptr<SocialStore> store;  // throws at start when the database cannot be used
     SocialService social;  // after `store`, which it reads at start
+    // With --redis only: the shared Redis and this process's part of the
+    // directory, both on the control context; null as one process alone.
+    // `directory` before `redis`, which it uses: the client goes first and
+    // answers what is still pending to a directory that is still there.
+    std::unique_ptr<DirectoryService> directory;
+    std::unique_ptr<RedisClient> redis;
 };
 
 // Reads one HTTP request from a fresh connection: an upgrade becomes a

@@ -21,6 +21,7 @@
 #include "network_prefix.h"
 #include "wire/nick_rules.h"
 #include "wire/overloaded.h"
+#include "directory_routing.h"
 #include "server_context.h"
 #include "small_fifo.h"
 #include "static_files.h"
@@ -400,8 +401,15 @@ private:
         // A room the server names may live on any strand: spread them.
         const int strand = request.name.empty() ? static_cast<int>(id_ % context_.strands.count())
                                                 : context_.strands.strandOf(request.name);
-        context_.strands.post(strand, [caller = std::move(caller), request = std::move(request), ticket](
-                                          RoomService& rooms) { rooms.join(caller, request, ticket, Clock::now()); });
+        JoinHere joinHere = [&strands = context_.strands, strand](Caller caller, JoinRequest request, Ticket ticket) {
+            strands.post(strand, [caller = std::move(caller), request = std::move(request), ticket](
+                                     RoomService& rooms) { rooms.join(caller, request, ticket, Clock::now()); });
+        };
+        // With several processes, a room by name may be another one's.
+        if (context_.directory && !request.name.empty())
+            return routeJoinByName(*context_.directory, std::move(caller), std::move(request), ticket, op,
+                                   std::move(joinHere));
+        joinHere(std::move(caller), std::move(request), ticket);
     }
 
     void requestLeave(bool becomeInactive) {
@@ -748,12 +756,16 @@ private:
 
     // A room strand far behind its sweep is stuck or drowning: failing the
     // check lets an orchestrator restart the server.
+    // Redis down is said, not failed: the process still serves its rooms
+    // and makes new ones, and a balancer that took every process out while
+    // Redis is away would stop the whole game (docs/operations.md).
     void answerHealth() {
         const long long lagMs = context_.strands.lag().count();
         const bool healthy = lagMs <= context_.options.maxStrandLagMs;
         response_.result(healthy ? http::status::ok : http::status::service_unavailable);
         response_.set(http::field::content_type, "text/plain");
         response_.body() = healthy ? "ok\n" : "lagging lag_ms=" + std::to_string(lagMs) + "\n";
+        if (context_.redis) response_.body() += context_.redis->up() ? "redis: up\n" : "redis: down\n";
         if (!healthy) LogLine(LogLevel::Warn, "unhealthy").kv("lag_ms", lagMs).kv("bound_ms", context_.options.maxStrandLagMs);
     }
 

@@ -69,7 +69,7 @@ RoomStrands::RoomStrands(IoPool& pool, int count, const RoomServiceLimits& limit
                          Metrics& metrics)
     : metrics_(metrics), matchmaker_(pool, *this) {
     for (int i = 0; i < count; ++i)
-        strands_.push_back(std::make_unique<RoomStrand>(pool.worker(i).get_executor(), RoomStrandId{i, count}, limits,
+        strands_.push_back(std::make_unique<RoomStrand>(pool.worker(i), RoomStrandId{i, count}, limits,
                                                         quota, matchmaker_));
 }
 

@@ -61,6 +61,8 @@ public:
     int count() const { return static_cast<int>(strands_.size()); }
     int strandOf(const std::string& room) const { return roomStrandOf(room, count()); }
     Matchmaker& matchmaker() { return matchmaker_; }
+    // The worker thread strand `index` runs on.
+    asio::io_context& workerOf(int index) { return strands_.at(static_cast<std::size_t>(index))->worker; }
 
     // Runs `work(rooms)` on strand `index`, after what was posted there before.
     template <class Work>
@@ -97,9 +99,10 @@ public:
 
 private:
     struct RoomStrand {
-        RoomStrand(Executor executor, RoomStrandId id, const RoomServiceLimits& limits, RoomQuota& quota,
+        RoomStrand(asio::io_context& worker, RoomStrandId id, const RoomServiceLimits& limits, RoomQuota& quota,
                    RoomListing& listing)
-            : strand(executor), rooms(id, limits, quota, listing), sweeper(strand) {}
+            : worker(worker), strand(worker.get_executor()), rooms(id, limits, quota, listing), sweeper(strand) {}
+        asio::io_context& worker;
         // Several strands may share a worker: each still runs one handler at
         // a time, as its worker does.
         Executor strand;

@@ -97,7 +97,9 @@ protected:
         moved->send(wire::JoinRoom{elsewhere.room});
         const auto joined = moved->waitFor<wire::Joined>();
         EXPECT_TRUE(joined) << "not seated in " << elsewhere.room << " at " << elsewhere.server;
-        if (joined) EXPECT_EQ(joined->room.name, elsewhere.room);
+        if (joined) {
+            EXPECT_EQ(joined->room.name, elsewhere.room);
+        }
         return moved;
     }
 
@@ -209,13 +211,15 @@ TEST_F(SeveralProcessesTest, KilledProcessDropsOutOfTheDirectoryAndItsNextRunCle
 }
 
 TEST_F(SeveralProcessesTest, WithoutRedisEachProcessKeepsServingAndWritesItsRoomsAgainWhenRedisIsBack) {
+    // Greeted before Redis goes: a hello for an id then is refused, as no
+    // process can check it (tests/network/social_scale_processes_test.cpp).
     auto host = greetedClient(a().port(), "u-host", "Host");
+    auto guest = greetedClient(b().port(), "u-guest", "Guest");
     redis_->stop();
     for (auto& process : processes_) EXPECT_TRUE(redisSaysWithin(process->port(), "down")) << "and still 200";
 
     host->send(wire::CreateRoom{"OFFLINE", RoomOptions{}});
     ASSERT_TRUE(host->waitFor<wire::Joined>()) << "creating needs no directory";
-    auto guest = greetedClient(b().port(), "u-guest", "Guest");
     guest->send(wire::JoinRoom{"OFFLINE"});
     const auto unknown = guest->waitFor<wire::OpFailed>();
     ASSERT_TRUE(unknown);

@@ -8,8 +8,9 @@
 //
 // Prints:
 //   - download: the bytes on the wire (compressed bodies) of every file the
-//     page fetched on its first load, and what the service worker then
-//     caches for offline play;
+//     page asked for before the menu's first button could be tapped (the
+//     first load), what it fetched after that until the network was idle,
+//     and what the service worker then caches for offline play;
 //   - start: navigation to the first tappable menu button, median of 5
 //     first visits (fresh profiles), with the CPU slowed 4x, and the medians
 //     of the page's own marks of its start (web/js/main.js) and of its first
@@ -18,10 +19,15 @@
 //     walk, with the CPU slowed 4x, p50 and p99, and the long tasks (over
 //     50 ms of main thread) of that whole match, with the script
 //     functions that took the most of them;
+//   - lighthouse: Lighthouse's mobile performance score and time to
+//     interactive of the menu page, median of 3, when PARVANTA_LIGHTHOUSE
+//     names its command line (npm's lighthouse; it drives /usr/bin/chromium);
 //   - memory: the JS heap after a full garbage collection, and the wasm
 //     memory, after each of MATCHES (10) matches against the computer in
 //     one page.
+import { execFile } from "node:child_process";
 import { readdirSync, statSync } from "node:fs";
+import { promisify } from "node:util";
 import path from "node:path";
 
 const [serverBinary, dist, matchesArg] = process.argv.slice(2);
@@ -55,34 +61,46 @@ function filesUnder(folder) {
   });
 }
 
-// Every response of the page's first load, body bytes as sent.
+// Every response of the page's first load, body bytes as sent: those asked
+// for before the menu's first button could be tapped (the first load), and
+// all of them once the network is idle (what the page fetches right after,
+// while the player looks at the menu, on top).
 async function download(browser, server) {
   const context = await browser.newContext({ ...PHONE, serviceWorkers: "block" });
   const page = await context.newPage();
   const responses = [];
-  page.on("response", (response) => responses.push(response));
+  const askedLate = new Set(); // requests made once the button was up
+  let buttonUp = false;
+  page.on("request", (request) => buttonUp && askedLate.add(request));
+  page.on("response", (response) => responses.push([response, askedLate.has(response.request())]));
   await page.goto(server.url);
   await player.waitShown(page, "PlayOfflineButton");
+  buttonUp = true;
   await page.waitForLoadState("networkidle");
   let wire = 0;
-  let gzipped = 0;
+  let after = 0;
+  let packed = 0; // sent gzipped or as Brotli
   const listed = [];
-  for (const response of responses) {
+  for (const [response, late] of responses) {
     const sizes = await response.request().sizes();
-    wire += sizes.responseBodySize;
-    if ((await response.headerValue("content-encoding")) === "gzip") ++gzipped;
-    listed.push([sizes.responseBodySize, new URL(response.url()).pathname]);
+    if (late) after += sizes.responseBodySize;
+    else wire += sizes.responseBodySize;
+    if (["gzip", "br"].includes(await response.headerValue("content-encoding"))) ++packed;
+    listed.push([sizes.responseBodySize, new URL(response.url()).pathname + (late ? " (after the button)" : "")]);
   }
   // PARVANTA_BENCH_FILES=1: every file of the first load, largest first.
   if (process.env.PARVANTA_BENCH_FILES)
     for (const [bytes, name] of listed.sort((a, b) => b[0] - a[0])) console.log(`  ${kb(bytes).padStart(9)} ${name}`);
   await context.close();
   // The worker caches the whole client: each file as the server sends it
-  // (the .gz sibling where there is one).
+  // to this browser (the .br sibling, else the .gz one, where there is one).
   const files = new Set(filesUnder(dist));
-  const all = [...files].filter((file) => !file.endsWith(".gz"));
-  const cached = all.reduce((sum, file) => sum + statSync(files.has(`${file}.gz`) ? `${file}.gz` : file).size, 0);
-  console.log(`download: first load ${responses.length} files (${gzipped} gzip), ${kb(wire)} of bodies on the wire;` +
+  const all = [...files].filter((file) => !/\.(gz|br)$/.test(file));
+  const sent = (file) => [`${file}.br`, `${file}.gz`, file].find((name) => files.has(name));
+  const cached = all.reduce((sum, file) => sum + statSync(sent(file)).size, 0);
+  const early = responses.filter(([, late]) => !late).length;
+  console.log(`download: first load ${early} files (${packed} of all ${responses.length} packed), ${kb(wire)} of bodies on the wire` +
+    ` before the menu's first button; ${kb(after)} more until the network is idle;` +
     ` the offline cache then holds ${all.length} files, ${kb(cached)} as served`);
 }
 
@@ -226,12 +244,37 @@ async function memory(browser, server) {
   await context.close();
 }
 
-// PARVANTA_BENCH_ONLY=download,start,frames,memory runs only those.
+const LIGHTHOUSE_RUNS = 3;
+
+// Lighthouse's own mobile run (its simulated phone: CPU 4x slower, a slow
+// 4G network) of the menu page, in a browser of its own.
+async function lighthouse(_browser, server) {
+  const command = process.env.PARVANTA_LIGHTHOUSE;
+  if (!command) {
+    console.log("lighthouse: skipped (PARVANTA_LIGHTHOUSE names no lighthouse command line)");
+    return;
+  }
+  const scores = [];
+  const interactive = [];
+  for (let i = 0; i < LIGHTHOUSE_RUNS; ++i) {
+    const { stdout } = await promisify(execFile)(command, [server.url, "--only-categories=performance", "--output=json",
+      "--output-path=stdout", "--quiet", "--chrome-flags=--headless=new --no-sandbox --disable-gpu"],
+    { env: { ...process.env, CHROME_PATH: process.env.PARVANTA_CHROMIUM || "/usr/bin/chromium" }, maxBuffer: 64 << 20 });
+    const report = JSON.parse(stdout);
+    scores.push(Math.round(report.categories.performance.score * 100));
+    interactive.push(report.audits.interactive.numericValue);
+  }
+  const median = (values) => quantile([...values].sort((a, b) => a - b), 0.5);
+  console.log(`lighthouse (mobile): performance median ${median(scores)} (of ${scores.join(", ")}),` +
+    ` time to interactive median ${(median(interactive) / 1000).toFixed(2)} s (of ${interactive.map((t) => (t / 1000).toFixed(2)).join(", ")} s)`);
+}
+
+// PARVANTA_BENCH_ONLY=download,start,lighthouse,frames,memory runs only those.
 const only = process.env.PARVANTA_BENCH_ONLY ? process.env.PARVANTA_BENCH_ONLY.split(",") : null;
 const server = await Server.start("browser-perf");
 const browser = await launchBrowser();
 try {
-  for (const [name, measure] of Object.entries({ download, start, frames, memory }))
+  for (const [name, measure] of Object.entries({ download, start, lighthouse, frames, memory }))
     if (!only || only.includes(name)) await measure(browser, server);
 } finally {
   await browser.close();

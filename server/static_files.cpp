@@ -132,6 +132,12 @@ std::string_view contentType(const fs::path& file) {
     return "application/octet-stream";
 }
 
+bool isContentHash(std::string_view part) {
+    return part.size() == kContentHashDigits && std::all_of(part.begin(), part.end(), [](char c) {
+               return hexDigit(c) >= 0 && !std::isupper(static_cast<unsigned char>(c));
+           });
+}
+
 // Whether a middle part of the dotted name is a content hash (12 hex digits).
 bool namesContentHash(std::string_view name) {
     const std::size_t first = name.find('.');
@@ -140,29 +146,40 @@ bool namesContentHash(std::string_view name) {
     std::string_view middle = name.substr(first + 1, last - first - 1);
     while (!middle.empty()) {
         const std::size_t dot = middle.find('.');
-        const std::string_view part = middle.substr(0, dot);
-        if (part.size() == kContentHashDigits &&
-            std::all_of(part.begin(), part.end(), [](char c) { return hexDigit(c) >= 0 && !std::isupper(static_cast<unsigned char>(c)); }))
-            return true;
+        if (isContentHash(middle.substr(0, dot))) return true;
         if (dot == std::string_view::npos) break;
         middle.remove_prefix(dot + 1);
     }
     return false;
 }
 
-std::string_view cacheControl(const fs::path& file) {
+// A folder whose name ends in a content hash (web/stage.sh: art.3f9c0a1b2c4d)
+// holds those bytes for ever, whatever its files are called.
+bool inHashedFolder(const fs::path& relative) {
+    for (const fs::path& part : relative.parent_path()) {
+        const std::string folder = part.string();
+        const std::size_t dot = folder.rfind('.');
+        if (dot != std::string::npos && isContentHash(std::string_view(folder).substr(dot + 1))) return true;
+    }
+    return false;
+}
+
+// `file` is canonical and inside `root`.
+std::string_view cacheControl(const fs::path& root, const fs::path& file) {
     const std::string name = file.filename().string();
-    if (namesContentHash(name)) return kForever;
+    if (namesContentHash(name) || inHashedFolder(file.lexically_relative(root))) return kForever;
     const bool revalidate = name == kIndexFile || name == "sw.js" || name == "manifest.json" ||
                             lower(file.extension().string()) == ".webmanifest";
     return revalidate ? kRevalidate : kLongCache;
 }
 
-bool acceptsGzip(std::string_view acceptEncoding) {
-    std::optional<bool> gzip, any;
+// Whether the Accept-Encoding header takes `coding` ("gzip" also answers to
+// "x-gzip"): named with a weight above 0, or not named and "*" is.
+bool accepts(std::string_view acceptEncoding, std::string_view coding) {
+    std::optional<bool> named, any;
     forEachListed(acceptEncoding, [&](std::string_view item) {
         const std::size_t semicolon = item.find(';');
-        const std::string coding = lower(trim(item.substr(0, semicolon)));
+        const std::string listed = lower(trim(item.substr(0, semicolon)));
         bool wanted = true;
         if (semicolon != std::string_view::npos) {
             std::string params = lower(item.substr(semicolon + 1));
@@ -171,11 +188,19 @@ bool acceptsGzip(std::string_view acceptEncoding) {
             // q=0, q=0.0, q=0.000: "not acceptable"; any other weight is a yes.
             if (q != std::string::npos) wanted = params.find_first_not_of("0.", q + 2) < params.find(';', q + 2);
         }
-        if (coding == "gzip" || coding == "x-gzip") gzip = gzip.value_or(false) || wanted;
-        else if (coding == "*") any = wanted;
+        if (listed == coding || (coding == "gzip" && listed == "x-gzip")) named = named.value_or(false) || wanted;
+        else if (listed == "*") any = wanted;
     });
-    return gzip ? *gzip : any.value_or(false);
+    return named ? *named : any.value_or(false);
 }
+
+// The precompressed siblings made at build time (web/stage.sh), best first:
+// Brotli is some 15 % smaller than gzip on the wasm.
+struct Packing {
+    std::string_view coding;
+    std::string_view suffix;
+};
+constexpr Packing kPackings[] = {{"br", ".br"}, {"gzip", ".gz"}};
 
 // Weak comparison, as If-None-Match asks: "W/" does not matter, "*" matches all.
 bool matchesTag(std::string_view ifNoneMatch, const std::string& etag) {
@@ -188,13 +213,13 @@ bool matchesTag(std::string_view ifNoneMatch, const std::string& etag) {
 }
 
 // Size and modification time of the representation sent: a rebuilt file
-// gets a new tag, and the gzip body a tag of its own.
-std::string etagOf(const fs::path& file, std::uintmax_t size, bool gzip) {
+// gets a new tag, and each packed body a tag of its own.
+std::string etagOf(const fs::path& file, std::uintmax_t size, std::string_view coding) {
     std::error_code ec;
     const auto modified = fs::last_write_time(file, ec).time_since_epoch().count();
     char tag[64];
-    std::snprintf(tag, sizeof tag, "\"%jx-%llx%s\"", size, static_cast<unsigned long long>(modified),
-                  gzip ? "-gz" : "");
+    std::snprintf(tag, sizeof tag, "\"%jx-%llx%s%.*s\"", size, static_cast<unsigned long long>(modified),
+                  coding.empty() ? "" : "-", static_cast<int>(coding.size()), coding.data());
     return tag;
 }
 
@@ -259,26 +284,35 @@ FileReply StaticFiles::answer(const FileRequest& request) const {
     if (plain.where == Lookup::Where::Outside) return refused(request, Refusal{404, "leads outside the web folder"}, head);
     if (plain.where == Lookup::Where::Missing) return plainReply(404, "not found\n", head);
 
-    // Precompressed at build time: a sibling "<file>.gz" is the same file.
-    const Lookup sibling = lookUp(root_, relative + ".gz");
-    const bool packed = sibling.where == Lookup::Where::File;
-    const bool gzip = packed && acceptsGzip(request.acceptEncoding);
-    const fs::path& sent = gzip ? sibling.file : plain.file;
+    // Precompressed at build time: a sibling "<file>.br" or "<file>.gz" is
+    // the same file, sent where the client takes its coding.
+    bool packed = false;
+    std::string_view coding;
+    fs::path sent = plain.file;
+    for (const Packing& packing : kPackings) {
+        const Lookup sibling = lookUp(root_, relative + std::string(packing.suffix));
+        if (sibling.where != Lookup::Where::File) continue;
+        packed = true;
+        if (coding.empty() && accepts(request.acceptEncoding, packing.coding)) {
+            coding = packing.coding;
+            sent = sibling.file;
+        }
+    }
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(sent, ec);
     if (ec) return plainReply(404, "not found\n", head);
 
     FileReply reply;
-    const std::string etag = etagOf(sent, size, gzip);
+    const std::string etag = etagOf(sent, size, coding);
     reply.headers.emplace_back("ETag", etag);
-    reply.headers.emplace_back("Cache-Control", std::string(cacheControl(plain.file)));
+    reply.headers.emplace_back("Cache-Control", std::string(cacheControl(root_, plain.file)));
     if (packed) reply.headers.emplace_back("Vary", "Accept-Encoding");
     if (!request.ifNoneMatch.empty() && matchesTag(request.ifNoneMatch, etag)) {
         reply.status = 304;
         return reply;
     }
     reply.headers.emplace_back("Content-Type", std::string(contentType(plain.file)));
-    if (gzip) reply.headers.emplace_back("Content-Encoding", "gzip");
+    if (!coding.empty()) reply.headers.emplace_back("Content-Encoding", std::string(coding));
     reply.contentLength = size;
     if (head) return reply;
     if (!readWhole(sent, reply.body)) {

@@ -4,14 +4,14 @@
 #   - the style sheets the page links go into the page itself (comments
 #     dropped): a sheet of its own would be one more request that holds back
 #     the first paint;
-#   - every module the page's script imports, however deep, is named in a
-#     modulepreload link, so that all are asked for at once rather than one
-#     level of imports after another;
-#   - the page's modules and style sheets are minified by esbuild where it
-#     is installed (scripts/setup.sh): a third fewer bytes of script on the
-#     wire; without it the modules are served as written;
+#   - the page's module and every module it imports, however deep, become
+#     one minified file by esbuild where it is installed (scripts/setup.sh),
+#     the modules loaded on demand minified files of their own, and the
+#     style sheets minified; without it the modules are served as written,
+#     each named in a modulepreload link;
 #   - every script and the wasm gets its content's hash in its name
-#     (parvanta.3f9c0a1b2c4d.wasm), and every file that names it is
+#     (parvanta.3f9c0a1b2c4d.wasm), and the art folder one hash of all its
+#     pictures (art.3f9c0a1b2c4d/), and every file that names them is
 #     rewritten to say so, so that the server can let browsers keep them for
 #     good: a changed file is a new name;
 #   - the service worker is stamped with a hash of everything it caches, so
@@ -19,7 +19,10 @@
 #   - a .gz copy of every file that gzip makes smaller, for the server to
 #     send where the browser accepts it: made by zopfli where it is
 #     installed (scripts/setup.sh), whose deflate streams are some 5 % smaller
-#     than gzip -9's and read by every gzip reader, else by gzip -9.
+#     than gzip -9's and read by every gzip reader, else by gzip -9;
+#   - and a .br copy (Brotli at its best quality, by node's zlib) where it
+#     is smaller still, for browsers that take Brotli: the wasm is some
+#     15 % smaller than gzipped, most of the first load.
 #
 #   stage.sh <web source folder> <dist folder> <folder of parvanta.js/.wasm>
 set -euo pipefail
@@ -70,7 +73,7 @@ grep -q 'rel="stylesheet"' index.html && { echo "stage: index.html links a style
 rm -rf css
 
 # The modules main.js imports, directly or through others (static imports
-# only: a module loaded on demand stays on demand).
+# only: a module loaded on demand stays on demand), as written.
 imported_by() {
   sed -n 's/^import .* from "\.\/\([^"]*\.js\)";$/\1/p' "js/$1"
 }
@@ -85,19 +88,34 @@ while [ ${#queue[@]} -gt 0 ]; do
     queue+=("$next")
   done
 done
-links=""
-for module in "${preloads[@]+"${preloads[@]}"}"; do links+="<link rel=\"modulepreload\" href=\"js/$module\">\n"; done
-# Right before the page's module: the browser finds them as early.
-sed -i "s|^<script type=\"module\" src=\"js/main.js\" async></script>\$|${links}&|" index.html
-grep -q '^<link rel="modulepreload"' index.html || [ ${#preloads[@]} -eq 0 ] || { echo "stage: no place for the modulepreload links in index.html" >&2; exit 1; }
-
-# After the imports were read from the modules as written: minified, a
-# module's imports no longer stand one to a line.
 if command -v esbuild >/dev/null 2>&1; then
+  # One file: main.js with every module it imports, minified. On a phone's
+  # network each module was a request of its own, and a browser asks for
+  # at most six at once from one server; the modules loaded on demand stay
+  # files of their own (and import nothing the bundle holds).
+  externals=()
+  for module in $(sed -n 's/.*import("\.\/\([^"]*\.js\)").*/\1/p' js/*.js | sort -u); do
+    externals+=("--external:./$module")
+    [ -z "$(imported_by "$module")" ] || { echo "stage: $module, loaded on demand, imports other modules" >&2; exit 1; }
+  done
+  esbuild --bundle --format=esm --minify --target=es2022 --log-level=warning "${externals[@]+"${externals[@]}"}" \
+    js/main.js --outfile=js/main.bundle.js
+  for module in "${preloads[@]+"${preloads[@]}"}"; do rm "js/$module"; done
+  mv js/main.bundle.js js/main.js
   for module in js/*.js; do
+    [ "$module" = js/main.js ] && continue
     esbuild --minify --target=es2022 --log-level=warning "$module" --outfile="$module.min"
     mv "$module.min" "$module"
   done
+else
+  # Without esbuild the modules are served as written, each named in a
+  # modulepreload link so that all are asked for at once rather than one
+  # level of imports after another.
+  links=""
+  for module in "${preloads[@]+"${preloads[@]}"}"; do links+="<link rel=\"modulepreload\" href=\"js/$module\">\n"; done
+  # Right before the page's module: the browser finds them as early.
+  sed -i "s|^<script type=\"module\" src=\"js/main.js\" async></script>\$|${links}&|" index.html
+  grep -q '^<link rel="modulepreload"' index.html || [ ${#preloads[@]} -eq 0 ] || { echo "stage: no place for the modulepreload links in index.html" >&2; exit 1; }
 fi
 
 hash_of() { sha256sum "$1" | cut -c1-12; }
@@ -121,6 +139,24 @@ stamp() {
     if [ -f "$referrer" ]; then sed -i "s|\"$prefix$escaped\"|\"$prefix$name\"|g" "$referrer"; fi
   done
 }
+
+# The art folder gets one hash of all its files, names and bytes, in its
+# name (art.3f9c0a1b2c4d/), and the page, the manifest and the scripts name
+# it so: the server lets browsers keep every picture for good, and a new
+# build whose art did not change fetches none of it again (its worker's
+# install finds the pictures in the browser's cache). One name for the
+# folder rather than one per picture: the core names its pictures
+# (avatar/basic/0), and a table of some 230 hashed names would travel with
+# the first load. Before the scripts are stamped: their text changes here.
+if [ -d art ]; then
+  art_hash=$(cd art && find . -type f | LC_ALL=C sort | while read -r f; do printf '%s %s\n' "$f" "$(hash_of "$f")"; done |
+    sha256sum | cut -c1-12)
+  mv art "art.$art_hash"
+  for referrer in index.html manifest.webmanifest js/*.js; do
+    sed -i "s#\([(\"'\`]\)art/#\1art.$art_hash/#g" "$referrer"
+    if grep -q "[(\"'\`]art/" "$referrer"; then echo "stage: $referrer still names art/" >&2; exit 1; fi
+  done
+fi
 
 # The wasm first: the loader names it.
 stamp parvanta.wasm "" parvanta.js index.html
@@ -146,7 +182,7 @@ while [ ${#pending[@]} -gt 0 ]; do
 done
 
 # Every file the service worker caches, relative to dist, sorted.
-files=$(find . -type f ! -name '*.gz' | sed 's|^\./||' | LC_ALL=C sort)
+files=$(find . -type f ! -name '*.gz' ! -name '*.br' | sed 's|^\./||' | LC_ALL=C sort)
 version=$(cat $files | sha256sum | cut -c1-16)
 list=$(printf '%s\n' $files | sed 's/.*/  "&",/')
 {
@@ -161,6 +197,21 @@ find . -type f ! -name '*.gz' ! -name '*.png' | while read -r f; do
   compress "$f"
   if [ "$(stat -c %s "$f.gz")" -ge "$(stat -c %s "$f")" ]; then rm -f "$f.gz"; fi
 done
+if command -v node >/dev/null 2>&1; then
+  find . -type f ! -name '*.gz' ! -name '*.png' -print0 | node -e '
+    const { readFileSync, writeFileSync, existsSync, statSync } = require("node:fs");
+    const zlib = require("node:zlib");
+    for (const file of readFileSync(0, "utf8").split("\0").filter(Boolean)) {
+      const bytes = readFileSync(file);
+      const packed = zlib.brotliCompressSync(bytes, { params: {
+        [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+        [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } });
+      const rival = existsSync(`${file}.gz`) ? statSync(`${file}.gz`).size : bytes.length;
+      if (packed.length < rival) writeFileSync(`${file}.br`, packed);
+    }'
+else
+  echo "stage: no node here; no Brotli copies (browsers get gzip)" >&2
+fi
 cd /
 rm -rf "$dist.old"
 if [ -e "$dist" ]; then mv "$dist" "$dist.old"; fi

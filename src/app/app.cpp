@@ -13,7 +13,7 @@
 
 namespace parvanta {
 
-void installApp(Device& device) {
+void installApp(Device& device, AppOptions options) {
     Device::Scope scope(device);
     // A platform that has its own services installs them first; whatever is
     // missing runs without a network.
@@ -22,7 +22,7 @@ void installApp(Device& device) {
     if (!device.find<LocalNotifications>())
         device.install<LocalNotifications>(std::make_shared<HeadlessNotifications>());
     Engine& engine = device.engine();
-    engine.registerScene(names::kLoginSplash, buildLoginSplashScene);
+    engine.registerScene(names::kLoginSplash, [options](Engine& e) { buildLoginSplashScene(e, options.menuAtOnce); });
     engine.registerScene(names::kMenuScene, buildMenuScene);
     engine.registerScene(names::kGameScene, buildGameScene);
     engine.loadScene(names::kLoginSplash);

@@ -15,7 +15,7 @@
 
 namespace parvanta {
 
-void buildLoginSplashScene(Engine& engine) {
+void buildLoginSplashScene(Engine& engine, bool menuAtOnce) {
     Element& splash = engine.create(names::kSplashCanvas, ElementKind::Panel);
     Element& tip = engine.create(names::kTipDisconnect, ElementKind::Text, &splash);
     tip.text = "The connection was lost and the match was abandoned.";
@@ -28,7 +28,9 @@ void buildLoginSplashScene(Engine& engine) {
         // Built inactive so that its fields are in place when it wakes.
         Element& object = engine.create(names::kOnlineSession);
         object.setActive(false);
-        object.add<OnlineSession>(NextTable::current(), LocalPlayer::current()).tipDisconnect = &tip;
+        OnlineSession& session = object.add<OnlineSession>(NextTable::current(), LocalPlayer::current());
+        session.tipDisconnect = &tip;
+        if (menuAtOnce) session.menuWait = 0;
         object.add<UsageUpload>();
         object.setActive(true);
     }

@@ -21,6 +21,8 @@ inline constexpr const char* kReconnectWindowObject = "ReconnectWindowController
 inline constexpr const char* kReconnectingWindow = "ReconnectingWindow";
 }  // namespace names
 
-void buildLoginSplashScene(Engine& engine);
+// menuAtOnce: the session made here shows the menu at the frame after the
+// login instead of after its wait step (AppOptions).
+void buildLoginSplashScene(Engine& engine, bool menuAtOnce = false);
 
 }  // namespace parvanta

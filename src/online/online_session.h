@@ -50,6 +50,11 @@ public:
 
     static constexpr double kMenuWaitStep = 0.1;
     static constexpr double kReconnectWaitStep = 0.2;
+    // The start-up scene's wait before the menu, each time it looks again.
+    // parvanta-sim's devices keep kMenuWaitStep (their matches' order
+    // depends on it); a browser page, where a player waits for the first
+    // button, shows the menu at the next frame (app.h: AppOptions).
+    double menuWait = kMenuWaitStep;
 
     // --- lifecycle
     void awake() override;

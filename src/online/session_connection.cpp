@@ -68,7 +68,7 @@ void OnlineSession::getPlayerDataRequest() {
 void OnlineSession::loadSceneMenu() {
     // One wait at a time, however often the login ran.
     cancelInvoke("loadSceneMenu");
-    invoke("loadSceneMenu", kMenuWaitStep, [this] { menuWaitStep(); });
+    invoke("loadSceneMenu", menuWait, [this] { menuWaitStep(); });
 }
 
 // The menu comes at once: the service answers while the player looks at

@@ -54,6 +54,23 @@ test("a completed test purchase pays its coins once and a cancelled one pays not
   assert.deepEqual(audit.found, []);
 });
 
+// Most starts never open the store: its script and catalogue are not part
+// of the start, and come with the player's first act, in time for the
+// store's prices. (A start with a purchase to finish brings them at once:
+// the reload tests below.)
+test("the test store and its catalogue are fetched at the player's first act, not with the page", async () => {
+  const context = await game.context({ ...PHONE, serviceWorkers: "block" });
+  const asked = [];
+  context.on("request", (request) => asked.push(new URL(request.url()).pathname));
+  const page = await game.open(context);
+  await page.waitForTimeout(1500);
+  const storeFiles = () => asked.filter((name) => /test_store|store-catalogue/.test(name));
+  assert.deepEqual(storeFiles(), [], "nothing of the store before the player acts");
+  await openStore(page, "coins");
+  assert.equal(await priceOf(page, 4), defaultPrice("iap.coins_10k"), "the catalogue's price");
+  assert.equal(storeFiles().length, 2, `the store's script and its catalogue: ${storeFiles()}`);
+});
+
 // The page goes at one of the two moments that matter: right after the
 // store completed the purchase, before the game's next frame could hear of
 // it (the game's frames are stopped, as a closing page's are), or right

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "network/support/server_process.h"
@@ -94,6 +95,10 @@ protected:
         fs::create_symlink("..", place / "web" / "up");
         fs::create_symlink("parvanta.wasm", place / "web" / "alias.wasm");  // inside: allowed
         fs::copy_file(place / "web" / "parvanta.wasm", place / "web" / "parvanta.0123456789ab.wasm");
+        for (const char* folder : {"art.0123456789ab/icon", "art.0123456789a/icon", "art.0123456789AB/icon"}) {
+            fs::create_directories(place / "web" / folder);
+            std::ofstream(place / "web" / folder / "coin.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+        }
         return place;
     }
 
@@ -114,6 +119,7 @@ protected:
 };
 
 TEST_F(StaticFilesTest, EachFileComesWithItsTypeAndCaching) {
+    constexpr const char* kSvg = "image/svg+xml";
     struct Case {
         const char* target;
         const char* file;
@@ -130,6 +136,10 @@ TEST_F(StaticFilesTest, EachFileComesWithItsTypeAndCaching) {
              // A content-hashed name is kept for good; a near miss is not one.
              Case{"/parvanta.0123456789ab.wasm", "parvanta.0123456789ab.wasm", "application/wasm", "public, max-age=31536000, immutable"},
              Case{"/alias.wasm?parvanta.0123456789ab.wasm", "parvanta.wasm", "application/wasm", "public, max-age=3600"},
+             // So is every file of a content-hashed folder (the art).
+             Case{"/art.0123456789ab/icon/coin.svg", "art.0123456789ab/icon/coin.svg", kSvg, "public, max-age=31536000, immutable"},
+             Case{"/art.0123456789a/icon/coin.svg", "art.0123456789a/icon/coin.svg", kSvg, "public, max-age=3600"},
+             Case{"/art.0123456789AB/icon/coin.svg", "art.0123456789AB/icon/coin.svg", kSvg, "public, max-age=3600"},
              Case{"/manifest.webmanifest", "manifest.webmanifest", "application/manifest+json", "no-cache"},
              Case{"/parvanta.js.gz", "parvanta.js.gz", "application/octet-stream", "public, max-age=3600"},
          }) {
@@ -145,32 +155,49 @@ TEST_F(StaticFilesTest, EachFileComesWithItsTypeAndCaching) {
     }
 }
 
-TEST_F(StaticFilesTest, TheGzipSiblingIsSentOnlyWhenTheClientAcceptsIt) {
-    const std::string plain = readFile(web() / "parvanta.js");
-    const std::string packed = readFile(web() / "parvanta.js.gz");
-    ASSERT_NE(plain, packed);
-    for (const auto& [acceptEncoding, gzip] : std::vector<std::pair<std::string, bool>>{
-             {"gzip", true},
-             {"deflate, gzip, br", true},
-             {"br;q=1.0, GZIP;q=0.5", true},
-             {"*", true},
-             {"", false},
-             {"deflate, br", false},
-             {"identity", false},
-             {"gzip;q=0", false},
-             {"gzip; q=0.000, deflate", false},
-             {"*, gzip;q=0", false},
+TEST_F(StaticFilesTest, APackedSiblingIsSentOnlyWhenTheClientAcceptsItsCodingBrotliFirst) {
+    const std::map<std::string, std::string> bodies = {{"", readFile(web() / "parvanta.js")},
+                                                       {"gzip", readFile(web() / "parvanta.js.gz")},
+                                                       {"br", readFile(web() / "parvanta.js.br")}};
+    ASSERT_NE(bodies.at(""), bodies.at("gzip"));
+    ASSERT_NE(bodies.at(""), bodies.at("br"));
+    for (const auto& [acceptEncoding, coding] : std::vector<std::pair<std::string, std::string>>{
+             {"gzip", "gzip"},
+             {"x-gzip", "gzip"},
+             {"deflate, gzip, br", "br"},
+             {"gzip, deflate, br, zstd", "br"},
+             {"br;q=1.0, GZIP;q=0.5", "br"},
+             {"br;q=0, gzip", "gzip"},
+             {"*", "br"},
+             {"", ""},
+             {"deflate, br", "br"},
+             {"deflate", ""},
+             {"identity", ""},
+             {"gzip;q=0", ""},
+             {"gzip; q=0.000, deflate", ""},
+             {"*, gzip;q=0", "br"},
+             {"*, br;q=0", "gzip"},
+             {"*, br;q=0, gzip;q=0", ""},
          }) {
         SCOPED_TRACE("Accept-Encoding: " + acceptEncoding);
         const Answer a = get("/parvanta.js", {"Accept-Encoding: " + acceptEncoding});
         EXPECT_EQ(a.status, 200);
-        EXPECT_TRUE(a.body == (gzip ? packed : plain)) << a.body.size() << " bytes";
-        EXPECT_EQ(a["content-encoding"], gzip ? "gzip" : "");
+        EXPECT_TRUE(a.body == bodies.at(coding)) << a.body.size() << " bytes";
+        EXPECT_EQ(a["content-encoding"], coding);
         EXPECT_EQ(a["content-type"], "text/javascript; charset=utf-8");  // the type of what it unpacks to
         EXPECT_EQ(a["vary"], "Accept-Encoding");
     }
     // Two bodies, two tags: a cache must not answer one with the other.
-    EXPECT_NE(get("/parvanta.js", {"Accept-Encoding: gzip"})["etag"], get("/parvanta.js")["etag"]);
+    std::set<std::string> tags;
+    for (const char* acceptEncoding : {"", "gzip", "br"})
+        tags.insert(get("/parvanta.js", {std::string("Accept-Encoding: ") + acceptEncoding})["etag"]);
+    EXPECT_EQ(tags.size(), 3u);
+    // A file with a gzip sibling only is sent gzipped to a client that
+    // would take Brotli too.
+    fs::remove(web() / "parvanta.js.br");
+    const Answer gzipOnly = get("/parvanta.js", {"Accept-Encoding: gzip, br"});
+    EXPECT_EQ(gzipOnly["content-encoding"], "gzip");
+    EXPECT_TRUE(gzipOnly.body == bodies.at("gzip"));
 
     const Answer noSibling = get("/index.html", {"Accept-Encoding: gzip"});
     EXPECT_EQ(noSibling.body, readFile(web() / "index.html"));

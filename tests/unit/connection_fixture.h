@@ -97,13 +97,13 @@ private:
 
 class AppDevice : public HeadlessPhone {
 public:
-    explicit AppDevice(DeviceOptions options = deviceOptions(), bool reachable = false)
+    explicit AppDevice(DeviceOptions options = deviceOptions(), bool reachable = false, AppOptions app = {})
         : HeadlessPhone(std::move(options)) {
         realtime = &static_cast<OfflineRealtimeClient&>(
             device.install<RealtimeClient>(std::make_shared<OfflineRealtimeClient>()));
         reachability = &static_cast<HeadlessReachability&>(
             device.install<Reachability>(std::make_shared<HeadlessReachability>(reachable)));
-        installApp(device);
+        installApp(device, app);
         device.engine().registerScene(names::kGameScene, [this](Engine& engine) {
             ++gameSceneLoads;
             buildGameScene(engine);

@@ -299,19 +299,22 @@ TEST(ConnectionLogin, AnUnreadableRecordIsReplacedOnlyOnceItIsKeptAside) {
     }
 }
 
-// The menu follows the 0.1 s wait whether or not the service answers: in
-// offline mode without network; with a network but no way to the service it
-// comes all the same, says the service is lost and keeps asking for it.
+// The menu follows the 0.1 s wait (on a page: the next frame) whether or
+// not the service answers: in offline mode without network; with a network
+// but no way to the service it comes all the same, says the service is
+// lost and keeps asking for it.
 TEST(ConnectionLogin, StartUpReachesTheMenuAtOnceWithOrWithoutTheService) {
+    for (const bool menuAtOnce : {false, true})
     for (const bool reachable : {false, true}) {
-        SCOPED_TRACE(reachable);
-        AppDevice phone(deviceOptions(), reachable);
+        SCOPED_TRACE(testing::Message() << "reachable " << reachable << ", menu at once " << menuAtOnce);
+        AppDevice phone(deviceOptions(), reachable, {.menuAtOnce = menuAtOnce});
         ASSERT_TRUE(phone.runUntil([&] { return phone.links().session && !phone.connection().guest.playerName.empty(); }, 1));
         const double loggedInAt = phone.engine().now();
         ASSERT_TRUE(phone.runUntil([&] { return phone.scene() == names::kMenuScene; }, 2));
         const double waited = phone.engine().now() - loggedInAt;
-        EXPECT_GE(waited, OnlineSession::kMenuWaitStep - 1e-9);
-        EXPECT_LE(waited, OnlineSession::kMenuWaitStep + 2 * appdev::kFrame);
+        const double wait = menuAtOnce ? 0 : OnlineSession::kMenuWaitStep;
+        EXPECT_GE(waited, wait - 1e-9);
+        EXPECT_LE(waited, wait + 2 * appdev::kFrame);
         EXPECT_EQ(phone.realtime->offlineMode(), !reachable);
         phone.run(1);
         EXPECT_EQ(phone.connection().serviceLost(), reachable);

@@ -4,10 +4,11 @@
 // write loses nothing), one writer across tabs (Web Locks), WebSockets,
 // the online state, the background keep-alive, the reminders (reminders.js),
 // the house ads' video (house_ads.js, loaded with the first advert: most
-// starts show none) and the purchase service (the test store, test_store.js).
+// starts show none) and the purchase service (the test store, brought in
+// when it can be of use: purchases.js).
 
 import { Reminders } from "./reminders.js";
-import { TestStore } from "./test_store.js";
+import { Purchases } from "./purchases.js";
 
 const DB_NAME = "parvanta";
 const STORE = "files";
@@ -81,7 +82,7 @@ export class Platform {
     // video hears the back gesture first.
     window.addEventListener("popstate", (event) => this.houseAds?.back(event));
     this.reminders = new Reminders();
-    this.store = new TestStore(() => this.module);
+    this.store = new Purchases(() => this.module);
   }
 
   // The data folder as it stands, journal applied; decides who may write.

@@ -73,7 +73,7 @@ void start(const std::string& serverUrl) {
     device.install<PurchaseService>(std::make_shared<BrowserPurchaseService>());
     device.install<VideoAds>(std::make_shared<BrowserHouseAds>(device));
     device.install<LocalNotifications>(std::make_shared<BrowserNotifications>());
-    installApp(device);
+    installApp(device, {.menuAtOnce = true});
 }
 
 int frame(double dt) {

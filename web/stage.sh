@@ -35,7 +35,7 @@ core=$(realpath "$3")
 work="$dist.staging"
 rm -rf "$work"
 mkdir -p "$work"
-for item in index.html manifest.webmanifest store-catalogue.json js css art; do
+for item in index.html manifest.webmanifest store-catalogue.json servers.json js css art; do
   [ -e "$src/$item" ] && cp -R "$src/$item" "$work/"
 done
 cp "$core/parvanta.js" "$core/parvanta.wasm" "$work/"

@@ -184,6 +184,8 @@ async function frames(browser, server) {
   await cdp.send("Profiler.start");
   const matchStart = await page.evaluate(() => performance.now());
   await player.startOfflineMatch(page);
+  // The board comes over a few frames: its pawn layer after the board itself.
+  await player.waitShown(page, "Pawns");
   await page.evaluate(recordFramesAndPlay);
   await page.waitForFunction(() => document.querySelector('[data-name="GameFinishWindow"]')?.checkVisibility(), null,
     { polling: 1000, timeout: MATCH_TIMEOUT_MS });

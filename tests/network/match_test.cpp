@@ -28,6 +28,7 @@ using sim::OnlineMember;
 // slow phone's lag): the match state applies a message whenever it arrives,
 // so nothing depends on it arriving before an animation ends.
 constexpr double kSpeed = 200;
+constexpr double kTalkSpeed = 10;
 constexpr double kLogin = 120;
 constexpr double kMatch = 3600;
 
@@ -318,6 +319,10 @@ TEST_F(NetworkMatch, TableTalkShowsInTheSendersSeatOnTheOtherDeviceAndHostileTal
     loginAll();
     startTable({&a, &b}, MyGameType::FourPlayer);
     ASSERT_TRUE(devices_.runUntil([&] { return a.tally().started() && b.tally().started(); }, 120));
+    // What follows counts the bubbles' seconds, and the flood below must
+    // reach the other device within one gap: at the suite's speed-up, a few
+    // milliseconds of a loaded machine would be more than a gap.
+    devices_.setSpeed(kTalkSpeed);
     const std::string aId = on(a, [&] { return a.sim().engine().find(names::kMatchController)->get<MatchController>()->myId(); });
     const std::string bId = on(b, [&] { return b.sim().engine().find(names::kMatchController)->get<MatchController>()->myId(); });
     auto press = [&](OnlineMember& member, const std::vector<std::string>& buttons) {

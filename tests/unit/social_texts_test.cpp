@@ -149,6 +149,13 @@ TEST(FriendsListText, TheFilterIgnoresCase) {
     const Case cases[] = {
         {"annabel", "ANN", true}, {"Annabel", "bel", true}, {"Annabel", "", true},
         {"Annabel", "bella", false}, {"Bo", "Bob", false},
+        // Accented Latin, Greek and Cyrillic letters fold as well.
+        {"ÉLODIE", "élo", true}, {"Łukasz", "łuk", true}, {"ŞEYMA", "şey", true}, {"ÿves", "ŸVES", true},
+        {"Νίκος", "ΝΊΚ", true}, {"ΟΔΥΣΣΕΑΣ", "σσεας", true}, {"Ольга", "ОЛЬ", true}, {"ЁЖИК", "ёж", true},
+        {"Ольга", "оля", false}, {"MÜLLER", "muller", false},
+        // Scripts without a case match as written; a byte that is not UTF-8
+        // matches only itself.
+        {"அருண்", "அரு", true}, {"Bad\xffName", "\xffn", true}, {"Bad\xffName", "\xfen", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.filter);

@@ -44,6 +44,11 @@ public:
 
     double now() const { return virtual_; }
     double speed() const { return speed_; }
+    // From now on at `speed`; virtual time goes on from where it is.
+    void setSpeed(double speed) {
+        speed_ = speed;
+        start_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(virtual_ / speed_));
+    }
 
 private:
     using Clock = std::chrono::steady_clock;

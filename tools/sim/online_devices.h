@@ -129,6 +129,9 @@ public:
     std::size_t size() const { return members_.size(); }
     OnlineMember& operator[](std::size_t index) { return *members_[index]; }
     const LockstepClock& clock() const { return clock_; }
+    // Slower for what a test times in game seconds against the network's
+    // real delays (at 200x, 5 ms of load is a game second).
+    void setSpeed(double speed) { clock_.setSpeed(speed); }
 
     // One frame: every device by the same dt, then every match watched.
     void frame() {

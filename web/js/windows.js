@@ -24,6 +24,17 @@ function subtreeSize(node) {
   return 1 + node.getElementsByTagName("*").length;
 }
 
+// Whether a subtree's element children can stand for it, made inert one by
+// one: a plain box that says nothing itself. Not a control, a named or
+// scrolling region (a scrolling box whose content is inert but not itself
+// is a region the keyboard cannot reach).
+function splittable(node) {
+  if (!node.firstElementChild || node.matches(FOCUSABLE) || node.tabIndex >= 0) return false;
+  if (node.hasAttribute("role") || node.hasAttribute("aria-label")) return false;
+  const { overflowX, overflowY } = getComputedStyle(node);
+  return !/auto|scroll/.test(overflowX + overflowY);
+}
+
 function firstFocusable(node, stage) {
   for (const candidate of node.querySelectorAll(FOCUSABLE)) if (shown(candidate, stage)) return candidate;
   return node;
@@ -165,8 +176,7 @@ export class Windows {
     while (this.inertQueue.length) {
       const { owner, node } = this.inertQueue[0];
       const size = subtreeSize(node);
-      if (size > INERT_PER_FRAME && node.firstElementChild && !node.matches(FOCUSABLE) && node.tabIndex < 0) {
-        // Its children stand for it: a box of its own says nothing.
+      if (size > INERT_PER_FRAME && splittable(node)) {
         const children = [...node.children].filter((child) => !child.inert).map((child) => ({ owner, node: child }));
         this.inertQueue.splice(0, 1, ...children);
         continue;

@@ -13,7 +13,10 @@ set -euo pipefail
 # unit tests with it) and the fuzz targets (libFuzzer and the sanitizer runtimes).
 # chromium, npm, iproute2: the browser tests (playwright-core from npm drives
 # Debian's Chromium, in a network namespace that reaches only this machine).
+# libhiredis-dev, redis-server: several server processes share rooms through
+# Redis (hiredis is the server's client; the network tests start a redis-server).
 PACKAGES=(build-essential cmake clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libboost-dev libsqlite3-dev emscripten nodejs librsvg2-bin zopfli chromium iproute2)
+PACKAGES+=(libhiredis-dev redis-server)
 COMMANDS=(g++ clang++ make cmake node npm em++ emcmake chromium)
 # esbuild: the browser client's modules minified (web/stage.sh; served as written without it).
 PACKAGES+=(esbuild)

@@ -10,21 +10,30 @@
 //
 // Beast's writes complete only once their bytes are on the socket, as with
 // a plain stream, and each goes out whole, so no frame of the session's
-// lands inside one of Beast's. Reads go straight to the socket.
+// lands inside one of Beast's. The socket is non-blocking and written by
+// plain calls at the round's end, with no Asio operation in between: a
+// socket that takes only part of the queue is waited for. So the stream can
+// give its socket up between two rounds and take it up on another worker
+// (ConnectionHome), with nothing in flight but that wait and a read, whose
+// completions reach the connection wherever it is by then.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
 
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
-#include <vector>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "connection_home.h"
 #include "metrics.h"
 #include "outbound_frame.h"
 #include "small_fifo.h"
@@ -66,11 +75,13 @@ private:
 
 class FrameQueueStream final : public RoundWriter {
 public:
-    using executor_type = beast::tcp_stream::executor_type;
+    using executor_type = ConnectionExecutor;
+    using Socket = asio::ip::tcp::socket;
     // Pieces per write: what one writev takes in Asio.
     static constexpr std::size_t kGatherFrames = 64;
 
-    explicit FrameQueueStream(asio::ip::tcp::socket&& socket);
+    // `socket` is on the worker `executor`'s home is on.
+    FrameQueueStream(Socket&& socket, ConnectionExecutor executor);
 
     // Before the first write: who owns this stream (held while a write is
     // pending) and where written frames are counted.
@@ -81,12 +92,18 @@ public:
     // The session's frames queued and not yet written out.
     std::size_t queuedFrames() const { return frames_; }
 
-    // The worker this connection lives on.
-    asio::io_context& context() { return rounds_.context(); }
+    // Moving to another worker, on the one it is on: the socket is given up
+    // (its waits end, stale, wherever the connection is then) and nothing is
+    // read or written until adopt(). What is queued stays queued. Null when
+    // the socket is closed already.
+    std::optional<Socket::native_handle_type> release();
+    // On the worker the connection moves to: reads and writes go on there.
+    void adopt(asio::io_context& worker, Socket::native_handle_type socket);
 
-    executor_type get_executor() { return next_.get_executor(); }
-    beast::tcp_stream& next_layer() { return next_; }
-    const beast::tcp_stream& next_layer() const { return next_; }
+    executor_type get_executor() { return executor_; }
+    Socket& next_layer() { return *socket_; }
+    Socket& socket() { return *socket_; }
+    const Socket& next_layer() const { return *socket_; }
 
     // Reads wait for the end of the worker's round (see the head of this
     // file), then go straight to the socket: what came in meanwhile is
@@ -94,8 +111,7 @@ public:
     // anything took a call (and an acknowledgement sent back) for every
     // two or three frames of a busy relay. A worker with time to spare ends
     // its rounds as soon as it has run what was ready, so an idle one reads
-    // at once. The TCP stream's timeouts are never set on a WebSocket (the
-    // session keeps its own idle watch), so reads skip them.
+    // at once.
     template <class MutableBuffers, class Token>
     auto async_read_some(const MutableBuffers& buffers, Token&& token) {
         return asio::async_initiate<Token, void(beast::error_code, std::size_t)>(
@@ -119,23 +135,16 @@ public:
 private:
     struct Piece {
         SharedFrame frame;                       // the session's, or else
-        std::unique_ptr<const std::string> copy;  // Beast's bytes (on the heap: the queue moves pieces
-                                                  // while a write points into them)
+        std::unique_ptr<const std::string> copy;  // Beast's bytes
         IoCompletion done;                       // and Beast's handler
         std::string_view bytes() const { return frame ? frame->bytes() : std::string_view(*copy); }
     };
-    // The buffers of the write in flight, without copying a vector into it.
+    template <class Buffer>
     struct Gathered {
-        const asio::const_buffer* first;
-        const asio::const_buffer* last;
-        const asio::const_buffer* begin() const { return first; }
-        const asio::const_buffer* end() const { return last; }
-    };
-    struct MutableGathered {
-        const asio::mutable_buffer* first;
-        const asio::mutable_buffer* last;
-        const asio::mutable_buffer* begin() const { return first; }
-        const asio::mutable_buffer* end() const { return last; }
+        const Buffer* first;
+        const Buffer* last;
+        const Buffer* begin() const { return first; }
+        const Buffer* end() const { return last; }
     };
 
     // Beast reads into at most two pieces of its buffer.
@@ -145,34 +154,52 @@ private:
     void deferRead(const MutableBuffers& into, IoCompletion done) {
         readPieces_ = 0;
         for (const asio::mutable_buffer piece : beast::buffers_range_ref(into)) {
-            if (readPieces_ == kReadPieces) {
-                readPieces_ = 0;  // not one of Beast's buffers: read at once
-                return next_.socket().async_read_some(into, std::move(done));
-            }
+            if (readPieces_ == kReadPieces) return failRead(std::move(done), asio::error::no_buffer_space);
             readInto_[readPieces_++] = piece;
         }
         readDone_ = std::move(done);
         askForRound();
-        if (!asked_) startRead();  // no round is coming: the owner is going
+        if (!asked_) failRead(std::exchange(readDone_, IoCompletion()), asio::error::operation_aborted);
     }
+    // Never from inside the call that asked: Asio's rule for completions.
+    void failRead(IoCompletion done, beast::error_code ec);
     void startRead();
+    void onRead(unsigned generation, beast::error_code ec, std::size_t bytes);
     void queueCopy(std::string bytes, IoCompletion done);
-    bool wantsRound() const { return static_cast<bool>(readDone_) || (!writing_ && !queue_.empty()); }
+    bool wantsRound() const {
+        return socket_ && ((readDone_ && !readWaiting_) || (!writeWaiting_ && !queue_.empty()));
+    }
     void askForRound();
-    void onWritten(beast::error_code ec);
+    void writeQueued();
+    void onWritten(std::size_t bytes);
+    void failWrites(beast::error_code ec);
+    // Waits for the socket to be ready on the connection's own worker; a
+    // wait of a socket given up since then is ignored.
+    template <class Then>
+    void waitFor(Socket::wait_type what, Then then) {
+        socket_->async_wait(what, asio::bind_executor(executor_, [this, generation = generation_, owner = owner_.lock(),
+                                                               then](beast::error_code ec) {
+            if (generation == generation_) (this->*then)(ec);
+        }));
+    }
+    void onWritable(beast::error_code ec);
 
-    beast::tcp_stream next_;
-    WriteRounds& rounds_;
+    ConnectionExecutor executor_;
+    std::optional<Socket> socket_;  // none while the connection moves
+    asio::ip::tcp protocol_;
+    WriteRounds* rounds_;
     std::weak_ptr<void> owner_;
     Metrics* metrics_ = nullptr;
     SmallFifo<Piece> queue_;
+    std::size_t frontWritten_ = 0;             // bytes of the queue's first piece already on the socket
     std::vector<asio::const_buffer> gather_;  // grows with the largest write: an idle connection keeps next to nothing
     asio::mutable_buffer readInto_[kReadPieces];  // the read waiting for the round's end, while readDone_ is set
     std::size_t readPieces_ = 0;
     IoCompletion readDone_;
-    std::size_t inFlight_ = 0;  // pieces at the queue's front that the pending write carries
     std::size_t frames_ = 0;
-    bool writing_ = false;
+    unsigned generation_ = 0;     // counts the sockets given up
+    bool readWaiting_ = false;    // the read is on the socket, not waiting for the round
+    bool writeWaiting_ = false;   // the socket took part of the queue and waits to take more
     bool asked_ = false;
     beast::error_code failed_;  // once a write fails, nothing more is written
 };

@@ -96,6 +96,14 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
+std::string sealOf(const IdentityBinding& binding) { return binding.salt + "\t" + hexOf(binding.hash); }
+
+std::optional<IdentityBinding> bindingOfSeal(const std::string& userId, const std::string& seal) {
+    IdentityBinding binding;
+    if (!parseLine(escaped(userId) + "\t" + seal, binding).empty() || binding.userId != userId) return std::nullopt;
+    return binding;
+}
+
 std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path, bool* cutOffTail) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return {};

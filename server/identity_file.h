@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct IdentityBinding {
 // newline is the one append a crash cut off: it is left out, and
 // `cutOffTail` (when given) says so.
 std::vector<IdentityBinding> readIdentityFile(const std::filesystem::path& path, bool* cutOffTail = nullptr);
+
+// A binding's salt and hash as one text, `salt<TAB>hash`, as the file
+// writes them (and the shared bindings keep them), and back; nothing for a
+// text that is not one.
+std::string sealOf(const IdentityBinding& binding);
+std::optional<IdentityBinding> bindingOfSeal(const std::string& userId, const std::string& seal);
 
 // Replaces the file with these bindings; false with the reason in `error`.
 bool writeIdentityFile(const std::filesystem::path& path, const std::vector<IdentityBinding>& bindings,

@@ -78,9 +78,14 @@ void runLogged(asio::io_context& context, bool inRounds) {
 
 IoPool::IoPool(int workers) {
     for (int i = 0; i <= workers; ++i) {
-        contexts_.push_back(std::make_unique<asio::io_context>(1));  // each run by one thread
+        contexts_.push_back(std::make_unique<Context>(1));  // each run by one thread
         guards_.push_back(asio::make_work_guard(*contexts_.back()));
     }
+}
+
+IoPool::~IoPool() {
+    guards_.clear();
+    for (auto& context : contexts_) context->shutdown();
 }
 
 void IoPool::run() {

@@ -29,6 +29,11 @@ using Executor = asio::io_context::executor_type;
 class IoPool {
 public:
     explicit IoPool(int workers);
+    // Every context lets go of its handlers before any is destroyed: a
+    // connection moved to another worker keeps timers of the one it
+    // started on, and a handler of one context may hold a connection with
+    // a socket of another.
+    ~IoPool();
 
     asio::io_context& control() { return *contexts_.front(); }
     int workers() const { return static_cast<int>(contexts_.size()) - 1; }
@@ -44,8 +49,14 @@ public:
 
 private:
     using Guard = asio::executor_work_guard<Executor>;
+    // An io_context whose handlers can be let go of before it is destroyed.
+    class Context : public asio::io_context {
+    public:
+        explicit Context(int concurrencyHint) : asio::io_context(concurrencyHint) {}
+        using asio::io_context::shutdown;
+    };
 
-    std::vector<std::unique_ptr<asio::io_context>> contexts_;
+    std::vector<std::unique_ptr<Context>> contexts_;
     std::vector<Guard> guards_;  // keep idle contexts running until stop()
     std::atomic<unsigned> next_{0};
 };

@@ -70,6 +70,8 @@ std::string Metrics::render(const std::vector<long long>& strandLagMs) const {
     metric(out, "parvanta_connections_total", "counter", "WebSocket connections accepted.", load(connectionsTotal));
     metric(out, "parvanta_connections_kicked_total", "counter", "Connections closed for abuse or slowness.",
            load(connectionsKicked));
+    metric(out, "parvanta_connection_moves_total", "counter", "Connections moved to the worker of their room.",
+           load(connectionMoves));
     metric(out, "parvanta_rooms", "gauge", "Rooms held.", load(rooms));
     metric(out, "parvanta_members", "gauge", "Room members, active and inactive.", load(members));
     metric(out, "parvanta_frames_in_total", "counter", "Frames received.", load(framesIn));

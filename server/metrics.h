@@ -31,6 +31,7 @@ struct Metrics {
     std::atomic<std::int64_t> connectionsOpen{0};
     std::atomic<std::uint64_t> connectionsTotal{0};
     std::atomic<std::uint64_t> connectionsKicked{0};
+    std::atomic<std::uint64_t> connectionMoves{0};
     std::atomic<std::uint64_t> framesIn{0};
     std::atomic<std::uint64_t> framesOut{0};
     std::atomic<std::uint64_t> bytesIn{0};

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <thread>
 
 #include "cli/option_table.h"
@@ -13,7 +14,7 @@ namespace parvanta::server {
 namespace {
 
 // Each flag, its bounds and its line of help; the defaults come from ServerOptions.
-cli::OptionTable serverTable(ServerOptions& o, bool& help) {
+cli::OptionTable serverTable(ServerOptions& o, std::string& redisUrl, bool& help) {
     return {
         cli::text("--host", "H", o.host, "address to listen on (default 127.0.0.1)"),
         cli::whole("--port", o.port, 0, 65535, "port (default 8080; 0: any free one)"),
@@ -93,6 +94,15 @@ cli::OptionTable serverTable(ServerOptions& o, bool& help) {
                         if (origin) o.allowedOrigins.push_back(*origin);
                         return origin.has_value();
                     }},
+        cli::text("--redis", "redis://HOST:PORT", redisUrl,
+                  "share rooms with the other processes on this Redis (default: none, one process alone)", false),
+        cli::text("--public-url", "ws://HOST:PORT/ws", o.publicUrl,
+                  "with --redis: the address clients reach this process at, given to those sent here", false),
+        cli::text("--process-id", "ID", o.processId,
+                  "with --redis: this process in the directory, kept across restarts (default: HOST:PORT of --public-url)",
+                  false),
+        cli::whole("--directory-renew-ms", o.directoryRenewMs, 100, 600'000,
+                   "with --redis: this process renews its directory entries this often; they expire at 3x (default 2000)"),
         cli::helpSwitch(help, true),
     };
 }
@@ -106,6 +116,50 @@ std::string errorLine(const cli::ParseError& error) {
         case cli::ParseError::Kind::UnwantedValue: return "flag " + error.option->name + " takes no value";
     }
     return cli::describe(error);
+}
+
+// A process id is a key part in Redis and a log value: short and plain.
+bool plainId(const std::string& id) {
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
+    });
+}
+
+// "ws://host:port/path" or "wss://...": what a redirected client is told to
+// open, so it must be an address a client can use as it is.
+std::optional<std::string> hostPortOf(const std::string& url) {
+    const std::size_t scheme = url.rfind("ws://", 0) == 0 ? 5 : url.rfind("wss://", 0) == 0 ? 6 : 0;
+    if (scheme == 0 || url.size() > wire::kMaxServerAddress) return std::nullopt;
+    const std::size_t slash = url.find('/', scheme);
+    const std::string authority = url.substr(scheme, slash == std::string::npos ? std::string::npos : slash - scheme);
+    const std::size_t colon = authority.rfind(':');
+    if (authority.empty() || colon == 0 || colon == authority.size() - 1) return std::nullopt;
+    if (!std::all_of(authority.begin(), authority.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+        }))
+        return std::nullopt;
+    return authority;
+}
+
+bool checkSeveralProcesses(ServerOptions& o, const std::string& redisUrl, std::string& error) {
+    if (redisUrl.empty()) {
+        error = "--public-url and --process-id go with --redis";
+        return false;
+    }
+    o.redis = parseRedisUrl(redisUrl, error);
+    if (!o.redis) return false;
+    const std::optional<std::string> hostPort = hostPortOf(o.publicUrl);
+    if (!hostPort) {
+        error = o.publicUrl.empty() ? "--redis needs --public-url ws://HOST:PORT/ws: where other processes send clients"
+                                    : "bad --public-url \"" + o.publicUrl + "\" (ws://HOST:PORT/PATH or wss://...)";
+        return false;
+    }
+    if (o.processId.empty()) o.processId = *hostPort;
+    if (!plainId(o.processId)) {
+        error = "bad --process-id \"" + o.processId + "\" (1 to 64 letters, digits, - _ . :)";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -122,8 +176,9 @@ const char* levelName(LogLevel level) {
 
 std::string usage() {
     ServerOptions scratch;
+    std::string redisUrl;
     bool help = false;
-    return "usage: parvanta-server [OPTION VALUE]...\n" + cli::optionList(serverTable(scratch, help)) +
+    return "usage: parvanta-server [OPTION VALUE]...\n" + cli::optionList(serverTable(scratch, redisUrl, help)) +
            "--port 0 picks a free port; the chosen one is printed as \"listening port=N\".\n"
            "The realtime WebSocket is on path /ws. Browsers may open it from the page this server\n"
            "serves (same origin) and from each --allowed-origin; clients that send no Origin always.\n";
@@ -131,8 +186,9 @@ std::string usage() {
 
 std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
     ServerOptions o;
+    std::string redisUrl;
     bool help = false;
-    const cli::OptionTable table = serverTable(o, help);
+    const cli::OptionTable table = serverTable(o, redisUrl, help);
     if (const cli::ParseOutcome outcome = cli::parseArguments(args, table); outcome.error) {
         error = errorLine(*outcome.error) + "\n" + usage();
         return std::nullopt;
@@ -141,6 +197,8 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
         error = usage();
         return std::nullopt;
     }
+    if (!redisUrl.empty() || !o.publicUrl.empty() || !o.processId.empty())
+        if (!checkSeveralProcesses(o, redisUrl, error)) return std::nullopt;
     if (o.threads == 0) o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (o.roomStrands == 0) o.roomStrands = o.threads;
     if (o.maxRooms == 0) o.maxRooms = roomTableSizeFor(usableMemoryBytes());

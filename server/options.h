@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "redis_address.h"
+
 namespace parvanta::server {
 
 enum class LogLevel { Debug, Info, Warn, Error };
@@ -57,6 +59,11 @@ struct ServerOptions {
     int scoreFlushMs = 3000;  // reported scores are written together this often at most
     bool usageEndpoint = false;     // --usage-endpoint: GET /usage answers the operator
     std::string operatorTokenFile;  // --operator-token-file: the token /usage asks for
+    // Several processes sharing one Redis (docs/operations.md "Several processes").
+    std::optional<RedisAddress> redis;  // --redis redis://HOST:PORT; none: one process, as alone
+    std::string publicUrl;   // --public-url ws://host:port/ws: where clients reach this process
+    std::string processId;   // --process-id: this process in the directory; default: the host:port of --public-url
+    int directoryRenewMs = 2000;  // --directory-renew-ms: entries live three times this unless renewed
     // Not on the command line: the other abuse rules, named here so tests
     // and docs/protocol.md can point at one place.
     int maxStrikes = 5;

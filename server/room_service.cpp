@@ -186,6 +186,7 @@ void RoomService::onCreate(const Caller& caller, const std::string& name, const 
     room.creator = caller.id;
     room.creatorAddress = caller.address;
     room.emptySince = now;
+    listing_.held(roomName);
     enter(caller, room, true, op);
 }
 
@@ -415,6 +416,7 @@ void RoomService::sweep(Clock::time_point now) {
 RoomService::Rooms::iterator RoomService::eraseRoom(Rooms::iterator room) {
     quota_.release(room->second.creator, room->second.creatorAddress);
     listing_.unlist(room->first);
+    listing_.released(room->first);
     return rooms_.erase(room);
 }
 

@@ -87,6 +87,10 @@ public:
     virtual void unlist(const std::string& room) = 0;
     // A random join whose candidate had no place for it after all.
     virtual void retryRandom(Caller caller, JoinRequest request, Ticket ticket) = 0;
+    // A room made on this strand, and one gone: the shared directory's
+    // business when several processes share rooms, nobody's otherwise.
+    virtual void held(const std::string& room) { (void)room; }
+    virtual void released(const std::string& room) { (void)room; }
 };
 
 struct RoomServiceLimits {

@@ -16,24 +16,49 @@ void Matchmaker::joinRandom(Caller caller, JoinRequest request, Ticket ticket) {
     asio::post(strand_, [this, caller = std::move(caller), request = std::move(request), ticket]() mutable {
         const std::optional<RandomJoinCandidate> room =
             index_.take(request.random.expected, request.random.maxPlayers, request.tried);
-        if (!room) {
-            caller.peer->deliver(OutboundFrame::of(
-                wire::OpFailed{wire::FailedOp::JoinRandom, wire::kNoRandomMatchFound, "no open room matches"}));
-            caller.peer->seated(ticket, -1, {});
-            return;
-        }
+        if (!room && shared_) return joinElsewhere(std::move(caller), std::move(request), ticket);
+        if (!room) return noRandomMatch(caller, ticket);
         request.name = room->room;
         strands_.post(room->strand, [caller = std::move(caller), request = std::move(request), ticket](
                                         RoomService& rooms) { rooms.join(caller, request, ticket, Clock::now()); });
     });
 }
 
+void Matchmaker::noRandomMatch(const Caller& caller, Ticket ticket) {
+    caller.peer->deliver(OutboundFrame::of(
+        wire::OpFailed{wire::FailedOp::JoinRandom, wire::kNoRandomMatchFound, "no open room matches"}));
+    caller.peer->seated(ticket, -1, {});
+}
+
+// The client is sent to the room's process, which seats it (or not) by name.
+void Matchmaker::joinElsewhere(Caller caller, JoinRequest request, Ticket ticket) {
+    const PropertyTable expected = request.random.expected;
+    shared_->findOpen(expected, request.random.maxPlayers, request.tried,
+                      [caller = std::move(caller), ticket](std::optional<RemoteCandidate> remote) {
+                          if (!remote) return noRandomMatch(caller, ticket);
+                          caller.peer->deliver(OutboundFrame::of(wire::OpFailed{
+                              wire::FailedOp::JoinRandom, wire::kRoomElsewhere,
+                              "room \"" + remote->room + "\" is on another server", remote->room, remote->server}));
+                          caller.peer->seated(ticket, -1, {});
+                      });
+}
+
 void Matchmaker::list(const RandomJoinCandidate& room) {
     asio::post(strand_, [this, room] { index_.list(room); });
+    if (shared_) shared_->listOpen(room);
 }
 
 void Matchmaker::unlist(const std::string& room) {
     asio::post(strand_, [this, room] { index_.unlist(room); });
+    if (shared_) shared_->unlistOpen(room);
+}
+
+void Matchmaker::held(const std::string& room) {
+    if (shared_) shared_->held(room);
+}
+
+void Matchmaker::released(const std::string& room) {
+    if (shared_) shared_->released(room);
 }
 
 void Matchmaker::retryRandom(Caller caller, JoinRequest request, Ticket ticket) {
@@ -44,7 +69,7 @@ RoomStrands::RoomStrands(IoPool& pool, int count, const RoomServiceLimits& limit
                          Metrics& metrics)
     : metrics_(metrics), matchmaker_(pool, *this) {
     for (int i = 0; i < count; ++i)
-        strands_.push_back(std::make_unique<RoomStrand>(pool.worker(i).get_executor(), RoomStrandId{i, count}, limits,
+        strands_.push_back(std::make_unique<RoomStrand>(pool.worker(i), RoomStrandId{i, count}, limits,
                                                         quota, matchmaker_));
 }
 

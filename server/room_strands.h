@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "directory_listing.h"
 #include "io_pool.h"
 #include "metrics.h"
 #include "random_join_index.h"
@@ -34,11 +35,22 @@ public:
     void list(const RandomJoinCandidate& room) override;
     void unlist(const std::string& room) override;
     void retryRandom(Caller caller, JoinRequest request, Ticket ticket) override;
+    void held(const std::string& room) override;
+    void released(const std::string& room) override;
+
+    // With several processes: rooms are told to the shared directory too,
+    // and a random join that finds no room here is offered the oldest
+    // fitting one of another process. Set before the threads run.
+    void shareWith(DirectoryListing* shared) { shared_ = shared; }
 
 private:
+    static void noRandomMatch(const Caller& caller, Ticket ticket);
+    void joinElsewhere(Caller caller, JoinRequest request, Ticket ticket);
+
     Executor strand_;
     RoomStrands& strands_;
     RandomJoinIndex index_;  // on strand_ only
+    DirectoryListing* shared_ = nullptr;
 };
 
 class RoomStrands {
@@ -49,6 +61,8 @@ public:
     int count() const { return static_cast<int>(strands_.size()); }
     int strandOf(const std::string& room) const { return roomStrandOf(room, count()); }
     Matchmaker& matchmaker() { return matchmaker_; }
+    // The worker thread strand `index` runs on.
+    asio::io_context& workerOf(int index) { return strands_.at(static_cast<std::size_t>(index))->worker; }
 
     // Runs `work(rooms)` on strand `index`, after what was posted there before.
     template <class Work>
@@ -85,9 +99,10 @@ public:
 
 private:
     struct RoomStrand {
-        RoomStrand(Executor executor, RoomStrandId id, const RoomServiceLimits& limits, RoomQuota& quota,
+        RoomStrand(asio::io_context& worker, RoomStrandId id, const RoomServiceLimits& limits, RoomQuota& quota,
                    RoomListing& listing)
-            : strand(executor), rooms(id, limits, quota, listing), sweeper(strand) {}
+            : worker(worker), strand(worker.get_executor()), rooms(id, limits, quota, listing), sweeper(strand) {}
+        asio::io_context& worker;
         // Several strands may share a worker: each still runs one handler at
         // a time, as its worker does.
         Executor strand;

@@ -154,6 +154,7 @@ struct Server::Impl {
             acceptRetry.cancel();
             context.strands.stopSweeps();
             context.social.stopSweeps();
+            if (context.directory) context.directory->stop();
             context.sessions.disconnectAll("server shutting down");
             // Whoever has not closed by then is cut off.
             deadline.expires_after(std::chrono::milliseconds(options.shutdownGraceMs));
@@ -230,6 +231,12 @@ std::uint16_t Server::listen() {
         .kv("threads", s.options.threads)
         .kv("room_strands", s.context.strands.count())
         .kv("max_rooms", s.options.maxRooms);
+    if (s.options.redis)
+        LogLine(LogLevel::Info, "several_processes")
+            .kv("redis", s.options.redis->url())
+            .kv("process", s.options.processId)
+            .kv("url", s.options.publicUrl)
+            .kv("renew_ms", s.options.directoryRenewMs);
     if (s.context.files) LogLine(LogLevel::Info, "serving_files").kv("root", s.context.files->root().string());
     return port;
 }
@@ -242,6 +249,10 @@ void Server::run() {
         stop();
     });
     s.accept();
+    if (s.context.redis) {
+        s.context.redis->start();
+        s.context.directory->start();
+    }
     s.context.strands.startSweeps(kSweepEvery);
     s.context.social.startSweeps();
     s.pool.run();

@@ -1,7 +1,9 @@
 // One connection: plain HTTP for /metrics and the client's files, or a
 // WebSocket speaking the wire protocol. Each connection lives on one worker
-// thread, so a session's members need no lock; rooms live on the room
-// strands and the matchmaker, and are reached by posts.
+// thread at a time (its ConnectionHome), so a session's members need no
+// lock; seated in a room, it moves to the worker of the room's strand, so
+// the room relays to it with no post; other rooms' strands and the
+// matchmaker are reached by posts.
 #include <utility>
 
 #include <boost/asio/post.hpp>
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "delivery_inbox.h"
 #include "frame_queue_stream.h"
 #include "idle_watch.h"
 #include "identity_rules.h"
@@ -21,6 +22,7 @@
 #include "network_prefix.h"
 #include "wire/nick_rules.h"
 #include "wire/overloaded.h"
+#include "directory_routing.h"
 #include "server_context.h"
 #include "small_fifo.h"
 #include "static_files.h"
@@ -65,13 +67,17 @@ websocket::stream_base::timeout serverTimeouts() {
 // request that seats or unseats it is answered by a `seated` notice, and
 // until then the frames after it wait here, so every answer reaches the
 // client in the order it asked, whichever strands the rooms live on.
+asio::io_context& workerOf(tcp::socket& socket) {
+    return static_cast<asio::io_context&>(asio::query(socket.get_executor(), asio::execution::context));
+}
+
 class WebSocketSession final : public Peer, public std::enable_shared_from_this<WebSocketSession> {
 public:
     WebSocketSession(ServerContext& context, tcp::socket&& socket, std::unique_ptr<ConnectionLimits::Slot> slot)
-        : context_(context), slot_(std::move(slot)), ws_(std::move(socket)), deadline_(ws_.get_executor()),
+        : context_(context), slot_(std::move(slot)), home_(std::make_shared<ConnectionHome>(workerOf(socket))),
+          ws_(std::move(socket), ConnectionExecutor(home_)), deadline_(ws_.get_executor()),
           keepAlive_(ws_.get_executor()),
-          idle_(std::chrono::milliseconds(context.options.idleTimeoutMs), Clock::now()), id_(context.nextPeer++), worker_(ws_.next_layer().context().get_executor()),
-          inbox_(DeliveryInbox::of(ws_.next_layer().context())) {}
+          idle_(std::chrono::milliseconds(context.options.idleTimeoutMs), Clock::now()), id_(context.nextPeer++) {}
 
     ~WebSocketSession() override {
         context_.metrics.connectionsOpen--;
@@ -81,7 +87,6 @@ public:
     void run(http::request<http::string_body> request) {
         context_.metrics.connectionsOpen++;
         context_.metrics.connectionsTotal++;
-        beast::get_lowest_layer(ws_).expires_never();  // the WebSocket timeouts take over
         ws_.set_option(serverTimeouts());
         ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
             idle_.heard(Clock::now());
@@ -96,10 +101,12 @@ public:
 
     // --- Peer, called on room strands and the matchmaker's
     // A room on this connection's own worker queues the frame at once; one
-    // on another worker leaves it in this worker's inbox.
+    // on another thread leaves it in the connection's home.
     void deliver(SharedFrame frame) override {
-        if (worker_.running_in_this_thread()) return queue(std::move(frame));
-        inbox_.push(shared_from_this(), std::move(frame));
+        if (home_->here()) return queue(std::move(frame));
+        home_->push(HomeTask([self = shared_from_this(), frame = std::move(frame)]() mutable {
+            self->queue(std::move(frame));
+        }));
     }
 
     void disconnect(const std::string& reason) override {
@@ -134,7 +141,7 @@ private:
             LogLine(LogLevel::Debug, "handshake_failed").kv("peer", id_).kv("error", ec.message());
             return;
         }
-        remote_ = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec).address().to_string();
+        remote_ = ws_.next_layer().socket().remote_endpoint(ec).address().to_string();
         LogLine(LogLevel::Info, "connected").kv("peer", id_).kv("remote", remote_);
         context_.sessions.add(id_, shared_from_this());
         awaitHello();
@@ -169,7 +176,7 @@ private:
                     .kv("remote", remote_)
                     .kv("after_ms", idle_.bound().count());
                 beast::error_code ignored;
-                beast::get_lowest_layer(ws_).socket().close(ignored);  // the pending read ends the session
+                ws_.next_layer().socket().close(ignored);  // the pending read ends the session
                 return;
             }
         }
@@ -350,6 +357,16 @@ private:
             reply(wire::Error{wire::kIdentityRefused, "user id \"" + userId + "\" belongs to another device"});
             return closeAfterWrites("identity refused");
         }
+        if (verdict == IdentityRegistry::Verdict::Unverified) {
+            held_.clear();
+            LogLine(LogLevel::Warn, "hello_refused")
+                .kv("peer", id_)
+                .kv("user", userId)
+                .kv("remote", remote_)
+                .kv("why", "shared identity bindings unreachable");
+            reply(wire::Error{wire::kIdentityRefused, "user id \"" + userId + "\" cannot be checked now: try again"});
+            return closeAfterWrites("identity unverified");
+        }
         greeted_ = true;
         socialUser_ = !userId.empty() && (verdict == IdentityRegistry::Verdict::Bound ||
                                           verdict == IdentityRegistry::Verdict::Proven);
@@ -400,8 +417,15 @@ private:
         // A room the server names may live on any strand: spread them.
         const int strand = request.name.empty() ? static_cast<int>(id_ % context_.strands.count())
                                                 : context_.strands.strandOf(request.name);
-        context_.strands.post(strand, [caller = std::move(caller), request = std::move(request), ticket](
-                                          RoomService& rooms) { rooms.join(caller, request, ticket, Clock::now()); });
+        JoinHere joinHere = [&strands = context_.strands, strand](Caller caller, JoinRequest request, Ticket ticket) {
+            strands.post(strand, [caller = std::move(caller), request = std::move(request), ticket](
+                                     RoomService& rooms) { rooms.join(caller, request, ticket, Clock::now()); });
+        };
+        // With several processes, a room by name may be another one's.
+        if (context_.directory && !request.name.empty())
+            return routeJoinByName(*context_.directory, std::move(caller), std::move(request), ticket, op,
+                                   std::move(joinHere));
+        joinHere(std::move(caller), std::move(request), ticket);
     }
 
     void requestLeave(bool becomeInactive) {
@@ -443,6 +467,29 @@ private:
         seatStrand_ = strand;
         seatRoom_ = strand >= 0 ? room : std::string();
         dispatchHeld();
+        if (strand >= 0) moveTo(context_.strands.workerOf(strand));
+    }
+
+    // To the worker of the room it sits in: the room then reads and writes
+    // its members' sockets on its own thread, and a relayed frame crosses
+    // no thread. Nothing of the connection runs while it moves; what comes
+    // for it meanwhile waits in its home, and runs first on arrival.
+    void moveTo(asio::io_context& worker) {
+        if (home_->worker() == &worker || closing_ || gone_ || peerClosed_ || kicked_) return;
+        const auto socket = ws_.next_layer().release();
+        if (!socket) return;
+        asio::io_context& from = *home_->worker();
+        home_->leave();
+        context_.metrics.connectionMoves++;
+        // By way of the old worker: a read of the socket that completed, or
+        // was cut short, is queued there already, and so reaches the home
+        // before the connection arrives and reads again.
+        asio::post(from, [self = shared_from_this(), &worker, socket = *socket] {
+            asio::post(worker, [self, &worker, socket] {
+                self->ws_.next_layer().adopt(worker, socket);
+                self->home_->arrive(worker);
+            });
+        });
     }
 
     void dispatchHeld() {
@@ -512,8 +559,8 @@ private:
             closing_ = true;
             context_.metrics.closed(CloseKind::SlowReader);
             beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-            beast::get_lowest_layer(ws_).socket().close(ignored);
+            ws_.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
+            ws_.next_layer().socket().close(ignored);
             return;
         }
         out.queueFrame(std::move(frame));
@@ -550,7 +597,7 @@ private:
         deadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (ec || self->gone_) return;
             beast::error_code ignored;
-            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+            self->ws_.next_layer().socket().close(ignored);
         });
     }
 
@@ -607,14 +654,13 @@ private:
 
     ServerContext& context_;
     std::unique_ptr<ConnectionLimits::Slot> slot_;
+    std::shared_ptr<ConnectionHome> home_;  // before ws_, which runs on it
     websocket::stream<FrameQueueStream> ws_;
     asio::steady_timer deadline_;  // the hello's, then the closing handshake's
     asio::steady_timer keepAlive_;
     IdleWatch idle_;
     bool pinging_ = false;
     const PeerId id_;
-    const Executor worker_;
-    DeliveryInbox& inbox_;
     std::string remote_;
     beast::flat_buffer buffer_;
     Clock::time_point windowStart_{};
@@ -748,12 +794,16 @@ private:
 
     // A room strand far behind its sweep is stuck or drowning: failing the
     // check lets an orchestrator restart the server.
+    // Redis down is said, not failed: the process still serves its rooms
+    // and makes new ones, and a balancer that took every process out while
+    // Redis is away would stop the whole game (docs/operations.md).
     void answerHealth() {
         const long long lagMs = context_.strands.lag().count();
         const bool healthy = lagMs <= context_.options.maxStrandLagMs;
         response_.result(healthy ? http::status::ok : http::status::service_unavailable);
         response_.set(http::field::content_type, "text/plain");
         response_.body() = healthy ? "ok\n" : "lagging lag_ms=" + std::to_string(lagMs) + "\n";
+        if (context_.redis) response_.body() += context_.redis->up() ? "redis: up\n" : "redis: down\n";
         if (!healthy) LogLine(LogLevel::Warn, "unhealthy").kv("lag_ms", lagMs).kv("bound_ms", context_.options.maxStrandLagMs);
     }
 

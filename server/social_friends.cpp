@@ -18,6 +18,7 @@ void SocialService::onFriendRequest(const SocialCaller& c, const std::string& op
         return fail(c, op, wire::kRateLimited, "that user gets too many friend requests; wait a minute");
     if (!graph_.addRequest(c.userId, to, now + limits_.requestLifetime, limits_.requestsWaitingPerReceiver))
         return fail(c, op, wire::kRateLimited, "too many friend requests wait for that user's answer");
+    publish(SocialEvent::Kind::Request, c.userId, to);
 }
 
 void SocialService::onFriendAnswer(const SocialCaller& c, const std::string& op, const wire::AnswerFriendRequest& m,
@@ -26,6 +27,7 @@ void SocialService::onFriendAnswer(const SocialCaller& c, const std::string& op,
     if (from.empty()) return;
     if (!graph_.takeRequest(from, c.userId, now))
         return fail(c, op, wire::kNoSuchRequest, "no friend request from that user waits (or it expired)");
+    publish(SocialEvent::Kind::RequestTaken, from, c.userId);
     if (!m.accept) return;
     if (graph_.areFriends(c.userId, from)) return fail(c, op, wire::kOperationInvalid, "already friends");
     if (graph_.countOf(c.userId) >= wire::kMaxFriends || graph_.countOf(from) >= wire::kMaxFriends)
@@ -50,6 +52,7 @@ SocialStore::Done SocialService::afterFriendshipStored(const SocialCaller& c, co
             LogLine(LogLevel::Info, added ? "friendship_added" : "friendship_removed")
                 .kv("user", c.userId)
                 .kv("friend", other);
+            publish(SocialEvent::Kind::Friendship, c.userId, other, added ? 1 : 0);
             if (added) tellBoth(c, other, wire::FriendAdded{friendOf(other)}, wire::FriendAdded{friendOf(c.userId)});
             else tellBoth(c, other, wire::FriendRemoved{other}, wire::FriendRemoved{c.userId});
         });

@@ -37,6 +37,11 @@ public:
     // To every subscribed connection of `user`; the count reached.
     std::size_t deliver(const std::string& user, const SharedFrame& frame) const;
     std::size_t users() const { return users_.size(); }
+    // visit(user, status) for each subscribed user.
+    template <class Visit>
+    void forEachUser(Visit&& visit) const {
+        for (const auto& [user, online] : users_) visit(user, online.status);
+    }
 
 private:
     struct Online {

@@ -5,6 +5,8 @@
 // survives a crash.
 #include "social_service.h"
 
+#include <boost/asio/dispatch.hpp>
+
 #include "log.h"
 
 namespace parvanta::server {
@@ -45,7 +47,7 @@ void SocialService::flushWaiting() {
                 for (const auto& [user, score] : scores) scoresWaiting_.try_emplace(user, score);
                 return;
             }
-            for (const auto& [user, score] : scores) ranking_.set(user, score);
+            ranking_->set(scores);
         });
     });
 }
@@ -53,12 +55,18 @@ void SocialService::flushWaiting() {
 void SocialService::onShowLeaderboard(const SocialCaller& c, const std::string& op, Clock::time_point now) {
     if (!leaderboardByConnection_.take(c.id, now))
         return fail(c, op, wire::kRateLimited, "the leaderboard was asked for too often; wait a few seconds");
-    wire::Leaderboard board;
-    for (const RankedScore& entry : ranking_.top(wire::kLeaderboardSize))
-        board.top.push_back(wire::LeaderboardEntry{entry.rank, nickOf(entry.userId), entry.score});
-    board.ownRank = ranking_.rankOf(c.userId);
-    board.ownScore = ranking_.scoreOf(c.userId).value_or(0);
-    answer(c, board);
+    // A shared ranking answers from its own thread; the nicks are the strand's.
+    ranking_->show(c.userId, wire::kLeaderboardSize, [this, c, op](std::optional<RankingView> view) {
+        asio::dispatch(strand_, [this, c, op, view = std::move(view)] {
+            if (!view) return fail(c, op, wire::kSocialUnavailable, "the leaderboard cannot be read now; try again later");
+            wire::Leaderboard board;
+            for (const RankedScore& entry : view->top)
+                board.top.push_back(wire::LeaderboardEntry{entry.rank, nickOf(entry.userId), entry.score});
+            board.ownRank = view->ownRank;
+            board.ownScore = view->ownScore;
+            answer(c, board);
+        });
+    });
 }
 
 }  // namespace parvanta::server

@@ -12,23 +12,30 @@ constexpr auto kSweepEvery = std::chrono::seconds(30);
 
 }  // namespace
 
-SocialService::SocialService(IoPool& pool, SocialStore& store, SocialLimits limits)
+SocialService::SocialService(IoPool& pool, SocialStore& store, SocialLimits limits, SocialReach reach)
     : limits_(limits), store_(store), strand_(asio::make_strand(pool.worker(0).get_executor())), sweeper_(strand_),
+      origin_(freshOriginId()), bus_(reach.bus ? std::move(reach.bus) : std::make_unique<SoloSocialBus>()),
+      renewer_(strand_),
       messagesBySender_(limits.messagesPerSender, limits.messageWindow),
       messagesByReceiver_(limits.messagesPerReceiver, limits.messageWindow),
       requestsBySender_(limits.requestsPerSender, limits.requestWindow),
       requestsByReceiver_(limits.requestsPerReceiver, limits.requestWindow),
       statusByUser_(limits.statusChangesPerUser, limits.statusWindow),
       usageByConnection_(limits.usageBatchesPerConnection, limits.usageWindow),
-      leaderboardByConnection_(limits.leaderboardsPerConnection, limits.leaderboardWindow), scoreFlusher_(strand_) {
+      leaderboardByConnection_(limits.leaderboardsPerConnection, limits.leaderboardWindow),
+      ranking_(reach.ranking ? std::move(reach.ranking) : std::make_unique<LocalRanking>()), scoreFlusher_(strand_) {
     SocialSnapshot snapshot = store_.load();
     graph_.load(snapshot.friendships);
     for (auto& [user, nick] : snapshot.nicks) nicks_.emplace(std::move(user), std::move(nick));
-    for (const auto& [user, score] : snapshot.scores) ranking_.set(user, score);
+    ranking_->set(snapshot.scores);
     LogLine(LogLevel::Info, "social_loaded")
         .kv("friendships", snapshot.friendships.size())
         .kv("users", nicks_.size())
-        .kv("scores", ranking_.size());
+        .kv("scores", snapshot.scores.size());
+    bus_->listen(SocialBus::Listener{
+        [this](const std::string& line) { onStrand([this, line] { onBusLine(line); }); },
+        [this] { onStrand([this] { rejoin(); }); },
+    });
 }
 
 void SocialService::handle(SocialCaller caller, std::string op, wire::SocialRequestMessage request) {
@@ -56,7 +63,10 @@ void SocialService::connectionGone(PeerId id, std::string userId) {
         usageByConnection_.forget(id);
         leaderboardByConnection_.forget(id);
         const int was = presence_.unsubscribe(userId, id);
-        if (was > 0) announceStatus(userId, wire::kStatusOffline);
+        if (was < 0) return;
+        publish(SocialEvent::Kind::Status, userId, {}, SocialEvent::kGone);
+        // Still online elsewhere: its friends here see that status instead.
+        if (const int now = remote_.statusOf(userId); now != was) announceStatus(userId, now);
     });
 }
 
@@ -68,6 +78,8 @@ void SocialService::startSweeps() {
     onStrand([this] {
         sweeping_ = true;
         sweep();
+        publish(SocialEvent::Kind::Ask);
+        renewPresence();
     });
 }
 
@@ -75,6 +87,7 @@ void SocialService::stopSweeps() {
     onStrand([this] {
         sweeping_ = false;
         sweeper_.cancel();
+        renewer_.cancel();
     });
 }
 
@@ -110,6 +123,7 @@ void SocialService::rememberNick(const std::string& userId, const std::string& n
     if (!fresh && it->second == nickName) return;
     it->second = nickName;
     nicksWaiting_[userId] = nickName;
+    publish(SocialEvent::Kind::Nick, userId, {}, 0, nickName);
     scheduleFlush(Clock::now());
 }
 
@@ -119,7 +133,15 @@ std::string SocialService::nickOf(const std::string& userId) const {
 }
 
 wire::Friend SocialService::friendOf(const std::string& userId) const {
-    return wire::Friend{userId, nickOf(userId), presence_.statusOf(userId)};
+    return wire::Friend{userId, nickOf(userId), statusOf(userId)};
+}
+
+int SocialService::statusOf(const std::string& userId) const {
+    return presence_.hasConnection(userId) ? presence_.statusOf(userId) : remote_.statusOf(userId);
+}
+
+bool SocialService::isOnline(const std::string& userId) const {
+    return presence_.hasConnection(userId) || remote_.isOnline(userId);
 }
 
 void SocialService::tellBoth(const SocialCaller& caller, const std::string& other, const wire::ServerMessage& toCaller,
@@ -148,10 +170,12 @@ std::string SocialService::otherUser(const SocialCaller& c, const std::string& o
 void SocialService::onSubscribe(const SocialCaller& c, const std::string& op, const wire::Subscribe& m) {
     if (m.channel != wire::kInvitationsChannel)
         return fail(c, op, wire::kOperationInvalid, "no channel \"" + m.channel + "\" here");
+    const bool first = !presence_.hasConnection(c.userId);
     presence_.subscribe(c.userId, SocialConnection{c.id, c.peer});
+    if (first) publish(SocialEvent::Kind::Status, c.userId, {}, presence_.statusOf(c.userId));
     answer(c, wire::Subscribed{m.channel});
     for (const std::string& f : graph_.friendsOf(c.userId))
-        if (const int status = presence_.statusOf(f); status != wire::kStatusOffline)
+        if (const int status = statusOf(f); status != wire::kStatusOffline)
             answer(c, wire::FriendStatus{f, status});
 }
 
@@ -161,7 +185,9 @@ void SocialService::onSetStatus(const SocialCaller& c, const std::string& op, co
         return fail(c, op, wire::kOperationInvalid, "subscribe to invitationsChannel first");
     if (!statusByUser_.take(c.userId, now))
         return fail(c, op, wire::kRateLimited, "status changed too often; wait a few seconds");
-    if (presence_.setStatus(c.userId, m.status)) announceStatus(c.userId, m.status);
+    if (!presence_.setStatus(c.userId, m.status)) return;
+    announceStatus(c.userId, m.status);
+    publish(SocialEvent::Kind::Status, c.userId, {}, m.status);
 }
 
 void SocialService::onPrivateMessage(const SocialCaller& c, const std::string& op, const wire::SendPrivateMessage& m,
@@ -169,12 +195,13 @@ void SocialService::onPrivateMessage(const SocialCaller& c, const std::string& o
     const std::string to = otherUser(c, op, m.toUserId);
     if (to.empty()) return;
     if (!graph_.areFriends(c.userId, to)) return fail(c, op, wire::kNotAFriend, "not a friend");
-    if (!presence_.hasConnection(to)) return fail(c, op, wire::kUserOffline, "that friend is offline");
+    if (!isOnline(to)) return fail(c, op, wire::kUserOffline, "that friend is offline");
     if (!messagesBySender_.take(c.userId, now))
         return fail(c, op, wire::kRateLimited, "too many private messages; wait a few seconds");
     if (!messagesByReceiver_.take(to, now))
         return fail(c, op, wire::kRateLimited, "that friend gets too many private messages; wait a few seconds");
     presence_.deliver(to, OutboundFrame::of(wire::PrivateMessage{c.userId, m.text}));
+    if (remote_.isOnline(to)) publish(SocialEvent::Kind::Message, c.userId, to, 0, m.text);
 }
 
 }  // namespace parvanta::server

@@ -6,6 +6,11 @@
 // the store, and its acknowledgement (friendAdded, friendRemoved,
 // usageStored, a score in the leaderboard) comes only once the store has
 // committed it.
+//
+// With several processes (social_bus.h) each one keeps its own users'
+// connections and tells the others over the bus what they did; the
+// friendships every process holds in memory follow the lines each stored
+// friendship sends, and the leaderboard lives in the SharedRanking.
 #pragma once
 
 #include <utility>  // before Boost: 1.74 misses it for std::exchange
@@ -14,15 +19,20 @@
 #include <boost/asio/strand.hpp>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "io_pool.h"
 #include "room_service.h"
+#include "social_bus.h"
+#include "social_event.h"
 #include "social_friend_graph.h"
 #include "social_presence.h"
 #include "social_ranking.h"
 #include "social_rate_limit.h"
+#include "social_remote_presence.h"
+#include "social_shared_ranking.h"
 #include "social_store.h"
 #include "wire/social_messages.h"
 
@@ -56,6 +66,17 @@ struct SocialLimits {
     // Reported scores and changed nicks wait this long at most, and each
     // user's is written at most once in it: the latest wins.
     Duration scoreFlush = std::chrono::seconds(3);
+    // With several processes: each says it is there this often, and the
+    // users of one not heard for presenceTtl go offline for their friends.
+    Duration presenceRenew = std::chrono::seconds(2);
+    Duration presenceTtl = std::chrono::seconds(7);
+};
+
+// What connects the service to the other processes; empty members are the
+// lone process's own (SoloSocialBus, LocalRanking).
+struct SocialReach {
+    std::unique_ptr<SocialBus> bus;
+    std::unique_ptr<SharedRanking> ranking;
 };
 
 class SocialService {
@@ -63,7 +84,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Reads the stored friendships and nicks at once.
-    SocialService(IoPool& pool, SocialStore& store, SocialLimits limits = {});
+    SocialService(IoPool& pool, SocialStore& store, SocialLimits limits = {}, SocialReach reach = {});
 
     // Any thread. `op` is the request's kind, as socialFailed names it.
     void handle(SocialCaller caller, std::string op, wire::SocialRequestMessage request);
@@ -94,8 +115,24 @@ private:
     // connection when it is not one of them.
     void tellBoth(const SocialCaller& caller, const std::string& other, const wire::ServerMessage& toCaller,
                   const wire::ServerMessage& toOther);
+    // To the user's friends on this process.
     void announceStatus(const std::string& userId, int status);
+    // Its status here, or elsewhere when it has no subscribed connection here.
+    int statusOf(const std::string& userId) const;
+    bool isOnline(const std::string& userId) const;
     void sweep();
+
+    // social_bus_events.cpp: what the other processes tell, and what this one tells them.
+    void publish(SocialEvent::Kind kind, std::string user = {}, std::string other = {}, int number = 0,
+                 std::string text = {});
+    void publishOwnStatuses();
+    // The bus is back: what was said meanwhile is lost, so this process asks
+    // again and reads the friendships others stored meanwhile.
+    void rejoin();
+    void onBusLine(const std::string& line);
+    void onRemoteStatus(const SocialEvent& e, Clock::time_point now);
+    void onRemoteFriendship(const SocialEvent& e);
+    void renewPresence();
 
     // social_service.cpp: presence and private messages.
     void onSubscribe(const SocialCaller& c, const std::string& op, const wire::Subscribe& m);
@@ -131,6 +168,10 @@ private:
     bool sweeping_ = false;
     FriendGraph graph_;
     SocialPresence presence_;
+    const std::string origin_;  // this process's run on the bus
+    std::unique_ptr<SocialBus> bus_;
+    RemotePresence remote_;
+    asio::steady_timer renewer_;
     std::unordered_map<std::string, std::string> nicks_;
     WindowLimit<std::string> messagesBySender_;
     WindowLimit<std::string> messagesByReceiver_;
@@ -139,9 +180,9 @@ private:
     WindowLimit<std::string> statusByUser_;
     WindowLimit<PeerId> usageByConnection_;
     WindowLimit<PeerId> leaderboardByConnection_;
-    // Scores in the index are stored ones; reports wait in scoresWaiting_
+    // Scores in the ranking are stored ones; reports wait in scoresWaiting_
     // until the next flush.
-    ScoreRanking ranking_;
+    std::unique_ptr<SharedRanking> ranking_;
     std::unordered_map<std::string, std::int32_t> scoresWaiting_;
     std::unordered_map<std::string, std::string> nicksWaiting_;
     asio::steady_timer scoreFlusher_;

@@ -94,6 +94,18 @@ void SocialStore::addUsage(std::vector<wire::UsageCount> events, Done done) {
            std::move(done));
 }
 
+void SocialStore::friendships(
+    std::function<void(std::optional<std::vector<std::pair<std::string, std::string>>>)> answer) {
+    auto pairs = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    submit([pairs](StoreStatements& s) {
+        while (s.allFriendships.step()) pairs->emplace_back(s.allFriendships.text(0), s.allFriendships.text(1));
+        s.allFriendships.reset();
+    },
+           [pairs, answer = std::move(answer)](bool read) {
+               answer(read ? std::optional(std::move(*pairs)) : std::nullopt);
+           });
+}
+
 void SocialStore::usageDays(std::function<void(std::optional<std::vector<std::string>>)> answer) {
     auto days = std::make_shared<std::vector<std::string>>();
     submit([days](StoreStatements& s) {

@@ -57,6 +57,8 @@ public:
     void saveScores(std::vector<std::pair<std::string, std::int32_t>> scores, Done done);
     // Adds each event's count to its (day, name).
     void addUsage(std::vector<wire::UsageCount> events, Done done);
+    // Every stored friendship; nothing when the read failed.
+    void friendships(std::function<void(std::optional<std::vector<std::pair<std::string, std::string>>>)> answer);
     // Every day with counts; nothing when the read failed.
     void usageDays(std::function<void(std::optional<std::vector<std::string>>)> answer);
     // The counts of one day by name; nothing when the read failed.

@@ -19,6 +19,10 @@ void WriteRounds::request(RoundWriter& writer, std::shared_ptr<void> keepAlive) 
     waiting_.push_back(Request{&writer, std::move(keepAlive)});
 }
 
+void WriteRounds::withdraw(RoundWriter& writer) {
+    std::erase_if(waiting_, [&writer](const Request& r) { return r.writer == &writer; });
+}
+
 bool WriteRounds::overdue() const {
     return !waiting_.empty() && std::chrono::steady_clock::now() - since_ >= length_;
 }

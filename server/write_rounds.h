@@ -57,6 +57,8 @@ public:
 
     // `writer` flushes at this round's end; ask once per round.
     void request(RoundWriter& writer, std::shared_ptr<void> keepAlive);
+    // `writer` moves to another worker before this round ends: it is not flushed here.
+    void withdraw(RoundWriter& writer);
     // The run loop ends each round itself from now on.
     void endedByLoop() { endedByLoop_ = true; }
     bool overdue() const;

@@ -53,7 +53,8 @@ node -e '
   play_fail "play with --trace failed the second time"
 cmp -s "$play_tmp/trace.jsonl" "$play_tmp/again.jsonl" || play_fail "the same seed wrote another trace"
 
-bad_args=("--seats 5" "--seats" "--mode chess" "--fee 7" "--fee -300" "--matches 0" "--seed x" "--course=1" "--bogus")
+bad_args=("--seats 5" "--seats" "--mode chess" "--fee 7" "--fee -300" "--matches 0" "--seed x" "--course=1" "--bogus"
+          "--online ws://127.0.0.1:1,http://127.0.0.1:2" "--online ws://127.0.0.1:1,")
 for args in "${bad_args[@]}"; do
   rc=0
   # shellcheck disable=SC2086 # each entry is a whole argument list

@@ -10,10 +10,10 @@
 
 namespace parvanta {
 
-NetworkRealtimeClient::NetworkRealtimeClient(std::shared_ptr<RealtimeTransport> transport, std::string url,
+NetworkRealtimeClient::NetworkRealtimeClient(std::shared_ptr<RealtimeTransport> transport, const std::string& urls,
                                              std::shared_ptr<KeepAliveTimer> keepAlive)
     : transport_(std::move(transport)),
-      url_(std::move(url)),
+      addresses_(urls),
       keepAliveTimer_(std::move(keepAlive)),
       now_([] { return Clock::now(); }) {}
 
@@ -54,36 +54,39 @@ void NetworkRealtimeClient::setAuthUserId(const std::string& userId) {
     offline_.setAuthUserId(userId);
 }
 
-bool NetworkRealtimeClient::open(bool rejoinAfterWelcome) {
+bool NetworkRealtimeClient::open(std::optional<wire::ClientMessage> askAfterWelcome) {
     if (offlineMode() || state_ != State::Disconnected) return false;
     state_ = State::Opening;
     closeReason_ = CloseReason::None;
-    rejoinAfterWelcome_ = rejoinAfterWelcome;
-    joinPending_ = rejoinAfterWelcome;  // the rejoin is as good as asked for
+    joinPending_ = askAfterWelcome.has_value();  // the rejoin is as good as asked for
+    askAfterWelcome_ = std::move(askAfterWelcome);
     leaving_ = false;
     inLobby_ = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         keepAliveExpired_ = false;
-        transport_->open(url_);
+        transport_->open(addresses_.current());
     }
     return true;
 }
 
 bool NetworkRealtimeClient::connectUsingSettings() {
     if (offlineMode()) return offline_.connectUsingSettings();
-    return open(false);
+    return open(std::nullopt);
 }
 
 bool NetworkRealtimeClient::reconnect() {
     if (offlineMode()) return offline_.reconnect();
-    return open(false);
+    return open(std::nullopt);
 }
 
 bool NetworkRealtimeClient::reconnectAndRejoin() {
     if (offlineMode()) return offline_.reconnectAndRejoin();
     if (lastRoom_.empty()) return false;
-    return open(true);
+    redirects_ = 0;
+    redirectedRoom_.clear();
+    redirectedOp_.reset();
+    return open(wire::Rejoin{lastRoom_, lastSeatToken_});
 }
 
 void NetworkRealtimeClient::disconnect() {
@@ -94,6 +97,7 @@ void NetworkRealtimeClient::disconnect() {
 
 void NetworkRealtimeClient::closeTransport(CloseReason reason) {
     closeReason_ = reason;
+    redirecting_ = reason == CloseReason::Redirect;
     state_ = State::Closing;
     std::lock_guard<std::mutex> lock(mutex_);
     linkOpen_ = false;
@@ -138,6 +142,7 @@ int NetworkRealtimeClient::localActorNumber() const {
 bool NetworkRealtimeClient::joinLobby(const std::string& lobbyName) {
     if (offlineMode()) return offline_.joinLobby(lobbyName);
     if (state_ != State::Ready || room_) return false;
+    lobby_ = lobbyName;
     send(wire::JoinLobby{lobbyName});
     return true;
 }
@@ -149,6 +154,11 @@ bool NetworkRealtimeClient::canEnterRoom() const {
 bool NetworkRealtimeClient::enterRoom(wire::ClientMessage request) {
     if (!canEnterRoom()) return false;
     joinPending_ = true;
+    // A new request of the game: the redirects of the last one are done.
+    redirects_ = 0;
+    redirectedRoom_.clear();
+    redirectedOp_.reset();
+    if (const auto* random = std::get_if<wire::JoinRandom>(&request)) lastRandom_ = *random;
     send(request);
     return true;
 }
@@ -228,6 +238,7 @@ bool NetworkRealtimeClient::raiseEvent(std::uint8_t code, const EventPayload& pa
 
 bool NetworkRealtimeClient::sendSocial(const wire::SocialRequestMessage& request) {
     if (offlineMode() || state_ != State::Ready) return false;
+    remember(request);
     std::visit([this](const auto& m) { send(m); }, request);
     return true;
 }

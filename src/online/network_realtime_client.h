@@ -16,6 +16,11 @@
 // Ready (Welcome received: "at the master server"). Rooms and the lobby are
 // entered from Ready. A closed transport brings every state back to
 // Disconnected with one onDisconnected.
+//
+// Several processes of one deployment: the client is given their addresses
+// (server_addresses.h). A join answered kRoomElsewhere is followed there
+// (network_realtime_redirect.cpp) without a word to the game, which only
+// waits a little longer for its answer.
 #pragma once
 
 #include <chrono>
@@ -31,6 +36,7 @@
 #include "platform/realtime.h"
 #include "platform/realtime_callback_queue.h"
 #include "platform/realtime_transport.h"
+#include "online/server_addresses.h"
 #include "wire/realtime_codec.h"
 
 namespace parvanta {
@@ -51,10 +57,16 @@ public:
     // A paused app pings this often, so the server and every router between
     // know the connection is alive.
     static constexpr std::chrono::milliseconds kBackgroundPingInterval{2000};
+    // Redirects followed in a row for one request of the game (a random
+    // join may be sent to one room after another as they fill); one more,
+    // or the same room sent elsewhere twice, is taken for a loop between
+    // processes, and the request fails.
+    static constexpr int kMaxRedirects = 3;
 
+    // `urls`: one server's address, or a deployment's, apart by commas.
     // `keepAlive` may be null: then the client pings only when serviced, and a
     // pause longer than the keep-alive is noticed on resume.
-    NetworkRealtimeClient(std::shared_ptr<RealtimeTransport> transport, std::string url,
+    NetworkRealtimeClient(std::shared_ptr<RealtimeTransport> transport, const std::string& urls,
                           std::shared_ptr<KeepAliveTimer> keepAlive = nullptr);
     ~NetworkRealtimeClient() override;
     NetworkRealtimeClient(const NetworkRealtimeClient&) = delete;
@@ -67,7 +79,8 @@ public:
     bool paused() const;
     // Tests put time where they need it; the default is the steady clock.
     void setClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
-    const std::string& url() const { return url_; }
+    // Where the next (or the current) connection goes.
+    const std::string& url() const { return addresses_.current(); }
 
     // --- connection
     bool offlineMode() const override { return offline_.offlineMode(); }
@@ -119,10 +132,10 @@ public:
 private:
     enum class State { Disconnected, Opening, Greeting, Ready, Closing };
     // Why the transport is being closed, so its Closed event is reported as such.
-    enum class CloseReason { None, Client, KeepAliveExpired, GoingOffline };
+    enum class CloseReason { None, Client, KeepAliveExpired, GoingOffline, Redirect };
 
     // --- outgoing (network_realtime_client.cpp)
-    bool open(bool rejoinAfterWelcome);
+    bool open(std::optional<wire::ClientMessage> askAfterWelcome);
     void send(const wire::ClientMessage& message);
     bool canEnterRoom() const;
     bool enterRoom(wire::ClientMessage request);
@@ -154,19 +167,30 @@ private:
         post([m](RealtimeCallbacks& t) { t.onSocialEvent(wire::SocialEventMessage{m}); });
     }
     RealtimePlayer* findPlayer(int actorNumber);
+    void reportFailure(wire::FailedOp op, short code, const std::string& message);
+
+    // --- redirects (network_realtime_redirect.cpp)
+    bool followRedirect(const wire::OpFailed& m);
+    bool askRandomAgain(const wire::OpFailed& m);
+    void reopenAfterRedirect();
+    void greetAfterRedirect();
+    wire::FailedOp requestedOp(wire::FailedOp answered) const;
+    void remember(const wire::SocialRequestMessage& request);
 
     // --- keep-alive (network_realtime_keepalive.cpp)
     void keepAliveTick();
 
     std::shared_ptr<RealtimeTransport> transport_;
-    std::string url_;
+    ServerAddresses addresses_;
     std::shared_ptr<KeepAliveTimer> keepAliveTimer_;
     std::function<Clock::time_point()> now_;
     OfflineRealtimeClient offline_;
 
     State state_ = State::Disconnected;
     CloseReason closeReason_ = CloseReason::None;
-    bool rejoinAfterWelcome_ = false;
+    // Sent once the welcome has come: the rejoin, or the request a redirect
+    // carries to the process that holds the room.
+    std::optional<wire::ClientMessage> askAfterWelcome_;
     bool joinPending_ = false;
     bool leaving_ = false;
     bool inLobby_ = false;
@@ -184,6 +208,20 @@ private:
     // proves the seat in it is ours.
     std::string lastRoom_;
     std::string lastSeatToken_;
+
+    // The game's last random join, asked again when the room it was sent to
+    // has filled by the time this client gets there.
+    std::optional<wire::JoinRandom> lastRandom_;
+    std::optional<std::string> lobby_;  // the lobby the game joined, if any
+    // What the game asked for, when a redirect turned it into a join by name.
+    std::optional<wire::FailedOp> redirectedOp_;
+    int redirects_ = 0;
+    std::string redirectedRoom_;  // the room of the last redirect followed
+    bool redirecting_ = false;  // from the redirect's close to the new welcome
+    // The social requests a new connection after a redirect makes again:
+    // the game saw no disconnection and will not.
+    std::optional<wire::Subscribe> subscription_;
+    std::optional<wire::SetStatus> status_;
 
     RealtimeCallbackQueue callbacks_;
     // Polled and not yet handled: held while a scene change is under way.

@@ -5,6 +5,7 @@
 // (a member who is not there, an event outside a room), is logged and
 // changes nothing.
 #include <algorithm>
+#include <utility>
 
 #include "online/network_realtime_client.h"
 #include "platform/log.h"
@@ -63,6 +64,7 @@ void NetworkRealtimeClient::onFrame(const std::string& frame) {
 
 void NetworkRealtimeClient::onClosed(const std::string& reason) {
     if (state_ == State::Disconnected) return;
+    if (closeReason_ == CloseReason::Redirect) return reopenAfterRedirect();
     bool expired = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -75,6 +77,8 @@ void NetworkRealtimeClient::onClosed(const std::string& reason) {
     else if (closeReason_ == CloseReason::GoingOffline) cause = DisconnectCause::None;
     else if (state_ == State::Opening) cause = DisconnectCause::ConnectFailed;
     logInfo("realtime: connection closed (" + reason + ")");
+    if ((cause == DisconnectCause::ServerDisconnect || cause == DisconnectCause::ConnectFailed) && addresses_.moveOn())
+        logInfo("realtime: the next connection goes to " + addresses_.current());
 
     state_ = State::Disconnected;
     closeReason_ = CloseReason::None;
@@ -83,7 +87,11 @@ void NetworkRealtimeClient::onClosed(const std::string& reason) {
     joinPending_ = false;
     leaving_ = false;
     inLobby_ = false;
-    rejoinAfterWelcome_ = false;
+    askAfterWelcome_.reset();
+    redirecting_ = false;
+    redirectedOp_.reset();
+    subscription_.reset();
+    status_.reset();
     if (cause != DisconnectCause::None) post([cause](RealtimeCallbacks& t) { t.onDisconnected(cause); });
 }
 
@@ -97,11 +105,11 @@ RealtimePlayer* NetworkRealtimeClient::findPlayer(int actorNumber) {
 void NetworkRealtimeClient::on(const wire::Welcome&) {
     if (state_ != State::Greeting) return logIgnored("a second welcome");
     state_ = State::Ready;
-    post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
-    if (rejoinAfterWelcome_) {
-        rejoinAfterWelcome_ = false;
-        send(wire::Rejoin{lastRoom_, lastSeatToken_});
-    }
+    // Moved by a redirect, the game is still waiting for its room at the
+    // master it knew: it hears nothing of the new connection.
+    if (redirecting_) greetAfterRedirect();
+    else post([](RealtimeCallbacks& t) { t.onConnectedToMaster(); });
+    if (askAfterWelcome_) send(*std::exchange(askAfterWelcome_, std::nullopt));
 }
 
 void NetworkRealtimeClient::on(const wire::LobbyJoined&) {
@@ -122,6 +130,7 @@ void NetworkRealtimeClient::on(const wire::Joined& m) {
     lastRoom_ = m.room.name;
     lastSeatToken_ = m.seatToken;
     joinPending_ = false;
+    redirectedOp_.reset();
     leaving_ = false;
     if (m.created) post([](RealtimeCallbacks& t) { t.onCreatedRoom(); });
     post([](RealtimeCallbacks& t) { t.onJoinedRoom(); });
@@ -134,8 +143,14 @@ void NetworkRealtimeClient::on(const wire::OpFailed& m) {
         logWarning("realtime: the server refused the player change (" + std::to_string(code) + ": " + message + ")");
         return;
     }
+    if (followRedirect(m) || askRandomAgain(m)) return;
     joinPending_ = false;
-    switch (m.op) {
+    reportFailure(requestedOp(m.op), code, message);
+    redirectedOp_.reset();
+}
+
+void NetworkRealtimeClient::reportFailure(wire::FailedOp op, short code, const std::string& message) {
+    switch (op) {
         case wire::FailedOp::JoinRandom:
             post([code, message](RealtimeCallbacks& t) { t.onJoinRandomFailed(code, message); });
             return;

@@ -76,7 +76,10 @@ private:
 // have sent and keeps what the client wrote.
 class ReplayTransport : public RealtimeTransport {
 public:
-    void open(const std::string&) override { ++opens; }
+    void open(const std::string& url) override {
+        ++opens;
+        urls.push_back(url);
+    }
     void send(const std::string& frame) override { sent.push_back(frame); }
     void close() override { ++closes; }
     std::vector<TransportEvent> poll() override { return std::exchange(incoming, {}); }
@@ -104,6 +107,7 @@ public:
 
     int opens = 0;
     int closes = 0;
+    std::vector<std::string> urls;  // every open()'s address, in order
     std::vector<std::string> sent;
     std::vector<TransportEvent> incoming;
 };

@@ -1,8 +1,9 @@
 // A burst through the relay: the frames a connection is handed within one
 // write round leave in one gathered write, next to its own answers and
 // Beast's control frames, and must still arrive whole and in order, on one
-// worker (rooms and connections on the same thread) as on several (frames
-// handed across threads).
+// worker as on several (connections accepted on one worker and moved to
+// their room's when seated). A connection that moves while its room is
+// busy misses nothing sent to it.
 #include <gtest/gtest.h>
 
 #include "network/support/server_process.h"
@@ -75,6 +76,33 @@ TEST_P(RelayBurst, ArrivesWholeAndInOrderBesideTheReceiversOwnAnswers) {
         EXPECT_EQ(heard.events, expectedEvents);
         EXPECT_EQ(heard.changes, expectedChanges);
         EXPECT_EQ(heard.pongs, pongs);
+    }
+}
+
+// Bo joins while Ana raises without pause: whatever Bo hears of her events
+// comes in order and without a gap up to her last, the ones that waited
+// for him while he moved to the room's worker included.
+TEST_P(RelayBurst, AConnectionMovingToItsRoomsWorkerMissesNothing) {
+    ServerProcess server({"--threads", std::to_string(GetParam())});
+    std::vector<std::unique_ptr<WsClient>> members;
+    for (const char* nick : {"Ana", "Cy", "Di"}) members.push_back(greetedClient(server.port(), nick, nick));
+    ASSERT_TRUE(seatTogether("MOVE", 8, {members[0].get(), members[1].get(), members[2].get()}));
+    auto bo = greetedClient(server.port(), "Bo", "Bo");
+    bo->send(JoinRoom{"MOVE"});
+    for (int i = 0; i < kEvents; ++i) members[0]->send(Raise{9, std::int32_t{i}, true});
+    ASSERT_TRUE(bo->waitFor<Joined>());
+    std::vector<int> heard;
+    while (heard.empty() || heard.back() < kEvents - 1) {
+        const std::optional<Event> e = bo->waitFor<Event>();
+        if (!e) break;
+        heard.push_back(std::get<std::int32_t>(e->payload));
+    }
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), kEvents - 1);
+    for (std::size_t i = 1; i < heard.size(); ++i) EXPECT_EQ(heard[i], heard[i - 1] + 1) << "after " << heard[i - 1];
+    if (GetParam() > 1) {
+        // Four connections taken in turn by the workers: most were not on the room's.
+        EXPECT_TRUE(metricHoldsWithin(server.port(), "parvanta_connection_moves_total", [](long long n) { return n >= 2; }));
     }
 }
 

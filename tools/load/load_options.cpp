@@ -47,6 +47,26 @@ bool splitAddress(const std::string& url, LoadOptions& options, std::string& err
     return true;
 }
 
+// ws://A:1,ws://B:2,...: the first is the one --server would have named.
+bool splitServers(const std::string& list, LoadOptions& options, std::string& error) {
+    options.servers.clear();
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        LoadOptions one;
+        if (!splitAddress(list.substr(start, end - start), one, error)) return false;
+        if (one.relay != LoadOptions::Relay::Parvanta) {
+            error = "--servers takes parvanta-server addresses (ws://), not '" + list + "'";
+            return false;
+        }
+        options.servers.emplace_back(one.host, one.port);
+        start = end + 1;
+    }
+    options.relay = LoadOptions::Relay::Parvanta;
+    std::tie(options.host, options.port) = options.servers.front();
+    return true;
+}
+
 bool validAddress(const std::string& text) {
     boost::system::error_code error;
     boost::asio::ip::make_address_v4(text, error);
@@ -80,6 +100,8 @@ cli::OptionTable loadTable(LoadOptions& o, bool& haveServer, std::string& server
     return {
         cli::Option{"--server", {}, "ws://HOST:PORT|nats://HOST:PORT", "the relay: parvanta-server or nats-server", {},
                     [&](const std::string& value) { return haveServer = splitAddress(value, o, serverProblem); }},
+        cli::Option{"--servers", {}, "ws://HOST:PORT,...", "several parvanta-server processes, one per load process in turn",
+                    {}, [&](const std::string& value) { return haveServer = splitServers(value, o, serverProblem); }},
         wholeOption("--rooms", "N", o.rooms, 1'000'000, "rooms of 4 clients (default 1000)"),
         positiveOption("--offered", "MSG_PER_S", o.offeredPerSecond, 100'000'000,
                        "events raised a second by all clients (default 30000)"),
@@ -121,7 +143,8 @@ std::string loadUsage() {
     return "usage: parvanta-load --server ws://HOST:PORT|nats://HOST:PORT [--rooms N] [--offered MSG_PER_S]\n"
            "                     [--seconds S] [--procs K] [--server-pid PID] [--sources N]\n"
            "                     [--flood KIND [--flood-clients N] [--flood-rate R] [--flood-from ADDR]]\n"
-           "       parvanta-load --server ... --idle N [--procs K] [--server-pid PID]\n" +
+           "       parvanta-load --server ... --idle N [--procs K] [--server-pid PID]\n"
+           "       parvanta-load --servers ws://HOST:PORT,ws://HOST:PORT,... [as with --server]\n" +
            cli::optionList(loadTable(scratch, haveServer, serverProblem)) +
            "  Fills N rooms (default 1000) of 4 connected clients; together they raise\n"
            "  MSG_PER_S DiceRoll-sized events a second (default 30000), spread evenly over\n"
@@ -145,6 +168,8 @@ std::string loadUsage() {
            "            requests) send R frames a second each (default 250) and\n"
            "            reconnect at once when the server closes them; their counts\n"
            "            of what was sent and how it was answered are flood_* figures.\n"
+           "  --servers  the processes of one deployment: the K load processes take\n"
+           "            them in turn, so each room lives on one of them.\n"
            "  Prints one line of key=value figures; latencies are send to receive on\n"
            "  CLOCK_MONOTONIC in ms.\n";
 }

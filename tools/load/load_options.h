@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "flood_kind.h"
@@ -13,6 +15,9 @@ struct LoadOptions {
     enum class Relay { Parvanta, Nats } relay = Relay::Parvanta;
     std::string host;
     std::string port;
+    // --servers: HOST:PORT of each parvanta-server process; load process k
+    // talks to the (k mod n)-th. Empty: every one talks to host:port.
+    std::vector<std::pair<std::string, std::string>> servers;
     int rooms = 1000;
     int clientsPerRoom = 4;
     double seconds = 10;
@@ -28,6 +33,12 @@ struct LoadOptions {
     bool help = false;
 
     bool idle() const { return idleClients > 0; }
+    LoadOptions onServer(int loadProcess) const {
+        LoadOptions share = *this;
+        if (servers.empty()) return share;
+        std::tie(share.host, share.port) = servers[static_cast<std::size_t>(loadProcess) % servers.size()];
+        return share;
+    }
     int clients() const { return idle() ? idleClients : rooms * clientsPerRoom; }
     double ratePerClient() const { return offeredPerSecond / (rooms * clientsPerRoom); }
     // Connecting thousands of clients takes a while; a stuck run still ends.

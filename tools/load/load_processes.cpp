@@ -137,9 +137,11 @@ std::vector<Child> spawnAll(const LoadOptions& options) {
     for (int k = 0, first = 0; k < options.procs; ++k) {
         const int count = units / options.procs + (k < units % options.procs ? 1 : 0);
         const int firstClient = first * perUnit, clientCount = count * perUnit;
+        // Several server processes: each load process's rooms live on one.
+        const LoadOptions share = options.onServer(k);
         children.push_back(spawn(
             [&](int fromParent, int toParent) {
-                return runLoadProcess(options, firstClient, clientCount, fromParent, toParent);
+                return runLoadProcess(share, firstClient, clientCount, fromParent, toParent);
             },
             children));
         first += count;

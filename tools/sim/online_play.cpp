@@ -37,12 +37,25 @@ void reportFailure(const PlayOptions& options, const TableMatch& match, int tabl
     std::cerr << '\n';
 }
 
+// Device `index`'s addresses: every process of the deployment, starting at
+// the index-th, so devices are spread over the processes in turn and each
+// goes on to the next one when its own is lost.
+std::string addressesOfDevice(const std::vector<std::string>& addresses, std::size_t index) {
+    std::string list;
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        list += (list.empty() ? "" : ",") + addresses[(index + i) % addresses.size()];
+    return list;
+}
+
 }  // namespace
 
 int runOnlinePlay(const PlayOptions& options) {
     NetworkThread network;
     OnlineDevices devices(options.speed);
-    const auto installNetwork = [&](Device& device) { installNetworkClient(device, network, options.online); };
+    std::size_t devicesMade = 0;
+    const auto installNetwork = [&](Device& device) {
+        installNetworkClient(device, network, addressesOfDevice(options.online, devicesMade++));
+    };
 
     std::vector<std::unique_ptr<OnlineTable>> tables;
     for (int table = 0; table < options.parallel; ++table) {

@@ -42,13 +42,11 @@ cli::OptionTable offlineTable(PlayOptions& o) {
 
 cli::OptionTable onlineTable(PlayOptions& o) {
     return {
-        cli::Option{"--online", {}, "ws://HOST:PORT", "play through parvanta-server at that address",
-                    "needs ws://HOST:PORT",
-                    [&o](const std::string& value) {
-                        if (value.rfind("ws://", 0) != 0 || value.size() <= 5) return false;
-                        o.online = value;
-                        return true;
-                    }},
+        cli::Option{"--online", {}, "ws://HOST:PORT",
+                    "play through parvanta-server at that address; repeated or a comma list: the processes of "
+                    "one deployment, the devices spread over them in turn",
+                    "needs ws://HOST:PORT (or several, apart by commas)",
+                    [&o](const std::string& value) { return addServerAddresses(value, o.online); }},
         cli::Option{"--tables", {}, "T", "two, four or private (default two)", "must be two, four or private",
                     [&o](const std::string& value) {
                         if (value != "two" && value != "four" && value != "private") return false;
@@ -79,7 +77,7 @@ std::string makeUsage() {
            "  Plays offline matches against computer seats at compressed time. The local\n"
            "  seat taps its dice and a random highlighted pawn after a short pause.\n" +
            cli::optionList(offline) +
-           "online: parvanta-sim play --online ws://HOST:PORT [--tables two|four|private]\n"
+           "online: parvanta-sim play --online ws://HOST:PORT[,...] [--tables two|four|private]\n"
            "                         [--humans N] [--parallel N] [--speed X] [--mode ...] [--fee N]\n"
            "                         [--seed N] [--matches N]\n" +
            cli::optionList(online) +
@@ -106,6 +104,20 @@ std::string errorLine(const cli::ParseError& error) {
 }
 
 }  // namespace
+
+bool addServerAddresses(const std::string& value, std::vector<std::string>& addresses) {
+    std::vector<std::string> added;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const std::size_t end = std::min(value.find(',', start), value.size());
+        const std::string one = value.substr(start, end - start);
+        if (one.rfind("ws://", 0) != 0 || one.size() <= 5) return false;
+        added.push_back(one);
+        start = end + 1;
+    }
+    addresses.insert(addresses.end(), added.begin(), added.end());
+    return true;
+}
 
 const std::string& playUsage() {
     static const std::string usage = makeUsage();

@@ -1,7 +1,7 @@
 // Starts the game in the page: loads the data folder, the core, and drives
 // its frames from requestAnimationFrame. Everything the player sees is drawn
 // by the renderer from the core's element tree.
-import { Platform } from "./platform.js";
+import { Platform, deploymentAddresses } from "./platform.js";
 import { Renderer } from "./renderer.js";
 import { attachInput } from "./input.js";
 import { coreOf } from "./core.js";
@@ -37,7 +37,7 @@ async function serverUrl() {
   } finally {
     clearTimeout(timer);
   }
-  return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws`;
+  return deploymentAddresses(`${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws`);
 }
 
 // The stage is 1080 stage px across a portrait screen and as tall as the

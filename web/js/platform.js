@@ -225,3 +225,23 @@ export class Platform {
     this.keepAlive = 0;
   }
 }
+
+// The deployment's addresses for the core (apart by commas): this page's own
+// server first, then the "servers" of servers.json beside the page, which an
+// operator of several processes puts there (docs/protocol.md, The game on
+// several processes). Without that file the page knows its own server only.
+export async function deploymentAddresses(own) {
+  const addresses = [own];
+  try {
+    const answer = await fetch("servers.json", { cache: "no-store" });
+    const listed = answer.ok ? (await answer.json()).servers : [];
+    for (const address of Array.isArray(listed) ? listed : []) {
+      const usable = typeof address === "string" && /^wss?:\/\/[^\s,@/]+(\/[^\s,]*)?$/.test(address);
+      if (usable && !addresses.includes(address)) addresses.push(address);
+      else if (!usable) console.warn("servers.json: not a server address, left out:", String(address));
+    }
+  } catch (error) {
+    console.warn("servers.json unreadable; this server only", String(error));
+  }
+  return addresses.join(",");
+}

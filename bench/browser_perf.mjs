@@ -17,8 +17,9 @@
 //     paint;
 //   - frames: frame durations (requestAnimationFrame deltas) while pawns
 //     walk, with the CPU slowed 4x, p50 and p99, and the long tasks (over
-//     50 ms of main thread) of that whole match, with the script
-//     functions that took the most of them;
+//     50 ms of main thread) of that whole match, its results window and
+//     the way back to the menu, with the script functions that took the
+//     most of them;
 //   - lighthouse: Lighthouse's mobile performance score and time to
 //     interactive of the menu page, median of 3, when PARVANTA_LIGHTHOUSE
 //     names its command line (npm's lighthouse; it drives /usr/bin/chromium);
@@ -49,6 +50,8 @@ const CPU_SLOWDOWN = 4;
 const MATCH_TIMEOUT_MS = 900_000; // a match at the real pace lasts 2 to 10 minutes
 const LONG_TASK_MS = 50;
 const MEMORY_MATCH_SPEED = 20;
+const RESULTS_READ_MS = 3000;
+const MENU_SETTLE_MS = 2000;
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 const mb = (bytes) => `${(bytes / 1024 / 1024).toFixed(1)} MB`;
@@ -199,13 +202,25 @@ async function frames(browser, server) {
   await cdp.send("Profiler.start");
   const matchStart = await page.evaluate(() => performance.now());
   await player.startOfflineMatch(page);
+  // The board comes over a few frames: its pawn layer after the board itself.
+  await player.waitShown(page, "Pawns");
   await page.evaluate(recordFramesAndPlay);
   await page.waitForFunction(() => document.querySelector('[data-name="GameFinishWindow"]')?.checkVisibility(), null,
     { polling: 1000, timeout: MATCH_TIMEOUT_MS });
-  const { profile } = await cdp.send("Profiler.stop");
+  const resultsAt = await page.evaluate(() => performance.now());
   const recorded = await page.evaluate(() => window.benchFrames);
+  // Then back to the menu, as a player leaves: the results stay a moment,
+  // the leave tap, the house video closed, the menu's first button.
+  await page.waitForTimeout(RESULTS_READ_MS);
+  const leaveAt = await page.evaluate(() => performance.now());
+  await player.tap(page, "FinishLeaveButton");
+  await player.closeLeavingVideo(page);
+  await player.waitShown(page, "PlayOfflineButton");
+  await page.waitForTimeout(MENU_SETTLE_MS);
+  const { profile } = await cdp.send("Profiler.stop");
   const longTasks = (await page.evaluate(() => window.benchLongTasks)).filter(([at]) => at >= matchStart);
   await context.close();
+  const phase = (at) => (at >= leaveAt ? "leaving " : at >= resultsAt ? "results " : "");
   const walking = recorded.filter(([, moved]) => moved).map(([d]) => d).sort((a, b) => a - b);
   const all = recorded.map(([d]) => d).sort((a, b) => a - b);
   if (!walking.length) throw new Error("no pawn walked while frames were recorded");
@@ -213,9 +228,9 @@ async function frames(browser, server) {
     ` p99 ${quantile(walking, 0.99).toFixed(1)} ms over ${walking.length} frames;` +
     ` all frames p50 ${quantile(all, 0.5).toFixed(1)} ms, p99 ${quantile(all, 0.99).toFixed(1)} ms over ${all.length}`);
   const durations = longTasks.map(([, d]) => d).sort((a, b) => a - b);
-  console.log(`long tasks (over ${LONG_TASK_MS} ms) in the whole match: ${durations.length}` +
+  console.log(`long tasks (over ${LONG_TASK_MS} ms) from the menu's tap to the results and back to the menu: ${durations.length}` +
     (durations.length ? `, median ${quantile(durations, 0.5).toFixed(0)} ms, max ${durations.at(-1).toFixed(0)} ms` +
-      ` (at ${longTasks.map(([at, d]) => `+${((at - matchStart) / 1000).toFixed(1)} s ${d.toFixed(0)} ms`).join(", ")} after the menu's tap)` : "") +
+      ` (at ${longTasks.map(([at, d]) => `${phase(at)}+${((at - matchStart) / 1000).toFixed(1)} s ${d.toFixed(0)} ms`).join(", ")} after the menu's tap)` : "") +
     `; the heaviest script functions: ${heaviest(profile).join("; ")}`);
 }
 

@@ -44,8 +44,10 @@ namespace parvanta {
 
 class ElementMirror {
 public:
-    // Enough for any window of the menu or the match in one frame.
-    static constexpr std::size_t kNewElementsPerFrame = 40;
+    // A slow phone styles and lays out a new element in about a millisecond:
+    // twenty keep a frame's share well under the 50 ms of a long task, and
+    // the results window (some sixty) still comes within three frames.
+    static constexpr std::size_t kNewElementsPerFrame = 20;
 
     explicit ElementMirror(std::size_t newElementsPerFrame = kNewElementsPerFrame)
         : newElementsPerFrame_(newElementsPerFrame ? newElementsPerFrame : 1) {}

@@ -57,6 +57,43 @@ test("a new player taps through a match against the computer to the results and 
   assert.deepEqual(axe.found, []);
 });
 
+// What a player, the keyboard or a screen reader can still reach of the
+// match outside its pause window: `what` (controls; or names and texts too)
+// not inert. In the page, from its text.
+const REACHABLE_BEHIND_PAUSE = `(what) => {
+  const pause = document.querySelector('[role="dialog"][aria-label="Paused"]');
+  return [...document.querySelectorAll('[data-name="GameScene"] :is(' + what + ')')]
+    .filter((node) => node.checkVisibility() && !pause.contains(node) && !node.closest("[inert]"))
+    .map((node) => node.closest("[data-name]").dataset.name);
+}`;
+const CONTROLS = "button:not([disabled]), input:not([disabled]), select:not([disabled])";
+const ANYTHING_READ = `${CONTROLS}, [aria-label], .t`;
+
+// The board becomes inert over a few frames (at once it would be one long
+// frame on a phone): its live controls in the frame the window opens, the
+// rest soon after; all of it is given back the moment the window closes.
+test("behind the pause window the match turns inert, its controls at once, and comes back when it closes", async () => {
+  const page = await game.open(await game.context(PHONE), { speed: MATCH_SPEED });
+  await startOfflineMatch(page, { seats: 4 });
+  await waitShown(page, "Pawn0_0");
+  const paused = page.getByRole("dialog", { name: "Paused" });
+  await page.locator('[role="dialog"][aria-label="Paused"]').waitFor({ state: "attached" }); // hidden, the board made
+  const atOpen = page.evaluate(([reachable, what]) => new Promise((resolve) => {
+    const pause = document.querySelector('[role="dialog"][aria-label="Paused"]');
+    // Right after the frame's records are applied, before any later frame.
+    new MutationObserver(() => { if (!pause.hidden) resolve(new Function(`return (${reachable})`)()(what)); })
+      .observe(pause, { attributes: true, attributeFilter: ["hidden"] });
+  }), [REACHABLE_BEHIND_PAUSE, CONTROLS]);
+  await page.keyboard.press("Escape");
+  await paused.waitFor();
+  assert.deepEqual(await atOpen, [], "no control behind the window takes a tap or Tab, even in its first frame");
+  await page.waitForFunction(([reachable, what]) => new Function(`return (${reachable})`)()(what).length === 0,
+    [REACHABLE_BEHIND_PAUSE, ANYTHING_READ], { timeout: 5000 });
+  await page.keyboard.press("Escape");
+  await paused.waitFor({ state: "hidden" });
+  assert.equal(await page.locator('[data-name="GameScene"] [inert]').count(), 0, "everything is given back at once");
+});
+
 test("a four-seat board against the computer: sixteen named pawns, the die, and nothing axe-core finds", async () => {
   const page = await game.open(await game.context(DESKTOP), { speed: MATCH_SPEED });
   const axe = axeAudit(page);

@@ -80,7 +80,10 @@ test("a chat pack in another language and an emoji pack are bought, then used in
   const page = await game.open(await game.profile(PHONE));
   const axe = axeAudit(page);
   await openShop(page);
-  assert.equal(await named(page, "ItemShopChatCards").locator(":scope > [data-name^=ChatCard_]").count(), 6, "the English packs first");
+  // The shop's page comes over a few frames, card after card.
+  const cards = named(page, "ItemShopChatCards").locator(":scope > [data-name^=ChatCard_]");
+  await cards.nth(5).waitFor({ state: "attached" });
+  assert.equal(await cards.count(), 6, "the English packs first");
   await axe("item shop, chat packs");
   await tap(page, "ItemShopLanguageButton");
   await waitShown(page, "ItemShopLanguageList");

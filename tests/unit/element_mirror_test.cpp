@@ -173,7 +173,7 @@ TEST_F(ElementMirrorTest, TheReplicaFollowsEveryKindOfChange) {
 TEST_F(ElementMirrorTest, AQuietFrameSendsNothingAndAChangeSendsOneRecord) {
     Element& label = engine().create("Label", ElementKind::Text);
     label.text = "a";
-    for (int i = 0; i < 20; ++i) engine().create("Square" + std::to_string(i), ElementKind::Image, &label);
+    for (int i = 0; i < 12; ++i) engine().create("Square" + std::to_string(i), ElementKind::Image, &label);
     frame();
     EXPECT_EQ(frame(), "");
     label.text = "b";

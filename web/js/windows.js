@@ -15,6 +15,26 @@ function shown(node, stage) {
   return true;
 }
 
+// How many elements a change of `inert` restyles at once: in the frame a
+// window opens (which lays the window out too), and in each frame after.
+const INERT_AT_ONCE = 12;
+const INERT_PER_FRAME = 100;
+
+function subtreeSize(node) {
+  return 1 + node.getElementsByTagName("*").length;
+}
+
+// Whether a subtree's element children can stand for it, made inert one by
+// one: a plain box that says nothing itself. Not a control, a named or
+// scrolling region (a scrolling box whose content is inert but not itself
+// is a region the keyboard cannot reach).
+function splittable(node) {
+  if (!node.firstElementChild || node.matches(FOCUSABLE) || node.tabIndex >= 0) return false;
+  if (node.hasAttribute("role") || node.hasAttribute("aria-label")) return false;
+  const { overflowX, overflowY } = getComputedStyle(node);
+  return !/auto|scroll/.test(overflowX + overflowY);
+}
+
 function firstFocusable(node, stage) {
   for (const candidate of node.querySelectorAll(FOCUSABLE)) if (shown(candidate, stage)) return candidate;
   return node;
@@ -25,7 +45,11 @@ export class Windows {
     this.stage = stage;
     this.dialogs = new Set();
     this.open = []; // { node, returnTo }, the top one last
-    this.inert = [];
+    // What is behind the top window -> the nodes made inert for it (itself,
+    // or its controls and then its parts); the parts still to come.
+    this.inertParts = new Map();
+    this.inertQueue = [];
+    this.inertFrame = 0;
     this.dirty = false;
   }
 
@@ -109,20 +133,61 @@ export class Windows {
 
   // Only what changes is written: each change of `inert` restyles its whole
   // subtree, and this runs whenever anything on the stage was shown or hidden.
+  // Making the board inert restyles every square and pawn: a task of a
+  // quarter of a second on a slow phone, in the frame that also lays out the
+  // new window. So what is behind becomes inert a share per frame: at once
+  // what is small, and of a larger subtree at once its enabled controls (Tab
+  // and a tap must never reach behind the window), the rest in the frames
+  // after, a large subtree child by child. Inertness is given back at once:
+  // the focus returns there in the same frame.
   makeInertBehind(top) {
     const behind = new Set();
     for (let n = top && top.node; n && n !== this.stage && n.parentElement; n = n.parentElement) {
       for (const sibling of n.parentElement.children) if (sibling !== n) behind.add(sibling);
     }
-    for (const node of this.inert) if (!behind.has(node)) node.inert = false;
-    const kept = new Set(this.inert);
-    this.inert = [];
-    for (const node of behind) {
-      if (kept.has(node)) this.inert.push(node);
-      else if (!node.inert) {
-        node.inert = true;
-        this.inert.push(node);
-      }
+    for (const [owner, parts] of this.inertParts) {
+      if (behind.has(owner)) continue;
+      for (const node of parts) node.inert = false;
+      this.inertParts.delete(owner);
     }
+    this.inertQueue = this.inertQueue.filter(({ owner }) => this.inertParts.has(owner));
+    let budget = INERT_AT_ONCE;
+    for (const owner of behind) {
+      if (this.inertParts.has(owner) || owner.inert) continue;
+      const size = subtreeSize(owner);
+      if (size <= budget || owner.matches(FOCUSABLE)) {
+        budget -= size;
+        owner.inert = true;
+        this.inertParts.set(owner, [owner]);
+        continue;
+      }
+      const controls = [...owner.querySelectorAll(FOCUSABLE)].filter((node) => !node.inert && shown(node, this.stage));
+      for (const node of controls) node.inert = true;
+      this.inertParts.set(owner, controls);
+      this.inertQueue.push({ owner, node: owner });
+    }
+    if (this.inertQueue.length && !this.inertFrame) this.inertFrame = requestAnimationFrame(() => this.inertShare());
+  }
+
+  // One frame's share of what waits to become inert.
+  inertShare() {
+    this.inertFrame = 0;
+    let budget = INERT_PER_FRAME;
+    while (this.inertQueue.length) {
+      const { owner, node } = this.inertQueue[0];
+      const size = subtreeSize(node);
+      if (size > INERT_PER_FRAME && splittable(node)) {
+        const children = [...node.children].filter((child) => !child.inert).map((child) => ({ owner, node: child }));
+        this.inertQueue.splice(0, 1, ...children);
+        continue;
+      }
+      if (size > budget && budget < INERT_PER_FRAME) break;
+      this.inertQueue.shift();
+      budget -= size;
+      if (node.inert) continue;
+      node.inert = true;
+      this.inertParts.get(owner).push(node);
+    }
+    if (this.inertQueue.length) this.inertFrame = requestAnimationFrame(() => this.inertShare());
   }
 }

@@ -123,6 +123,9 @@ export async function playToResults(page, { timeout = 600_000 } = {}) {
 // them ("You" for this player) and whether it is the winner's layout.
 export async function results(page) {
   await waitShown(page, "GameFinishWindow");
+  // The window comes over a few frames, in tree order: its leave button
+  // after the rows.
+  await waitShown(page, "FinishLeaveButton");
   const layout = named(page, "WinnerLayout");
   const won = (await layout.count()) > 0;
   const rows = (won ? layout : named(page, "GeneralLayout")).first().locator('[data-name^="Row"] > [data-name="Name"]');

@@ -341,32 +341,27 @@ private:
         context_.identities.admit(userId, m.secret, networkOriginOf(remote_).prefix, std::move(answer));
     }
 
+    // The hello's answer when its user id may not be used: the frames held
+    // behind it are dropped and the connection closes once this is sent.
+    void refuseHello(const std::string& userId, const char* why, const char* told) {
+        held_.clear();
+        LogLine(LogLevel::Warn, "hello_refused").kv("peer", id_).kv("user", userId).kv("remote", remote_).kv("why", why);
+        std::string text = "user id \"";
+        text.append(userId).append("\" ").append(told);
+        reply(wire::Error{wire::kIdentityRefused, std::move(text)});
+        closeAfterWrites("identity refused");
+    }
+
     // `m` carries the user id as the server spells it (canonicalUserId).
     void onIdentity(const wire::Hello& m, Ticket ticket, IdentityRegistry::Verdict verdict) {
         if (ticket != awaiting_ || gone_) return;
         awaiting_ = 0;
         context_.metrics.hello(verdict);
         const std::string& userId = m.userId;
-        if (verdict == IdentityRegistry::Verdict::Refused) {
-            held_.clear();
-            LogLine(LogLevel::Warn, "hello_refused")
-                .kv("peer", id_)
-                .kv("user", userId)
-                .kv("remote", remote_)
-                .kv("why", "user id bound to another secret");
-            reply(wire::Error{wire::kIdentityRefused, "user id \"" + userId + "\" belongs to another device"});
-            return closeAfterWrites("identity refused");
-        }
-        if (verdict == IdentityRegistry::Verdict::Unverified) {
-            held_.clear();
-            LogLine(LogLevel::Warn, "hello_refused")
-                .kv("peer", id_)
-                .kv("user", userId)
-                .kv("remote", remote_)
-                .kv("why", "shared identity bindings unreachable");
-            reply(wire::Error{wire::kIdentityRefused, "user id \"" + userId + "\" cannot be checked now: try again"});
-            return closeAfterWrites("identity unverified");
-        }
+        if (verdict == IdentityRegistry::Verdict::Refused)
+            return refuseHello(userId, "user id bound to another secret", "belongs to another device");
+        if (verdict == IdentityRegistry::Verdict::Unverified)
+            return refuseHello(userId, "shared identity bindings unreachable", "cannot be checked now: try again");
         greeted_ = true;
         socialUser_ = !userId.empty() && (verdict == IdentityRegistry::Verdict::Bound ||
                                           verdict == IdentityRegistry::Verdict::Proven);

@@ -35,9 +35,11 @@ protected:
         return started;
     }
 
-    static bool reachesRedis(const ServerProcess& server) {
+    static bool reachesRedis(const ServerProcess& server) { return redisSays(server, "up"); }
+    // Whether the process's /healthz says `state` ("up", "down") within 8 s.
+    static bool redisSays(const ServerProcess& server, const std::string& state) {
         const auto deadline = std::chrono::steady_clock::now() + 8s;
-        while (httpGet(server.port(), "/healthz").body.find("redis: up") == std::string::npos) {
+        while (httpGet(server.port(), "/healthz").body.find("redis: " + state) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(50ms);
         }
@@ -246,11 +248,7 @@ TEST_F(SocialScaleTest, WithRedisGoneAnIdAProcessHasNotSeenIsRefusedUntilItIsBac
     auto ann = socialClient(one->port(), "u-ann", "Ann");
     ASSERT_TRUE(settled(*ann));
     redis->stop();
-    const auto deadline = std::chrono::steady_clock::now() + 8s;
-    while (httpGet(two->port(), "/healthz").body.find("redis: down") == std::string::npos) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the process never saw Redis go";
-        std::this_thread::sleep_for(50ms);
-    }
+    ASSERT_TRUE(redisSays(*two, "down")) << "the process never saw Redis go";
     for (const std::string secret : {kThiefSecret, ""}) {
         const auto refused = helloRefusal(two->port(), "u-ann", secret);
         ASSERT_TRUE(refused) << "a hello for an unchecked id was let in, secret '" << secret << "'";
